@@ -1,0 +1,287 @@
+#pragma once
+/// The Engine: the one context object that owns the world (objects, time, routines, scenes,
+/// settings, random) and runs the frame.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/component.h"
+#include "engine/handle.h"
+#include "engine/object.h"
+#include "engine/routine.h"
+
+namespace eng {
+
+class Prefab;
+class SettingsStore;
+class Random;
+class Clock;
+
+/// Time as behaviours read it.
+struct Time {
+    /// 0.02 inside fixed steps and their event handlers; else min(frameDt, maxDeltaTime) × scale.
+    float deltaTime = 0;
+    float unscaledDeltaTime = 0;
+    float fixedDeltaTime = 0.02f;
+    float maxDeltaTime = 0.3333f;
+    float timeScale = 1;
+    double time = 0;            // scaled seconds since start
+    double unscaledTime = 0;    // real seconds since start
+    uint64_t frameCount = 0;
+    bool inFixedStep = false;
+};
+
+/// A subsystem the frame calls in its phases (physics, navigation, animation, audio, input,
+/// rendering). Registered once; called in registration order.
+class EngineModule {
+public:
+    virtual ~EngineModule() = default;
+    /// Phase 1: platform events, input, UI routing, queued answers.
+    virtual void inputPhase() {}
+    /// Phase 2, inside each fixed step after the behaviours' fixed step: sync, step, events.
+    virtual void physicsStep(float /*dt*/) {}
+    /// Phase 5.
+    virtual void navigationStep(float /*dt*/) {}
+    /// Phase 6, after the behaviours' late step.
+    virtual void lateStep(float /*scaledDt*/, float /*realDt*/) {}
+    /// Phase 8.
+    virtual void render() {}
+    /// A scene's objects are built and bound but not yet awake.
+    virtual void sceneBuilt(const std::vector<SceneObject*>& /*roots*/) {}
+    /// The scene's objects are about to be destroyed for a load.
+    virtual void sceneUnloading() {}
+    /// Folded into the state hash (e.g. module-owned state).
+    virtual void hashState(uint64_t& /*h*/) const {}
+};
+
+/// A scene in the build list.
+struct SceneEntry {
+    std::string name;
+    std::string file;  // relative to the content root
+};
+
+/// Project data read from content/project.json.
+struct ProjectInfo {
+    std::vector<SceneEntry> scenes;
+    std::vector<std::string> tags;
+    std::vector<std::string> layers;  // 32 names, empty for unnamed
+};
+
+class Engine {
+public:
+    struct Config {
+        std::string contentRoot = "content";
+        uint64_t seed = 1;
+        std::string prefsFile;  // empty: no persistent store opened
+    };
+
+    explicit Engine(Config cfg = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // --- the frame ---
+    /// Runs one frame of `realDt` seconds through every phase in order.
+    void frame(double realDt);
+    Time& time() { return m_time; }
+    const Time& time() const { return m_time; }
+    void setTimeScale(float s);
+    Scheduler& scheduler() { return m_scheduler; }
+    HandleRegistry& handles() { return m_handles; }
+
+    // --- services ---
+    SettingsStore& settings() { return *m_settings; }
+    Random& random() { return *m_random; }
+    Clock& clock() { return *m_clock; }
+    const Config& config() const { return m_config; }
+
+    // --- modules ---
+    template <class M>
+    M* module() const {
+        for (auto& m : m_modules)
+            if (auto* t = dynamic_cast<M*>(m.get())) return t;
+        return nullptr;
+    }
+    template <class M, class... A>
+    M& addModule(A&&... args) {
+        auto m = std::make_unique<M>(std::forward<A>(args)...);
+        M& ref = *m;
+        m_modules.push_back(std::move(m));
+        return ref;
+    }
+
+    // --- objects ---
+    /// A new active object at the origin (under `parent` if given).
+    SceneObject& createObject(std::string name, SceneObject* parent = nullptr);
+    /// Destroys at the end of the frame (or `delay` scaled seconds later).
+    void destroy(SceneObject& obj, float delay = 0);
+    void destroy(Component& c, float delay = 0);
+    /// Keeps a root object (and its subtree) across scene loads.
+    void keepAlive(SceneObject& obj);
+    const std::vector<std::unique_ptr<SceneObject>>& objects() const { return m_objects; }
+    size_t objectCount() const { return m_objects.size(); }
+
+    // --- find ---
+    /// Active objects only; "A/B" walks active children; kept objects first, then scene order.
+    SceneObject* find(std::string_view nameOrPath) const;
+    SceneObject* findWithTag(std::string_view tag) const;
+    std::vector<SceneObject*> findAllWithTag(std::string_view tag) const;
+    template <class T>
+    T* findObjectOfType() const {
+        T* out = nullptr;
+        forEachActiveInFindOrder([&](SceneObject& o) {
+            if (!out) out = o.getComponent<T>();
+            return out != nullptr;
+        });
+        return out;
+    }
+    template <class T>
+    std::vector<T*> findObjectsOfType() const {
+        std::vector<T*> out;
+        forEachActiveInFindOrder([&](SceneObject& o) {
+            for (T* t : o.getComponents<T>()) out.push_back(t);
+            return false;
+        });
+        return out;
+    }
+
+    // --- spawn ---
+    /// Copy of `tmpl` named tmpl.name + "(Clone)"; references inside the copy point into the copy;
+    /// Awake/OnEnable run during the call.
+    SceneObject* spawn(const SceneObject& tmpl, const Vec3& pos, const Quat& rot, SceneObject* parent = nullptr);
+    SceneObject* spawn(const SceneObject& tmpl);
+    SceneObject* spawn(const Prefab& prefab, const Vec3& pos, const Quat& rot, SceneObject* parent = nullptr);
+    /// A prefab by name (content/prefabs/NAME.json), loaded once; null and a log line if missing.
+    std::shared_ptr<Prefab> prefab(std::string_view name);
+
+    // --- scenes ---
+    /// Loads content/project.json (build list, tags, layers). False and a log line on error.
+    bool loadProject();
+    const ProjectInfo& project() const { return m_project; }
+    ProjectInfo& project() { return m_project; }
+    /// Loads at the end of this frame; an unknown name logs and does nothing.
+    void loadScene(std::string_view name);
+    void loadScene(int buildIndex);
+    /// Loads a scene file now (tests, tools). Errors are logged; returns false if unreadable.
+    bool loadSceneFileNow(const std::string& path, const std::string& name = "", int buildIndex = -1);
+    /// The "settings" block of the active scene file (module settings such as navigation).
+    const nlohmann::json& sceneSettings() const { return *m_sceneSettings; }
+    const std::string& activeSceneName() const { return m_sceneName; }
+    int activeSceneIndex() const { return m_sceneIndex; }
+    void subscribeSceneLoaded(Component& c);
+    void unsubscribeSceneLoaded(Component& c);
+
+    // --- invoke by name ---
+    void invoke(Component& c, std::string_view op, float delay, float rate);
+    void cancelInvoke(Component& c, std::string_view op);  // empty op: all
+    bool isInvoking(const Component& c, std::string_view op) const;
+    bool callOp(Component& c, std::string_view name, const std::string* arg);
+    const std::vector<OpEntry>& opsOf(const Component& c);
+
+    // --- debugging and determinism ---
+    /// Hash over every object's name, active flag, transform and registered fields.
+    uint64_t stateHash() const;
+    /// A readable dump of an object, its components' fields and its children.
+    std::string dump(const SceneObject& obj) const;
+
+    // --- used by SceneObject / Component ---
+    void setObjectActive(SceneObject& o, bool active);
+    void setComponentEnabled(Component& c, bool enabled);
+    void componentAttached(Component& c);
+    void reparented(SceneObject& o);
+    uint64_t nextPoseVersion() { return ++m_poseEpoch; }
+    /// Builds an object that is not yet awake (scene loading, spawning); see activateBuilt.
+    SceneObject& createDormant(std::string name, SceneObject* parent, bool asTemplate);
+    /// A dormant copy of `tmpl` (components and fields copied, inner references re-pointed).
+    SceneObject* cloneDormant(const SceneObject& tmpl, std::string rootName, bool asTemplate);
+    /// Wakes a built subtree whose root is active: Awake/OnEnable in pre-order.
+    void activateBuilt(SceneObject& root);
+
+private:
+    void fixedStep();
+    void runPendingStarts();
+    template <class F>
+    void forEachRunnable(uint8_t skipBit, F call);
+    void runInvokes();
+    void runDelayedDestroys();
+    void processDestroys();
+    void performSceneLoad();
+    void unloadScene();
+    void activateTree(SceneObject& o);
+    void deactivateTree(SceneObject& o);
+    void componentActivated(Component& c);
+    void componentDeactivated(Component& c);
+    void queueStart(Component& c);
+    void markDestroy(SceneObject& o);
+    void freeMarked();
+    template <class F>
+    void forEachActiveInFindOrder(F f) const {
+        for (int pass = 0; pass < 2; ++pass) {
+            for (auto& up : m_objects) {
+                SceneObject& o = *up;
+                if (!o.m_activeInHierarchy || o.isKeptAlive() != (pass == 0)) continue;
+                if (f(o)) return;
+            }
+        }
+    }
+
+    Config m_config;
+    Time m_time;
+    double m_accumulator = 0;
+    HandleRegistry m_handles;
+    Scheduler m_scheduler;
+    std::unique_ptr<SettingsStore> m_settings;
+    std::unique_ptr<Random> m_random;
+    std::unique_ptr<Clock> m_clock;
+    std::vector<std::unique_ptr<EngineModule>> m_modules;
+
+    std::vector<std::unique_ptr<SceneObject>> m_objects;    // creation order
+    std::vector<std::unique_ptr<SceneObject>> m_templates;  // prefab templates
+    std::map<std::string, std::shared_ptr<Prefab>, std::less<>> m_prefabs;
+    uint64_t m_nextCreationId = 1;
+    uint64_t m_poseEpoch = 1;
+
+    std::vector<Ref<Component>> m_startQueue;
+    bool m_destroysPending = false;
+    struct DelayedDestroy {
+        Ref<SceneObject> obj;
+        Ref<Component> comp;
+        double due;
+    };
+    std::vector<DelayedDestroy> m_delayedDestroys;
+    std::vector<Ref<Component>> m_componentDestroys;
+
+    struct Invoke {
+        Ref<Component> target;
+        std::string op;
+        double due;
+        float rate;  // < 0: once
+        uint64_t minFrame;
+        bool dead;
+    };
+    std::vector<Invoke> m_invokes;
+    std::map<const TypeInfo*, std::vector<OpEntry>> m_ops;
+
+    ProjectInfo m_project;
+    std::string m_sceneName;
+    int m_sceneIndex = -1;
+    std::optional<int> m_pendingSceneIndex;
+    std::vector<Ref<Component>> m_sceneSubscribers;
+    std::unique_ptr<nlohmann::json> m_sceneSettings;
+};
+
+/// A prefab: a template object tree loaded from content/prefabs, spawned by copy.
+class Prefab {
+public:
+    std::string name;
+    SceneObject* root = nullptr;  // lives in the engine's template space
+};
+
+}  // namespace eng
