@@ -30,7 +30,7 @@ struct JsonDoc {
 std::string jsonPointerToken(std::string_view key);
 
 /// Parses strict JSON (no comments). On a syntax error returns nullopt and sets `error` to
-/// "line L: message".
+/// "line L: message" (an error at the end of the input is on the last line of the text).
 std::optional<JsonDoc> parseJsonWithLines(std::string_view text, std::string& error);
 
 /// Reads and parses a file; `error` is "path: cannot read ..." or "path:L: message".

@@ -65,7 +65,7 @@ public:
 
     /// Maps raw bits onto [0, 1] on a grid of 2^24 - 1 steps: 0 gives 0.0, all ones gives 1.0.
     static constexpr float unitFromBits(std::uint32_t bits) {
-        return static_cast<float>(bits >> 8) * (1.0f / 16777215.0f);
+        return static_cast<float>(bits >> 8) / 16777215.0f;
     }
 
     /// splitmix64 step: advances `x` and returns the mixed value (also handy for hashing seeds).
