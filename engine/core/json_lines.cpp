@@ -1,0 +1,243 @@
+#include "engine/json_lines.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <vector>
+
+namespace eng {
+
+namespace {
+
+using json = nlohmann::json;
+
+/// Line of the character at `index`; a newline belongs to the line it ends.
+class LineTable {
+public:
+    explicit LineTable(std::string_view text) {
+        for (std::size_t i = 0; i < text.size(); ++i)
+            if (text[i] == '\n') newlines_.push_back(i);
+    }
+    int lineAt(std::size_t index) const {
+        const auto it = std::lower_bound(newlines_.begin(), newlines_.end(), index);
+        return static_cast<int>(it - newlines_.begin()) + 1;
+    }
+
+private:
+    std::vector<std::size_t> newlines_;
+};
+
+/// Walks the text for the parser and remembers how far it has read. The parser reports a value
+/// right after scanning its token, so the last character read sits on the value's line: it is the
+/// token's last character, or for a number the one character of look-ahead right after it
+/// (a newline there still counts as the number's line, see LineTable).
+class CountingIterator {
+public:
+    using iterator_category = std::input_iterator_tag;
+    using value_type = char;
+    using difference_type = std::ptrdiff_t;
+    using pointer = const char*;
+    using reference = const char&;
+
+    CountingIterator(const char* p, std::size_t* consumed) : p_(p), consumed_(consumed) {}
+    reference operator*() const { return *p_; }
+    CountingIterator& operator++() {
+        ++p_;
+        ++*consumed_;
+        return *this;
+    }
+    CountingIterator operator++(int) {
+        CountingIterator old = *this;
+        ++*this;
+        return old;
+    }
+    bool operator==(const CountingIterator& o) const { return p_ == o.p_; }
+    bool operator!=(const CountingIterator& o) const { return p_ != o.p_; }
+
+private:
+    const char* p_;
+    std::size_t* consumed_;
+};
+
+class LineSax {
+public:
+    LineSax(JsonDoc& doc, const LineTable& lines, const std::size_t& consumed)
+        : doc_(doc), table_(lines), consumed_(consumed) {}
+
+    bool null() { return add(json(nullptr)); }
+    bool boolean(bool v) { return add(json(v)); }
+    bool number_integer(json::number_integer_t v) { return add(json(v)); }
+    bool number_unsigned(json::number_unsigned_t v) { return add(json(v)); }
+    bool number_float(json::number_float_t v, const json::string_t&) { return add(json(v)); }
+    bool string(json::string_t& v) { return add(json(std::move(v))); }
+    bool binary(json::binary_t& v) { return add(json::binary(std::move(v))); }
+
+    bool start_object(std::size_t) { return open(json::object(), false); }
+    bool start_array(std::size_t) { return open(json::array(), true); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+
+    bool key(json::string_t& k) {
+        frames_.back().key = k;
+        return true;
+    }
+
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) {
+        errorPosition = position;
+        errorMessage = ex.what();
+        return false;
+    }
+
+    std::size_t errorPosition = 0;
+    std::string errorMessage;
+
+private:
+    struct Frame {
+        json* value;
+        bool isArray;
+        std::size_t pathLength;  // length of the pointer prefix for this container
+        std::size_t nextIndex = 0;
+        std::string key;
+    };
+
+    int currentLine() const { return table_.lineAt(consumed_ == 0 ? 0 : consumed_ - 1); }
+
+    /// Places `v` in the current container, records its line, returns where it now lives.
+    json* place(json&& v) {
+        const int line = currentLine();
+        if (frames_.empty()) {
+            doc_.root = std::move(v);
+            path_.clear();
+            doc_.lines[path_] = line;
+            return &doc_.root;
+        }
+        Frame& f = frames_.back();
+        path_.resize(f.pathLength);
+        path_ += '/';
+        json* slot = nullptr;
+        if (f.isArray) {
+            path_ += std::to_string(f.nextIndex++);
+            f.value->push_back(std::move(v));
+            slot = &f.value->back();
+        } else {
+            path_ += jsonPointerToken(f.key);
+            json& member = (*f.value)[f.key];
+            member = std::move(v);
+            slot = &member;
+        }
+        doc_.lines[path_] = line;
+        return slot;
+    }
+
+    bool add(json&& v) {
+        place(std::move(v));
+        return true;
+    }
+
+    bool open(json&& container, bool isArray) {
+        json* slot = place(std::move(container));
+        // Elements of the container cannot move while we are inside it: only it grows.
+        frames_.push_back(Frame{slot, isArray, path_.size(), 0, {}});
+        return true;
+    }
+
+    bool close() {
+        frames_.pop_back();
+        return true;
+    }
+
+    JsonDoc& doc_;
+    const LineTable& table_;
+    const std::size_t& consumed_;
+    std::vector<Frame> frames_;
+    std::string path_;
+};
+
+/// nlohmann's messages start with "[json.exception.parse_error.101] parse error at line 2,
+/// column 3: "; we give our own line, so keep only the part after that.
+std::string trimParserMessage(const std::string& what) {
+    const std::size_t col = what.find("column ");
+    if (col != std::string::npos) {
+        const std::size_t colon = what.find(": ", col);
+        if (colon != std::string::npos) return what.substr(colon + 2);
+    }
+    const std::size_t bracket = what.find("] ");
+    return bracket == std::string::npos ? what : what.substr(bracket + 2);
+}
+
+}  // namespace
+
+int JsonDoc::lineOf(const std::string& pointer) const {
+    const auto it = lines.find(pointer);
+    return it == lines.end() ? 0 : it->second;
+}
+
+std::string JsonDoc::where(const std::string& pointer) const {
+    const int line = lineOf(pointer);
+    if (source.empty()) return line > 0 ? "line " + std::to_string(line) : std::string("<text>");
+    return line > 0 ? source + ":" + std::to_string(line) : source;
+}
+
+std::string jsonPointerToken(std::string_view key) {
+    std::string out;
+    out.reserve(key.size());
+    for (const char c : key) {
+        if (c == '~')
+            out += "~0";
+        else if (c == '/')
+            out += "~1";
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::optional<JsonDoc> parseJsonWithLines(std::string_view text, std::string& error) {
+    JsonDoc doc;
+    const LineTable table(text);
+    std::size_t consumed = 0;
+    LineSax sax(doc, table, consumed);
+    const CountingIterator first(text.data(), &consumed);
+    const CountingIterator last(text.data() + text.size(), &consumed);
+    const bool ok = json::sax_parse(first, last, &sax, nlohmann::detail::input_format_t::json, true, false);
+    if (!ok) {
+        // The parser counts the offending character in its position.
+        const std::size_t at = sax.errorPosition == 0 ? 0 : std::min(sax.errorPosition - 1, text.size());
+        const int line = text.empty() ? 1 : table.lineAt(std::min(at, text.size() - 1));
+        error = "line " + std::to_string(line) + ": " +
+                (sax.errorMessage.empty() ? std::string("syntax error") : trimParserMessage(sax.errorMessage));
+        return std::nullopt;
+    }
+    error.clear();
+    return doc;
+}
+
+std::optional<JsonDoc> loadJsonFile(const std::filesystem::path& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = path.string() + ": cannot open for reading";
+        return std::nullopt;
+    }
+    std::ostringstream buf;
+    buf << in.rdbuf();
+    if (in.bad()) {
+        error = path.string() + ": read failed";
+        return std::nullopt;
+    }
+    std::string parseError;
+    std::optional<JsonDoc> doc = parseJsonWithLines(buf.str(), parseError);
+    if (!doc) {
+        // "line L: msg" -> "path:L: msg", the form editors jump to.
+        constexpr std::string_view kLine = "line ";
+        error = path.string() + ":" +
+                (parseError.rfind(kLine, 0) == 0 ? parseError.substr(kLine.size()) : " " + parseError);
+        return std::nullopt;
+    }
+    doc->source = path.string();
+    error.clear();
+    return doc;
+}
+
+}  // namespace eng

@@ -1,0 +1,352 @@
+#include "engine/settings_store.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <sstream>
+#include <system_error>
+
+#include "engine/log.h"
+
+namespace eng {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+namespace {
+
+bool isValidUtf8(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        int extra = 0;
+        std::uint32_t cp = 0;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if ((c & 0xE0) == 0xC0) {
+            extra = 1;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + static_cast<std::size_t>(extra) >= s.size()) return false;
+        for (int k = 1; k <= extra; ++k) {
+            const auto cc = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
+            if ((cc & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        const std::uint32_t minimum[] = {0, 0x80, 0x800, 0x10000};
+        if (cp < minimum[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+        i += static_cast<std::size_t>(extra) + 1;
+    }
+    return true;
+}
+
+std::string errnoText(int err) { return std::error_code(err, std::generic_category()).message(); }
+
+/// Writes all of `data` to `fd`, riding out short writes and signals.
+bool writeAll(int fd, const std::string& data) {
+    std::size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+SettingsStore::~SettingsStore() {
+    if (dirty_) flush();
+}
+
+fs::path SettingsStore::tempPathFor(const fs::path& file) {
+    fs::path t = file;
+    t += ".tmp";
+    return t;
+}
+
+bool SettingsStore::open(const fs::path& path) {
+    if (dirty_) flush();
+    path_ = path;
+    values_.clear();
+    unknownMembers_ = json::object();
+    dirty_ = false;
+    writable_ = true;
+    lastWriteError_.clear();
+    return load(path);
+}
+
+bool SettingsStore::load(const fs::path& path) {
+    const std::string name = path.string();
+    std::error_code ec;
+    const fs::file_status st = fs::status(path, ec);
+    if (!fs::exists(st)) {
+        if (fs::exists(tempPathFor(path), ec))
+            logInfo(name, ": no settings file, only an unfinished ", tempPathFor(path).string(), "; starting empty");
+        return true;
+    }
+    if (fs::exists(tempPathFor(path), ec))
+        logInfo(name, ": ignoring unfinished write ", tempPathFor(path).string(), " (it will be replaced)");
+
+    auto damaged = [&](const std::string& why) {
+        const fs::path aside = setAside(false);
+        if (aside.empty())
+            logError(name, ": ", why, "; could not move it aside, so it will not be overwritten this session");
+        else
+            logError(name, ": ", why, "; moved it to ", aside.string(), " and started with defaults");
+        return false;
+    };
+
+    std::string text;
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (!in || fs::is_directory(st)) return damaged("cannot be read");
+        std::ostringstream buf;
+        buf << in.rdbuf();
+        if (in.bad()) return damaged("cannot be read");
+        text = buf.str();
+    }
+
+    json doc = json::parse(text, nullptr, false);
+    if (doc.is_discarded()) return damaged("is not valid JSON");
+    if (!doc.is_object()) return damaged("top level is not an object");
+    for (const char* section : {"ints", "strings"}) {
+        const auto it = doc.find(section);
+        if (it != doc.end() && !it->is_object()) return damaged(std::string("\"") + section + "\" is not an object");
+    }
+
+    bool clean = true;
+    auto badEntry = [&](const std::string& what) {
+        logWarn(name, ": ", what, "; skipped");
+        clean = false;
+    };
+
+    for (auto it = doc.begin(); it != doc.end(); ++it) {
+        const std::string& member = it.key();
+        if (member == "version") {
+            if (!it->is_number_integer())
+                badEntry("\"version\" is not an integer");
+            else if (it->get<long long>() > kFormatVersion)
+                logWarn(name, ": written by a newer build (version ", it->get<long long>(),
+                        "); reading what this build understands");
+        } else if (member != "ints" && member != "strings") {
+            logWarn(name, ": unknown member \"", member, "\"; keeping it as is");
+            unknownMembers_[member] = *it;
+        }
+    }
+    if (const auto ints = doc.find("ints"); ints != doc.end()) {
+        for (auto it = ints->begin(); it != ints->end(); ++it) {
+            const json& v = *it;
+            const bool fits = (v.is_number_integer() && !v.is_number_unsigned() &&
+                               v.get<long long>() >= std::numeric_limits<int>::min() &&
+                               v.get<long long>() <= std::numeric_limits<int>::max()) ||
+                              (v.is_number_unsigned() && v.get<unsigned long long>() <=
+                                                             static_cast<unsigned long long>(std::numeric_limits<int>::max()));
+            if (!fits)
+                badEntry("key \"" + it.key() + "\" under \"ints\" is not an integer in range (" + v.dump() + ")");
+            else
+                values_[it.key()] = static_cast<int>(v.get<long long>());
+        }
+    }
+    if (const auto strings = doc.find("strings"); strings != doc.end()) {
+        for (auto it = strings->begin(); it != strings->end(); ++it) {
+            if (!it->is_string()) {
+                badEntry("key \"" + it.key() + "\" under \"strings\" is not a string (" + it->dump() + ")");
+            } else if (values_.count(it.key()) != 0) {
+                badEntry("key \"" + it.key() + "\" is under both \"ints\" and \"strings\"; keeping the int");
+            } else {
+                values_[it.key()] = it->get<std::string>();
+            }
+        }
+    }
+    if (!clean) {
+        const fs::path copy = setAside(true);
+        if (copy.empty()) {
+            writable_ = false;
+            logError(name, ": could not keep a copy of the original; it will not be overwritten this session");
+        } else {
+            logWarn(name, ": original kept as ", copy.string());
+        }
+    }
+    return clean;
+}
+
+fs::path SettingsStore::setAside(bool keepOriginal) {
+    std::error_code ec;
+    fs::path target;
+    for (int n = 0; n < 10000; ++n) {
+        target = path_;
+        target += n == 0 ? std::string(".corrupt") : ".corrupt." + std::to_string(n);
+        if (!fs::exists(fs::symlink_status(target, ec))) break;
+        target.clear();
+    }
+    if (target.empty()) {
+        writable_ = false;
+        return {};
+    }
+    if (keepOriginal)
+        fs::copy_file(path_, target, fs::copy_options::none, ec);
+    else
+        fs::rename(path_, target, ec);
+    if (ec) {
+        logError(path_.string(), ": cannot ", keepOriginal ? "copy" : "rename", " to ", target.string(), ": ",
+                 ec.message());
+        writable_ = false;
+        return {};
+    }
+    return target;
+}
+
+int SettingsStore::getInt(std::string_view key, int def) const {
+    const auto it = values_.find(key);
+    if (it == values_.end()) return def;
+    const int* v = std::get_if<int>(&it->second);
+    return v ? *v : def;
+}
+
+std::string SettingsStore::getString(std::string_view key, std::string_view def) const {
+    const auto it = values_.find(key);
+    if (it == values_.end()) return std::string(def);
+    const std::string* v = std::get_if<std::string>(&it->second);
+    return v ? *v : std::string(def);
+}
+
+void SettingsStore::setInt(std::string_view key, int value) { set(key, value); }
+
+void SettingsStore::setString(std::string_view key, std::string_view value) {
+    if (!isValidUtf8(value)) {
+        logWarn(path_.string(), ": value for key \"", key, "\" is not valid UTF-8; not stored");
+        return;
+    }
+    set(key, std::string(value));
+}
+
+void SettingsStore::set(std::string_view key, Value value) {
+    if (!isValidUtf8(key)) {
+        logWarn(path_.string(), ": key is not valid UTF-8; not stored");
+        return;
+    }
+    const auto it = values_.find(key);
+    if (it == values_.end()) {
+        values_.emplace(std::string(key), std::move(value));
+    } else {
+        if (it->second == value) return;
+        it->second = std::move(value);
+    }
+    dirty_ = true;
+}
+
+bool SettingsStore::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
+
+void SettingsStore::deleteKey(std::string_view key) {
+    const auto it = values_.find(key);
+    if (it == values_.end()) return;
+    values_.erase(it);
+    dirty_ = true;
+}
+
+void SettingsStore::deleteAll() {
+    if (values_.empty()) return;
+    values_.clear();
+    dirty_ = true;
+}
+
+bool SettingsStore::flush() {
+    if (!dirty_) return true;
+    if (path_.empty()) return true;  // memory-only store
+    if (!writable_) {
+        reportWriteFailure("the damaged original could not be moved aside, so it is not overwritten");
+        return false;
+    }
+    json doc = unknownMembers_;
+    doc["version"] = kFormatVersion;
+    json ints = json::object();
+    json strings = json::object();
+    for (const auto& [key, value] : values_) {
+        if (const int* i = std::get_if<int>(&value))
+            ints[key] = *i;
+        else
+            strings[key] = std::get<std::string>(value);
+    }
+    doc["ints"] = std::move(ints);
+    doc["strings"] = std::move(strings);
+
+    std::string error;
+    if (!writeFile(doc.dump(2) + "\n", error)) {
+        reportWriteFailure(error);
+        return false;
+    }
+    if (!lastWriteError_.empty()) logInfo(path_.string(), ": saved after earlier failure");
+    lastWriteError_.clear();
+    dirty_ = false;
+    return true;
+}
+
+void SettingsStore::reportWriteFailure(const std::string& error) {
+    if (error == lastWriteError_) return;
+    lastWriteError_ = error;
+    logError(path_.string(), ": cannot save settings: ", error, "; will retry");
+}
+
+bool SettingsStore::writeFile(const std::string& contents, std::string& error) const {
+    const fs::path tmp = tempPathFor(path_);
+    const fs::path dir = path_.has_parent_path() ? path_.parent_path() : fs::path(".");
+    std::error_code ec;
+    if (path_.has_parent_path()) {
+        fs::create_directories(dir, ec);
+        if (ec) {
+            error = "cannot create folder " + dir.string() + ": " + ec.message();
+            return false;
+        }
+    }
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        error = "cannot create " + tmp.string() + ": " + errnoText(errno);
+        return false;
+    }
+    bool ok = writeAll(fd, contents);
+    int err = errno;
+    if (ok && ::fsync(fd) != 0) {
+        ok = false;
+        err = errno;
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        err = errno;
+    }
+    if (!ok) {
+        error = "cannot write " + tmp.string() + ": " + errnoText(err);
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    if (::rename(tmp.c_str(), path_.c_str()) != 0) {
+        error = "cannot rename " + tmp.string() + " over it: " + errnoText(errno);
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    // Make the rename itself durable. The data is already in place, so a failure here is only logged.
+    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        if (::fsync(dfd) != 0) logWarn(path_.string(), ": fsync of folder ", dir.string(), " failed: ", errnoText(errno));
+        ::close(dfd);
+    }
+    return true;
+}
+
+}  // namespace eng

@@ -1,0 +1,302 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/log.h"
+#include "engine/settings_store.h"
+
+using namespace eng;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeAll(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
+
+/// Fresh folder per test and captured log lines.
+class SettingsStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        dir_ = fs::temp_directory_path() /
+               ("settings_store_" + std::string(info->name()) + "_" + std::to_string(::getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        file_ = dir_ / "prefs.json";
+        oldSink_ = setLogSink([this](LogLevel, std::string_view line) { lines_.emplace_back(line); });
+    }
+    void TearDown() override {
+        setLogSink(std::move(oldSink_));
+        std::error_code ec;
+        fs::permissions(dir_, fs::perms::owner_all, ec);
+        fs::remove_all(dir_, ec);
+    }
+    /// True if some captured line contains every one of `parts`.
+    bool logged(std::initializer_list<std::string> parts) const {
+        for (const std::string& line : lines_) {
+            bool all = true;
+            for (const std::string& p : parts) all = all && line.find(p) != std::string::npos;
+            if (all) return true;
+        }
+        return false;
+    }
+    std::string dump() const {
+        std::string s;
+        for (const std::string& l : lines_) s += l + "\n";
+        return s;
+    }
+
+    fs::path dir_, file_;
+    std::vector<std::string> lines_;
+    LogSink oldSink_;
+};
+
+}  // namespace
+
+TEST_F(SettingsStoreTest, ValuesSurviveReopen) {
+    {
+        SettingsStore s;
+        EXPECT_TRUE(s.open(file_));  // no file yet: empty and fine
+        EXPECT_FALSE(s.hasKey("volume"));
+        EXPECT_EQ(s.getInt("volume", 7), 7);
+        s.setInt("volume", 80);
+        s.setInt("min", INT_MIN);
+        s.setInt("max", INT_MAX);
+        s.setString("name", "Ada \"the\" player\n");
+        s.setString("ключ/🙂~", "значение");
+        s.setString("", "empty key");
+        s.setInt("doomed", 1);
+        s.setString("switches", "was a string");
+        s.setInt("switches", 3);  // a key holds one kind at a time
+        EXPECT_TRUE(s.isDirty());
+        EXPECT_TRUE(s.flush());
+        EXPECT_FALSE(s.isDirty());
+        s.deleteKey("doomed");
+        // No explicit flush: closing the store saves what is pending.
+    }
+    SettingsStore s;
+    EXPECT_TRUE(s.open(file_));
+    EXPECT_EQ(s.getInt("volume"), 80);
+    EXPECT_EQ(s.getInt("min"), INT_MIN);
+    EXPECT_EQ(s.getInt("max"), INT_MAX);
+    EXPECT_EQ(s.getString("name"), "Ada \"the\" player\n");
+    EXPECT_EQ(s.getString("ключ/🙂~"), "значение");
+    EXPECT_EQ(s.getString(""), "empty key");
+    EXPECT_FALSE(s.hasKey("doomed"));
+    EXPECT_EQ(s.getInt("switches"), 3);
+    EXPECT_EQ(s.getString("switches", "def"), "def");  // wrong kind reads the default
+    EXPECT_EQ(s.getInt("name", -1), -1);
+    EXPECT_FALSE(s.isDirty());
+    EXPECT_TRUE(lines_.empty()) << dump();
+
+    s.deleteAll();
+    EXPECT_TRUE(s.flush());
+    SettingsStore again;
+    again.open(file_);
+    EXPECT_FALSE(again.hasKey("volume"));
+}
+
+TEST_F(SettingsStoreTest, WritingWhatIsThereChangesNothing) {
+    {
+        SettingsStore s;
+        s.open(file_);
+        s.setInt("volume", 80);
+        s.setString("name", "Ada");
+        ASSERT_TRUE(s.flush());
+    }
+    struct Case {
+        const char* what;
+        void (*op)(SettingsStore&);
+        bool dirty;
+    };
+    const Case cases[] = {
+        {"same int", [](SettingsStore& s) { s.setInt("volume", 80); }, false},
+        {"same string", [](SettingsStore& s) { s.setString("name", "Ada"); }, false},
+        {"delete missing key", [](SettingsStore& s) { s.deleteKey("nope"); }, false},
+        {"other int", [](SettingsStore& s) { s.setInt("volume", 81); }, true},
+        {"int over string", [](SettingsStore& s) { s.setInt("name", 0); }, true},
+        {"string that looks like the int", [](SettingsStore& s) { s.setString("volume", "80"); }, true},
+        {"delete key", [](SettingsStore& s) { s.deleteKey("name"); }, true},
+        {"delete all", [](SettingsStore& s) { s.deleteAll(); }, true},
+    };
+    for (const Case& c : cases) {
+        SettingsStore s;
+        s.open(file_);
+        c.op(s);
+        EXPECT_EQ(s.isDirty(), c.dirty) << c.what;
+        if (!c.dirty) {
+            // A clean flush must not touch the disk: take the file away and it stays away.
+            const fs::path moved = dir_ / "moved.json";
+            fs::rename(file_, moved);
+            EXPECT_TRUE(s.flush());
+            EXPECT_FALSE(fs::exists(file_)) << c.what;
+            fs::rename(moved, file_);
+        }
+        // Leave the file as it was for the next case.
+        s.open(dir_ / "scratch.json");
+    }
+    SettingsStore empty;
+    empty.open(dir_ / "none.json");
+    empty.deleteAll();
+    EXPECT_FALSE(empty.isDirty());
+}
+
+TEST_F(SettingsStoreTest, KillBetweenWriteAndRenameKeepsTheOldFile) {
+    {
+        SettingsStore s;
+        s.open(file_);
+        s.setInt("level", 3);
+        ASSERT_TRUE(s.flush());
+    }
+    const std::string original = readAll(file_);
+    // What a kill mid-save leaves behind: a half-written temp file next to the intact original.
+    writeAll(SettingsStore::tempPathFor(file_), "{\"version\":1,\"ints\":{\"level\":4");
+
+    SettingsStore s;
+    EXPECT_TRUE(s.open(file_));
+    EXPECT_EQ(s.getInt("level"), 3);
+    EXPECT_FALSE(fs::exists(file_.string() + ".corrupt"));
+    EXPECT_EQ(readAll(file_), original);
+
+    s.setInt("level", 5);
+    ASSERT_TRUE(s.flush());
+    EXPECT_FALSE(fs::exists(SettingsStore::tempPathFor(file_)));
+    SettingsStore again;
+    EXPECT_TRUE(again.open(file_));
+    EXPECT_EQ(again.getInt("level"), 5);
+}
+
+TEST_F(SettingsStoreTest, DamagedFileIsMovedAsideNotLost) {
+    const std::string cases[] = {
+        "this is not json",
+        "",
+        "{\"version\":1,\"ints\":{\"a\":1}",  // cut off
+        "[1, 2, 3]",
+        "\"just a string\"",
+        "{\"version\":1,\"ints\":[1,2]}",
+        "{\"version\":1,\"strings\":\"x\"}",
+    };
+    for (const std::string& text : cases) {
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        lines_.clear();
+        // Twice in a row: the second damaged file must not replace the first one set aside.
+        const std::string asideNames[] = {file_.string() + ".corrupt", file_.string() + ".corrupt.1"};
+        for (const std::string& aside : asideNames) {
+            writeAll(file_, text);
+            SettingsStore s;
+            EXPECT_FALSE(s.open(file_)) << text;
+            EXPECT_FALSE(s.hasKey("a")) << text;
+            EXPECT_EQ(s.getInt("a", 9), 9);
+            EXPECT_FALSE(s.isDirty());
+            EXPECT_FALSE(fs::exists(file_)) << "damaged file left in place: " << text;
+            ASSERT_TRUE(fs::exists(aside)) << text;
+            EXPECT_EQ(readAll(aside), text);
+            EXPECT_TRUE(logged({file_.string(), aside})) << text << "\n" << dump();
+        }
+        EXPECT_EQ(readAll(file_.string() + ".corrupt"), text);  // the first one is untouched
+
+        // The store works normally afterwards.
+        SettingsStore s;
+        s.open(file_);
+        s.setInt("a", 1);
+        ASSERT_TRUE(s.flush());
+        SettingsStore again;
+        EXPECT_TRUE(again.open(file_));
+        EXPECT_EQ(again.getInt("a"), 1);
+    }
+}
+
+TEST_F(SettingsStoreTest, BadEntriesAreSkippedAndTheRestKept) {
+    const std::string text = R"({
+  "version": 1,
+  "ints": {"good": 3, "word": "x", "big": 3000000000, "half": 1.5, "flag": true},
+  "strings": {"s": "ok", "num": 5, "good": "dup"},
+  "future": {"colour": [1, 2, 3]}
+})";
+    writeAll(file_, text);
+    SettingsStore s;
+    EXPECT_FALSE(s.open(file_));
+    EXPECT_EQ(s.getInt("good"), 3);
+    EXPECT_EQ(s.getString("s"), "ok");
+    for (const char* key : {"word", "big", "half", "flag", "num"}) {
+        EXPECT_FALSE(s.hasKey(key)) << key;
+        EXPECT_TRUE(logged({file_.string(), std::string("\"") + key + "\""})) << key << "\n" << dump();
+    }
+    EXPECT_TRUE(logged({file_.string(), "future"})) << dump();
+    // The original, bad entries and all, is kept before anything overwrites it.
+    EXPECT_EQ(readAll(file_.string() + ".corrupt"), text);
+
+    s.setInt("good", 4);
+    ASSERT_TRUE(s.flush());
+    const nlohmann::json written = nlohmann::json::parse(readAll(file_));
+    EXPECT_EQ(written["future"], nlohmann::json::parse(R"({"colour": [1, 2, 3]})"));
+    EXPECT_EQ(written["ints"], nlohmann::json::parse(R"({"good": 4})"));
+    EXPECT_EQ(written["version"], SettingsStore::kFormatVersion);
+}
+
+TEST_F(SettingsStoreTest, FailedWriteLogsStaysDirtyAndRetries) {
+    struct Case {
+        const char* what;
+        bool needsNonRoot;
+        void (*breakIt)(const fs::path& folder);
+        void (*fixIt)(const fs::path& folder);
+    };
+    const Case cases[] = {
+        {"folder replaced by a file",
+         false,
+         [](const fs::path& f) {
+             fs::remove_all(f);
+             writeAll(f, "not a folder");
+         },
+         [](const fs::path& f) {
+             fs::remove(f);
+             fs::create_directories(f);
+         }},
+        {"read-only folder",
+         true,
+         [](const fs::path& f) { fs::permissions(f, fs::perms::owner_read | fs::perms::owner_exec); },
+         [](const fs::path& f) { fs::permissions(f, fs::perms::owner_all); }},
+    };
+    for (const Case& c : cases) {
+        if (c.needsNonRoot && ::geteuid() == 0) continue;  // root writes anywhere
+        const fs::path folder = dir_ / "data";
+        fs::create_directories(folder);
+        const fs::path file = folder / "prefs.json";
+        lines_.clear();
+
+        SettingsStore s;
+        s.open(file);
+        s.setInt("level", 2);
+        c.breakIt(folder);
+        for (int frame = 0; frame < 3; ++frame) {
+            EXPECT_FALSE(s.flush()) << c.what;
+            EXPECT_TRUE(s.isDirty()) << c.what;
+        }
+        EXPECT_EQ(std::count_if(lines_.begin(), lines_.end(),
+                                [&](const std::string& l) { return l.find(file.string()) != std::string::npos; }),
+                  1)
+            << "one line per problem, not one per frame: " << c.what << "\n" << dump();
+
+        c.fixIt(folder);
+        EXPECT_TRUE(s.flush()) << c.what << "\n" << dump();
+        EXPECT_FALSE(s.isDirty());
+        SettingsStore again;
+        again.open(file);
+        EXPECT_EQ(again.getInt("level"), 2) << c.what;
+        fs::remove_all(folder);
+    }
+}
