@@ -5,6 +5,7 @@
 #include <set>
 
 #include "engine/engine.h"
+#include "engine/field_visitors.h"
 #include "engine/json_lines.h"
 
 namespace eng {

@@ -74,13 +74,16 @@ struct ProjectInfo {
     std::vector<std::string> layers;  // 32 names, empty for unnamed
 };
 
+/// How an Engine starts.
+struct EngineConfig {
+    std::string contentRoot = "content";
+    uint64_t seed = 1;
+    std::string prefsFile;  // empty: the settings store lives in memory only
+};
+
 class Engine {
 public:
-    struct Config {
-        std::string contentRoot = "content";
-        uint64_t seed = 1;
-        std::string prefsFile;  // empty: no persistent store opened
-    };
+    using Config = EngineConfig;
 
     explicit Engine(Config cfg = {});
     ~Engine();
