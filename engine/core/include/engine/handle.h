@@ -86,8 +86,6 @@ private:
 /// is a no-op rather than a crash; test with `if (ref)` where the null case matters.
 template <class T>
 class Ref : public RefBase {
-    static_assert(std::is_base_of_v<Handled, T>, "Ref<T> needs an engine object or component type");
-
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
@@ -95,7 +93,10 @@ public:
     template <class U, class = std::enable_if_t<std::is_base_of_v<T, U>>>
     Ref(const Ref<U>& o) { setHandled(o.get()); }
 
-    T* get() const { return static_cast<T*>(getHandled()); }
+    T* get() const {
+        static_assert(std::is_base_of_v<Handled, T>, "Ref<T> needs an engine object or component type");
+        return static_cast<T*>(getHandled());
+    }
     T* operator->() const {
         if (T* p = get()) return p;
         reportNullUse(typeid(T).name());
