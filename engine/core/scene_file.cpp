@@ -445,6 +445,16 @@ bool Engine::loadSceneFileNow(const std::string& path, const std::string& name, 
     return true;
 }
 
+bool Engine::startScene(std::string_view name) {
+    for (size_t i = 0; i < m_project.scenes.size(); ++i) {
+        if (m_project.scenes[i].name != name) continue;
+        unloadScene();
+        return loadSceneFileNow(m_config.contentRoot + "/" + m_project.scenes[i].file, m_project.scenes[i].name, static_cast<int>(i));
+    }
+    logWarn("start scene: no scene named '", name, "' in the build list");
+    return false;
+}
+
 std::shared_ptr<Prefab> Engine::prefab(std::string_view name) {
     if (auto it = m_prefabs.find(name); it != m_prefabs.end()) return it->second;
     const std::string path = m_config.contentRoot + "/prefabs/" + std::string(name) + ".json";

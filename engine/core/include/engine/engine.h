@@ -172,6 +172,8 @@ public:
     /// Loads at the end of this frame; an unknown name logs and does nothing.
     void loadScene(std::string_view name);
     void loadScene(int buildIndex);
+    /// Loads a build-list scene now, before the first frame (start-up). False if unknown or unreadable.
+    bool startScene(std::string_view name);
     /// Loads a scene file now (tests, tools). Errors are logged; returns false if unreadable.
     bool loadSceneFileNow(const std::string& path, const std::string& name = "", int buildIndex = -1);
     /// The "settings" block of the active scene file (module settings such as navigation).

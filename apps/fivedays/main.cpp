@@ -1,0 +1,77 @@
+// The game executable: sets up the engine, loads the first scene and runs frames.
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "engine/engine.h"
+#include "engine/input.h"
+#include "engine/user_paths.h"
+#include "fivedays/options.h"
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;  // set by SIGINT/SIGTERM; the loop ends cleanly
+extern "C" void onSignal(int) { g_stop = 1; }
+
+std::string findContent(const char* argv0) {
+    // Next to the source tree the executable was built from, else the working directory.
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (fs::path p = fs::absolute(argv0, ec).parent_path(); !p.empty() && p != p.root_path(); p = p.parent_path())
+        if (fs::exists(p / "content" / "project.json", ec)) return (p / "content").string();
+    return "content";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options opt;
+    std::string error;
+    if (!parseOptions(argc, argv, opt, error)) {
+        std::fprintf(stderr, "fivedays: %s\n%s", error.c_str(), usageText());
+        return 2;
+    }
+    if (opt.help) {
+        std::fputs(usageText(), stdout);
+        return 0;
+    }
+    if (!opt.headless) {
+        // The desktop window arrives with the platform layer; until then the game runs headless.
+        eng::logInfo("fivedays: no desktop platform in this build; running headless");
+        opt.headless = true;
+    }
+
+    eng::EngineConfig cfg;
+    cfg.contentRoot = opt.content.empty() ? findContent(argv[0]) : opt.content;
+    cfg.seed = opt.seed;
+    cfg.prefsFile = opt.prefs.empty() ? eng::defaultSettingsPath() : opt.prefs;
+    eng::Engine engine(cfg);
+    auto& input = engine.addModule<eng::Input>();
+    if (!opt.record.empty() && !input.startRecording(opt.record)) return 2;
+    if (!opt.input.empty() && !input.startReplay(opt.input)) return 2;
+
+    if (!engine.loadProject()) return 2;
+    const auto& scenes = engine.project().scenes;
+    const std::string scene = opt.scene.empty() ? (scenes.empty() ? "" : scenes.front().name) : opt.scene;
+    if (!engine.startScene(scene)) {
+        std::fprintf(stderr, "fivedays: cannot start scene '%s'\n", scene.c_str());
+        return 2;
+    }
+
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+    const auto frameTime = std::chrono::duration<double>(opt.dt);
+    auto next = std::chrono::steady_clock::now();
+    for (long long i = 0; (opt.frames < 0 || i < opt.frames) && !g_stop; ++i) {
+        engine.frame(opt.dt);
+        if (opt.frames < 0) {
+            // An open-ended headless run keeps real-time pace instead of spinning.
+            next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(frameTime);
+            std::this_thread::sleep_until(next);
+        }
+    }
+    if (opt.hash) std::printf("state-hash: %016llx\n", static_cast<unsigned long long>(engine.stateHash()));
+    return 0;
+}

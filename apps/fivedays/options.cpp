@@ -1,0 +1,81 @@
+#include "fivedays/options.h"
+
+#include <charconv>
+#include <cstring>
+#include <string_view>
+
+namespace {
+bool parseNumber(std::string_view s, long long& out) {
+    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+bool parseUnsigned(std::string_view s, uint64_t& out) {
+    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+    return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+}  // namespace
+
+const char* usageText() {
+    return "usage: fivedays [--headless] [--scene NAME] [--frames N] [--dt SECONDS] [--seed S]\n"
+           "                [--prefs FILE] [--record FILE] [--input FILE] [--hash] [--content DIR]\n";
+}
+
+bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                error = std::string(a) + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--hash") {
+            o.hash = true;
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--scene") {
+            if (!value(o.scene)) return false;
+        } else if (a == "--prefs") {
+            if (!value(o.prefs)) return false;
+        } else if (a == "--record") {
+            if (!value(o.record)) return false;
+        } else if (a == "--input") {
+            if (!value(o.input)) return false;
+        } else if (a == "--content") {
+            if (!value(o.content)) return false;
+        } else if (a == "--frames") {
+            if (!value(v)) return false;
+            if (!parseNumber(v, o.frames) || o.frames < 0) {
+                error = "--frames: expected a count >= 0, got '" + v + "'";
+                return false;
+            }
+        } else if (a == "--seed") {
+            if (!value(v)) return false;
+            if (!parseUnsigned(v, o.seed)) {
+                error = "--seed: expected an unsigned integer, got '" + v + "'";
+                return false;
+            }
+        } else if (a == "--dt") {
+            if (!value(v)) return false;
+            char* end = nullptr;
+            o.dt = std::strtod(v.c_str(), &end);
+            if (end == v.c_str() || *end != '\0' || !(o.dt > 0) || o.dt > 1.0) {
+                error = "--dt: expected seconds in (0, 1], got '" + v + "'";
+                return false;
+            }
+        } else {
+            error = "unknown option '" + std::string(a) + "'";
+            return false;
+        }
+    }
+    if (!o.record.empty() && !o.input.empty()) {
+        error = "--record and --input cannot be used together";
+        return false;
+    }
+    return true;
+}

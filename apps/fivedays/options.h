@@ -1,0 +1,22 @@
+#pragma once
+// Command-line options of the game executable.
+#include <cstdint>
+#include <string>
+
+struct Options {
+    bool headless = false;
+    bool help = false;
+    bool hash = false;
+    std::string scene;           // empty: the first scene of the build list
+    long long frames = -1;       // -1: run until closed
+    double dt = 0.02;            // fixed frame time in headless runs
+    uint64_t seed = 1;
+    std::string prefs;           // empty: the per-user settings file
+    std::string record;
+    std::string input;
+    std::string content = "";    // empty: the content folder found next to the executable or here
+};
+
+/// Parses argv; false with a message in `error` on a bad option or value.
+bool parseOptions(int argc, char** argv, Options& out, std::string& error);
+const char* usageText();

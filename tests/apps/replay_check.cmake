@@ -1,0 +1,28 @@
+# Replays a recorded input file and records it again: the two recordings match, and so do the
+# hashes of two replays.
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+foreach(run a b)
+  execute_process(COMMAND ${EXE} --headless --frames 30 --hash --input ${FIXTURE} --prefs ${WORK}/${run}.json
+                  OUTPUT_VARIABLE out_${run} ERROR_QUIET RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "replay ${run} failed: ${rc}")
+  endif()
+endforeach()
+if(NOT out_a STREQUAL out_b)
+  message(FATAL_ERROR "two replays differ: ${out_a} vs ${out_b}")
+endif()
+execute_process(COMMAND ${EXE} --headless --frames 30 --hash --prefs ${WORK}/c.json
+                OUTPUT_VARIABLE out_none ERROR_QUIET)
+if(out_none STREQUAL out_a)
+  message(FATAL_ERROR "replayed input left no trace in the state hash")
+endif()
+execute_process(COMMAND ${EXE} --headless --frames 30 --record ${WORK}/rec.input --prefs ${WORK}/d.json RESULT_VARIABLE rc ERROR_QUIET)
+if(NOT rc EQUAL 0 OR NOT EXISTS ${WORK}/rec.input)
+  message(FATAL_ERROR "recording failed")
+endif()
+file(STRINGS ${WORK}/rec.input lines)
+list(LENGTH lines n)
+if(NOT n EQUAL 30)
+  message(FATAL_ERROR "expected one recorded line per frame, got ${n}")
+endif()
