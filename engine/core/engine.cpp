@@ -103,19 +103,35 @@ void Engine::fixedStep() {
     m_time.inFixedStep = false;
 }
 
+void Engine::rebuildRunnable() {
+    // Objects in creation order, components in their order on the object; only components that
+    // have started, are live (enabled and active) and override the hook.
+    for (auto& list : m_runnable) list.clear();
+    for (auto& up : m_objects) {
+        if (!up->m_activeInHierarchy) continue;
+        for (auto& c : up->m_components) {
+            if (!c->m_started || !c->m_enabledCalled || c->m_destroyPending) continue;
+            if (!(c->m_skip & Component::kSkipFixed)) m_runnable[0].push_back(c.get());
+            if (!(c->m_skip & Component::kSkipUpdate)) m_runnable[1].push_back(c.get());
+            if (!(c->m_skip & Component::kSkipLate)) m_runnable[2].push_back(c.get());
+        }
+    }
+    m_runnableDirty = false;
+}
+
 template <class F>
 void Engine::forEachRunnable(uint8_t skipBit, F call) {
-    // Objects in creation order, components in their order; sizes may grow while iterating
-    // (spawns), and new components have not started, so they are skipped this time.
-    for (size_t i = 0; i < m_objects.size(); ++i) {
-        SceneObject* o = m_objects[i].get();
-        if (!o->m_activeInHierarchy) continue;
-        for (size_t k = 0; k < o->m_components.size(); ++k) {
-            Component* c = o->m_components[k].get();
-            if (!c->m_started || !c->m_enabled || (c->m_skip & skipBit) || c->m_destroyPending) continue;
-            if (!o->m_activeInHierarchy) break;
-            call(*c);
-        }
+    if (m_runnableDirty) rebuildRunnable();
+    const size_t list = skipBit == Component::kSkipFixed ? 0 : skipBit == Component::kSkipUpdate ? 1 : 2;
+    // The list is a snapshot: anything that changes during the pass marks it dirty for the next
+    // one, and each component is re-checked here, so one deactivated or destroyed by an earlier
+    // hook in this pass is skipped. Nothing is freed before phase 7, so the pointers hold.
+    const std::vector<Component*>& comps = m_runnable[list];
+    for (size_t i = 0, n = comps.size(); i < n; ++i) {
+        Component* c = comps[i];
+        if (!c->m_enabledCalled || c->m_destroyPending) continue;
+        call(*c);
+        if (c->m_skip & skipBit) m_runnableDirty = true;  // the type does not override this hook
     }
 }
 
@@ -129,6 +145,7 @@ void Engine::runPendingStarts() {
             c->m_startQueued = false;
             if (c->m_started || !c->isActiveAndEnabled() || c->m_destroyPending) continue;
             c->m_started = true;
+            m_runnableDirty = true;
             c->start();
         }
     }
@@ -186,6 +203,7 @@ void Engine::componentActivated(Component& c) {
     }
     if (c.m_enabled && !c.m_enabledCalled && c.object().m_activeInHierarchy && !c.m_destroyPending) {
         c.m_enabledCalled = true;
+        m_runnableDirty = true;
         c.onEnable();
         queueStart(c);
     }
@@ -194,6 +212,7 @@ void Engine::componentActivated(Component& c) {
 void Engine::componentDeactivated(Component& c) {
     if (c.m_enabledCalled) {
         c.m_enabledCalled = false;
+        m_runnableDirty = true;
         c.onDisable();
     }
     m_scheduler.stopAll(&c);
@@ -253,6 +272,7 @@ void Engine::setComponentEnabled(Component& c, bool enabled) {
     } else if (c.m_enabledCalled) {
         // Disabling a component leaves its routines running.
         c.m_enabledCalled = false;
+        m_runnableDirty = true;
         c.onDisable();
     }
 }
@@ -332,6 +352,7 @@ void Engine::processDestroys() {
             auto it = std::find_if(o.m_components.begin(), o.m_components.end(),
                                    [&](auto& p) { return p.get() == c; });
             if (it != o.m_components.end()) o.m_components.erase(it);
+            m_runnableDirty = true;
         }
         freeMarked();
     }
@@ -363,6 +384,7 @@ void Engine::freeMarked() {
         }
     }
     std::erase_if(m_objects, [](const std::unique_ptr<SceneObject>& o) { return o->m_freeing; });
+    m_runnableDirty = true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -214,6 +214,7 @@ private:
     void runPendingStarts();
     template <class F>
     void forEachRunnable(uint8_t skipBit, F call);
+    void rebuildRunnable();
     void runInvokes();
     void runDelayedDestroys();
     void processDestroys();
@@ -254,6 +255,8 @@ private:
     uint64_t m_poseEpoch = 1;
 
     std::vector<Ref<Component>> m_startQueue;
+    std::vector<Component*> m_runnable[3];  // fixed, frame and late step, in call order
+    bool m_runnableDirty = true;
     bool m_destroysPending = false;
     struct DelayedDestroy {
         Ref<SceneObject> obj;
