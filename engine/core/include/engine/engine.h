@@ -112,6 +112,12 @@ public:
             if (auto* t = dynamic_cast<M*>(m.get())) return t;
         return nullptr;
     }
+    /// The module of type M, added (default-constructed) if the engine has none yet.
+    template <class M>
+    M& moduleOrAdd() {
+        if (M* m = module<M>()) return *m;
+        return addModule<M>();
+    }
     template <class M, class... A>
     M& addModule(A&&... args) {
         auto m = std::make_unique<M>(std::forward<A>(args)...);
