@@ -862,7 +862,9 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
             recordHit(ch, h, dir, remaining);
             const float lowerCentre = c.y() - (halfH - ch.radius);
             if (h.point.y() <= lowerCentre + 1e-3f) ch.flags |= kCharacterBelow;
-            const btVector3 gn = groundNormal(ch, h);
+            // An edge counts as ground only within the step offset of where the move began.
+            const bool edgeInReach = h.point.y() - startFoot <= ch.stepOffset + 1e-3f;
+            const btVector3 gn = h.normal.y() >= ch.slopeCos || edgeInReach ? groundNormal(ch, h) : h.normal;
             if (gn.y() >= ch.slopeCos) break;
             if (stepUp > 0 && c.y() > startY + 1e-3f) return false;
             // Too steep: slide down along it.
@@ -1455,6 +1457,13 @@ void PhysicsWorld::setColliderPose(ColliderId id, const Vec3& position, const Qu
     } else if (c->enabled) {
         w.rebuildBody(c->body);
     }
+}
+std::vector<ColliderId> PhysicsWorld::bodyColliders(BodyId id) const {
+    std::vector<ColliderId> out;
+    const BodyRec* b = impl_->body(id, "bodyColliders");
+    if (b)
+        for (uint32_t c : b->colliders) out.push_back(impl_->colliderId(c));
+    return out;
 }
 BodyId PhysicsWorld::colliderBody(ColliderId id) const {
     const ColliderRec* c = impl_->collider(id, "colliderBody");

@@ -84,6 +84,8 @@ public:
     /// Moves a standalone collider (world pose) or changes the offset within its body.
     void setColliderPose(ColliderId id, const Vec3& position, const Quat& rotation);
     BodyId colliderBody(ColliderId id) const;
+    /// Colliders attached to a body, in creation order.
+    std::vector<ColliderId> bodyColliders(BodyId id) const;
     uint64_t colliderUserData(ColliderId id) const;
     bool isTrigger(ColliderId id) const;
 
@@ -126,10 +128,11 @@ public:
     Vec3 characterVelocity(CharacterId id) const;
     Vec3 characterPosition(CharacterId id) const;
     void setCharacterPosition(CharacterId id, const Vec3& position);
-    /// Height and centre changes keep the capsule's world centre where it is; any
-    /// penetration that causes is resolved (upwards for floors) on the next move.
+    /// A height change keeps the capsule's world centre where it is; any penetration that
+    /// causes is resolved (upwards for floors) on the next move.
     void setCharacterHeight(CharacterId id, float height);
     float characterHeight(CharacterId id) const;
+    /// Moves the capsule relative to the controller's origin (resolved on the next move).
     void setCharacterCenter(CharacterId id, const Vec3& center);
     void setCharacterRadius(CharacterId id, float radius);
     /// True when a capsule of `newHeight` standing on the current capsule's bottom would
