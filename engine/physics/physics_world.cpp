@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -301,6 +302,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
         o->forceActivationState(m == Motion::Static ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
         world.addCollisionObject(o, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
         c.inWorld = true;
+        if (m == Motion::Static) noteStaticAdd();
     }
     void removeOwn(ColliderRec& c) {
         if (!c.inWorld) return;
@@ -611,24 +613,89 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
         const btTransform& bt = obj->getWorldTransform();
         for (uint32_t c : b.solids) rayCollider(q, c, obj, bt * colliders[c].local);
     }
+    /// Walks a broadphase tree nearest-child first, pruning nodes beyond the best hit so
+    /// far (the library's own ray walk keeps the full ray length to the end). Entry
+    /// distances are kept on the stack so popped nodes are not tested twice.
+    void rayTree(RayQuery& q, const btDbvtNode* root, const btVector3& inv) {
+        if (!root) return;
+        const float ox = q.from.x() * inv.x(), oy = q.from.y() * inv.y(), oz = q.from.z() * inv.z();
+        const float ix = inv.x(), iy = inv.y(), iz = inv.z();
+        // branch-free slab test: entry distance, or +inf when the box is missed
+        auto enter = [&](const btDbvtNode* n, float limit) {
+            const btVector3& mn = n->volume.Mins();
+            const btVector3& mx = n->volume.Maxs();
+            const float x1 = mn.x() * ix - ox, x2 = mx.x() * ix - ox;
+            const float y1 = mn.y() * iy - oy, y2 = mx.y() * iy - oy;
+            const float z1 = mn.z() * iz - oz, z2 = mx.z() * iz - oz;
+            const float t0 = std::max(std::max(std::min(x1, x2), std::min(y1, y2)), std::max(std::min(z1, z2), 0.0f));
+            const float t1 = std::min(std::min(std::max(x1, x2), std::max(y1, y2)), std::min(std::max(z1, z2), limit));
+            return t0 <= t1 ? t0 : std::numeric_limits<float>::infinity();
+        };
+        struct Entry {
+            const btDbvtNode* node;
+            float t;
+        };
+        Entry stack[256];
+        int depth = 0;
+        const float t = enter(root, q.maxDist);
+        if (!(t <= q.maxDist)) return;
+        stack[depth++] = {root, t};
+        while (depth > 0) {
+            const Entry e = stack[--depth];
+            const float limit = (!q.all && q.best) ? q.best->distance : q.maxDist;
+            if (e.t > limit) continue;
+            const btDbvtNode* n = e.node;
+            if (n->isleaf()) {
+                auto* proxy = static_cast<btBroadphaseProxy*>(n->data);
+                rayObject(q, static_cast<btCollisionObject*>(proxy->m_clientObject));
+                continue;
+            }
+            const float ta = enter(n->childs[0], limit);
+            const float tb = enter(n->childs[1], limit);
+            if (depth > 252) {  // absurdly deep tree: fall back to a full walk of this branch
+                if (ta <= limit) rayTreeSlow(q, n->childs[0], inv);
+                if (tb <= limit) rayTreeSlow(q, n->childs[1], inv);
+                continue;
+            }
+            // push the farther child first so the nearer one is walked first
+            const bool aFirst = ta <= tb;
+            const Entry nearE{aFirst ? n->childs[0] : n->childs[1], aFirst ? ta : tb};
+            const Entry farE{aFirst ? n->childs[1] : n->childs[0], aFirst ? tb : ta};
+            if (farE.t <= limit) stack[depth++] = farE;
+            if (nearE.t <= limit) stack[depth++] = nearE;
+        }
+    }
+    void rayTreeSlow(RayQuery& q, const btDbvtNode* n, const btVector3& inv) {
+        if (n->isleaf()) {
+            auto* proxy = static_cast<btBroadphaseProxy*>(n->data);
+            rayObject(q, static_cast<btCollisionObject*>(proxy->m_clientObject));
+            return;
+        }
+        rayTreeSlow(q, n->childs[0], inv);
+        rayTreeSlow(q, n->childs[1], inv);
+    }
+    // The broadphase tree grows by single insertions, which leaves it loose after a level
+    // loads many static colliders. Once such a burst has settled into the library's fixed
+    // set (a couple of steps), rebuild it top-down once: queries walk a tighter tree.
+    int staticAdds = 0;
+    int stepsSinceStaticAdd = 0;
+    void noteStaticAdd() {
+        ++staticAdds;
+        stepsSinceStaticAdd = 0;
+    }
+    void maybeOptimizeBroadphase() {
+        if (staticAdds == 0) return;
+        if (++stepsSinceStaticAdd < 3) return;
+        if (staticAdds >= 32) broadphase.optimize();
+        staticAdds = 0;
+    }
+
     void runRay(RayQuery& q) {
         flush();
-        struct Cb : btBroadphaseRayCallback {
-            Impl* impl;
-            RayQuery* q;
-            bool process(const btBroadphaseProxy* proxy) override {
-                impl->rayObject(*q, static_cast<btCollisionObject*>(proxy->m_clientObject));
-                return true;
-            }
-        } cb;
-        cb.impl = this;
-        cb.q = &q;
-        for (int i = 0; i < 3; ++i) {
-            cb.m_rayDirectionInverse[i] = q.dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1.0f / q.dir[i];
-            cb.m_signs[i] = cb.m_rayDirectionInverse[i] < 0.0f;
-        }
-        cb.m_lambda_max = q.maxDist;
-        broadphase.rayTest(q.from, q.from + q.dir * q.maxDist, cb);
+        btVector3 inv;
+        for (int i = 0; i < 3; ++i) inv[i] = q.dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1.0f / q.dir[i];
+        rayTree(q, broadphase.m_sets[1].m_root, inv);  // settled (mostly static) proxies
+        rayTree(q, broadphase.m_sets[0].m_root, inv);  // recently moved proxies
     }
     bool makeRay(RayQuery& q, const Vec3& origin, const Vec3& direction, float maxDistance, int32_t mask,
                  QueryTriggers triggers, const char* fn) {
@@ -931,6 +998,7 @@ void PhysicsWorld::step(float dt) {
     for (auto& j : w.joints)
         if (j.alive && j.motor) j.hinge->setMaxMotorImpulse(j.motorMaxForce * dt);
     w.world.stepSimulation(dt, 0, dt);
+    w.maybeOptimizeBroadphase();
     for (auto& b : w.bodies)
         if (b.alive && b.hasTriggers && b.rb->isActive()) w.syncBodyTriggers(b);
     w.buildEvents();
