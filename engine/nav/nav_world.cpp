@@ -27,6 +27,8 @@ constexpr int kMaxCorners = 256;
 constexpr float kSameDestination = 0.01f;  // metres
 constexpr float kArriveTolerance = 0.05f;  // metres past the stopping distance that count as there
 constexpr float kMovingSpeed = 1e-3f;      // below this an agent does not turn
+constexpr unsigned char kWalkFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE |
+                                     DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
 
 const float* fp(const Vec3& v) { return &v.x; }
 Vec3 toVec(const float* p) { return Vec3(p[0], p[1], p[2]); }
@@ -131,8 +133,7 @@ struct NavWorld::Impl {
         p.collisionQueryRange = a.params.radius * 12.0f;
         p.pathOptimizationRange = a.params.radius * 30.0f;
         p.separationWeight = 0.0f;
-        p.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE |
-                        DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+        p.updateFlags = kWalkFlags;
         p.obstacleAvoidanceType = 0;
         p.queryFilterType = 0;
         return p;
@@ -354,9 +355,18 @@ struct NavWorld::Impl {
                 continue;
             }
             const float want = steeringSpeed(a, *c);
-            if (want != a.appliedSpeed) {
+            // Local avoidance keeps a radius from mesh edges, so near a goal close to a wall it
+            // would stall short of it; the last stretch follows the corridor alone (collisions
+            // with other agents are still resolved).
+            const float remaining = cornerDistance(*c);
+            const bool finalApproach = remaining >= 0.0f && remaining < 2.0f * a.params.radius + 0.5f;
+            const unsigned char flags = finalApproach
+                                            ? static_cast<unsigned char>(kWalkFlags & ~DT_CROWD_OBSTACLE_AVOIDANCE)
+                                            : kWalkFlags;
+            if (want != a.appliedSpeed || flags != c->params.updateFlags) {
                 dtCrowdAgentParams p = c->params;
                 p.maxSpeed = want;
+                p.updateFlags = flags;
                 crowd->updateAgentParameters(a.idx, &p);
                 a.appliedSpeed = want;
             }
@@ -389,8 +399,11 @@ struct NavWorld::Impl {
                 continue;
             }
             if (c->targetState == DT_CROWDAGENT_TARGET_VALID) {
+                // Arrived when the stopping point is within tolerance or within this frame's
+                // step (an agent without braking would otherwise step over it).
                 const float remaining = cornerDistance(*c);
-                if (remaining >= 0.0f && remaining <= a.params.stoppingDistance + kArriveTolerance) {
+                const float reach = std::max(kArriveTolerance, dtVlen(c->vel) * dt);
+                if (remaining >= 0.0f && remaining <= a.params.stoppingDistance + reach) {
                     a.partialAtHalt = c->partial;
                     a.remainingAtHalt = remaining;
                     a.arrived = true;
