@@ -128,7 +128,8 @@ void BM_Crowd10(benchmark::State& state) {
     state.counters["agents"] = static_cast<double>(ids.size());
     for (NavAgentId id : ids) w.removeAgent(id);
 }
-BENCHMARK(BM_Crowd10)->Unit(benchmark::kMicrosecond);
+// A fixed frame count keeps the simulated workload the same from run to run.
+BENCHMARK(BM_Crowd10)->Iterations(6000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -130,7 +130,7 @@ struct NavWorld::Impl {
         p.height = a.params.height;
         p.maxAcceleration = a.params.acceleration;
         p.maxSpeed = a.params.speed;
-        p.collisionQueryRange = a.params.radius * 12.0f;
+        p.collisionQueryRange = a.params.radius * 8.0f;
         p.pathOptimizationRange = a.params.radius * 30.0f;
         p.separationWeight = 0.0f;
         p.updateFlags = kWalkFlags;
@@ -155,9 +155,9 @@ struct NavWorld::Impl {
         av.weightToi = 2.5f;
         av.horizTime = 2.5f;
         av.gridSize = 33;
-        av.adaptiveDivs = 7;
+        av.adaptiveDivs = 6;
         av.adaptiveRings = 2;
-        av.adaptiveDepth = 3;
+        av.adaptiveDepth = 2;
         crowd->setObstacleAvoidanceParams(0, &av);
         return true;
     }
@@ -339,14 +339,15 @@ struct NavWorld::Impl {
         return want / crowdScale;
     }
 
+    struct Pin {
+        int idx;
+        float pos[3];
+        dtPolyRef ref;
+    };
+    std::vector<Pin> pins;  // reused every frame
+
     void step(float dt) {
-        struct Pin {
-            int idx;
-            float pos[3];
-            dtPolyRef ref;
-        };
-        std::vector<Pin> pins;
-        pins.reserve(agents.size() + obstacles.size());
+        pins.clear();
         for (auto& [id, a] : agents) {
             dtCrowdAgent* c = eca(a);
             if (!c) continue;
