@@ -210,6 +210,52 @@ TEST_F(NavWorldTest, ObstaclesCarveOnlyWhileEnabledAndOnlyAfterUpdate) {
     }
 }
 
+TEST_F(NavWorldTest, ManyObstaclesAddedAtOnceAllCarveAndMovedOnesFollow) {
+    // More obstacles than the tile cache accepts in one batch of requests.
+    std::vector<NavObstacleId> posts;
+    std::vector<Vec3> centres;
+    for (int i = 0; i < 10; ++i)
+        for (int j = 0; j < 10; ++j) {
+            centres.push_back({0.9f + 0.92f * float(i), 3.5f, 15.4f + 0.92f * float(j)});
+            posts.push_back(world.addCylinderObstacle(centres.back(), 0.1f, 1));
+        }
+    world.update(0);
+    for (const Vec3& c : centres) {
+        const auto q = world.nearestPoint(c - Vec3(0, 0.5f, 0), Vec3(0.1f, 0.5f, 0.1f));
+        EXPECT_FALSE(q && flatDistance(*q, c) < 0.05f) << "post at " << c.x << ", " << c.z << " not carved";
+    }
+    for (NavObstacleId id : posts) world.removeObstacle(id);
+    world.update(0);
+    EXPECT_EQ(world.findPath({1.5f, 3, 16}, {8.5f, 3, 23}).corners.size(), 2u);
+
+    const NavObstacleId bar = world.addBoxObstacle({2.5f, 1, 2.5f}, {2, 1, 0.1f}, 0);
+    world.update(0);
+    const auto walkable = [&](const Vec3& p) {
+        auto q = world.nearestPoint(p, Vec3(0.1f, 0.5f, 0.1f));
+        return q && flatDistance(*q, p) < 0.05f;
+    };
+    ASSERT_FALSE(walkable({2.5f, 0, 2.5f}));
+    world.setObstaclePose(bar, {7.5f, 1, 2.5f}, 0);
+    EXPECT_FALSE(walkable({2.5f, 0, 2.5f})) << "moved before update()";
+    world.update(0);
+    EXPECT_TRUE(walkable({2.5f, 0, 2.5f}));
+    EXPECT_FALSE(walkable({7.5f, 0, 2.5f}));
+}
+
+TEST_F(NavWorldTest, RebakeKeepsAgentsAndObstacles) {
+    const NavAgentId agent = world.addAgent(kStartA, NavAgentParams{});
+    world.setDestination(agent, kBeyondDoor);
+    runUntil([] { return false; }, 0.3f);
+    const Vec3 before = world.position(agent);
+    world.addBoxObstacle({5, 1, 5}, {1.5f, 1, 0.4f}, 0);
+    ASSERT_EQ(world.bake(level(), NavBakeSettings{}), NavBakeResult::Built);
+    EXPECT_LT(glm::distance(world.position(agent), before), 0.05f);
+    world.update(0);
+    EXPECT_EQ(world.findPath(kStartA, kBeyondDoor).status, NavPathStatus::Partial);
+    ASSERT_TRUE(runUntil([&] { return world.hasArrived(agent); }, 10));
+    EXPECT_EQ(world.pathStatus(agent), NavPathStatus::Partial);
+}
+
 TEST_F(NavWorldTest, DisabledObstacleLeavesPathsUnchanged) {
     const NavPath before = world.findPath(kStartA, kBeyondDoor);
     const NavObstacleId id = world.addBoxObstacle({5, 1, 5}, {1.5f, 1, 0.4f}, 0);
@@ -408,19 +454,26 @@ TEST_F(NavWorldTest, WalkingAgentsAvoidEachOtherButNeverPushAHaltedOne) {
     NavAgentParams params;
     const NavAgentId a = world.addAgent({1.5f, 0, 2.5f}, params);
     const NavAgentId b = world.addAgent({8.5f, 0, 2.5f}, params);
+    // The idle agent starts overlapping one that walks away through it: collision resolution
+    // must move only the walker.
     const NavAgentId idle = world.addAgent({5, 0, 1.2f}, params);
+    const NavAgentId leaving = world.addAgent({5.4f, 0, 1.2f}, params);
     world.setDestination(a, {8.5f, 0, 2.5f});
     world.setDestination(b, {1.5f, 0, 2.5f});
+    world.setDestination(leaving, {4.0f, 0, 1.2f});
     const Vec3 idleAt = world.position(idle);
     float closest = 1e9f;
+    bool idleMoved = false;
     ASSERT_TRUE(runUntil(
         [&] {
             closest = std::min(closest, flatDistance(world.position(a), world.position(b)));
-            EXPECT_EQ(world.position(idle), idleAt);
-            return world.hasArrived(a) && world.hasArrived(b);
+            idleMoved = idleMoved || world.position(idle) != idleAt;
+            return world.hasArrived(a) && world.hasArrived(b) && world.hasArrived(leaving);
         },
         20));
+    EXPECT_FALSE(idleMoved);
     EXPECT_GT(closest, 2 * params.radius - 0.2f);
+    EXPECT_GT(flatDistance(world.position(leaving), idleAt), 2 * params.radius - 0.2f);
 }
 
 TEST(NavDeterminism, SameInputsGiveBitIdenticalPositions) {
