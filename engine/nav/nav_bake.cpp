@@ -482,12 +482,18 @@ bool loadCache(const std::filesystem::path& file, std::uint64_t hash, TileCacheP
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return false;
     const std::string name = file.string();
-    std::ifstream f(file, std::ios::binary);
+    std::ifstream f(file, std::ios::binary | std::ios::ate);
     if (!f) {
         logWarn("nav cache '", name, "': cannot be opened; rebuilding");
         return false;
     }
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const std::streamoff length = f.tellg();
+    std::vector<unsigned char> bytes(length > 0 ? static_cast<std::size_t>(length) : 0);
+    f.seekg(0);
+    if (!bytes.empty() && !f.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()))) {
+        logWarn("nav cache '", name, "': cannot be read; rebuilding");
+        return false;
+    }
     const auto broken = [&](const char* field, const char* what) {
         logWarn("nav cache '", name, "': field '", field, "' ", what, "; ignoring the file and rebuilding");
         return false;

@@ -69,6 +69,7 @@ struct Agent {
     bool failed = false;    // destination could not be planned
     bool partialAtHalt = false;   // the path it halted at the end of did not reach the goal
     float remainingAtHalt = 0;    // what was left of the path then
+    NavPathStatus stoppedStatus = NavPathStatus::None;  // path state when stop() was called
     float appliedSpeed = -1;  // maxSpeed last given to the crowd
 };
 
@@ -333,6 +334,7 @@ struct NavWorld::Impl {
         const Vec3 bottom = o.centre - Vec3(0, p.height * 0.5f, 0);
         const Vec3 at = nearest(bottom, extents, ref, on) ? on : bottom;
         o.phantom = crowd->addAgent(fp(at), &p);
+        if (o.phantom < 0) logWarn("nav: no crowd slot left for a steering obstacle; it is ignored");
     }
     void removePhantom(Obstacle& o) {
         if (crowd && o.phantom >= 0) crowd->removeAgent(o.phantom);
@@ -583,7 +585,7 @@ struct NavWorld::Impl {
     float fullRemaining(const Agent& a) const {
         const dtCrowdAgent* c = ca(a);
         if (!c || !a.hasDest || a.failed) return 0.0f;
-        if (a.arrived) return a.remainingAtHalt;
+        if (a.arrived || a.stopped) return a.remainingAtHalt;
         const int n = c->corridor.getPathCount();
         if (n == 0) return 0.0f;
         std::vector<float> pts(kMaxCorners * 3);
@@ -888,6 +890,8 @@ bool NavWorld::setDestination(NavAgentId id, const Vec3& dest) {
         Vec3 on;
         a->arrived = false;
         a->failed = !m.nearest(dest, m.extents, ref, on);
+        a->stoppedStatus = a->failed ? NavPathStatus::Invalid : NavPathStatus::Pending;
+        a->remainingAtHalt = 0;
         return !a->failed;
     }
     return m.requestMove(*a);
@@ -913,6 +917,9 @@ void NavWorld::stop(NavAgentId id) {
     Impl& m = *impl_;
     Agent* a = m.agent(id);
     if (!a || a->stopped) return;
+    // Keep what the path looked like: while stopped the crowd holds no path for the agent.
+    a->stoppedStatus = pathStatus(id);
+    if (!a->arrived) a->remainingAtHalt = m.fullRemaining(*a);
     a->stopped = true;
     m.haltInCrowd(*a);
 }
@@ -975,7 +982,7 @@ bool NavWorld::hasPath(NavAgentId id) const {
     const Agent* a = impl_->agent(id);
     const dtCrowdAgent* c = a ? impl_->ca(*a) : nullptr;
     if (!c || !a->hasDest || a->arrived || a->failed) return false;
-    if (a->stopped) return false;
+    if (a->stopped) return a->stoppedStatus == NavPathStatus::Complete || a->stoppedStatus == NavPathStatus::Partial;
     return c->targetState == DT_CROWDAGENT_TARGET_VALID ||
            c->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
            c->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
@@ -999,7 +1006,7 @@ NavPathStatus NavWorld::pathStatus(NavAgentId id) const {
     if (a->arrived) {
         return a->partialAtHalt ? NavPathStatus::Partial : NavPathStatus::Complete;
     }
-    if (a->stopped) return NavPathStatus::Pending;
+    if (a->stopped) return a->stoppedStatus;
     switch (c->targetState) {
         case DT_CROWDAGENT_TARGET_VALID: return c->partial ? NavPathStatus::Partial : NavPathStatus::Complete;
         case DT_CROWDAGENT_TARGET_FAILED: return NavPathStatus::Invalid;

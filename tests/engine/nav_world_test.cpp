@@ -383,7 +383,10 @@ TEST_F(NavWorldTest, HaltedAgentsHaveExactlyZeroVelocityAndDoNotMove) {
     const Vec3 stoppedAt = world.position(walker);
     runUntil([] { return false; }, 0.3f);
     EXPECT_EQ(world.position(walker), stoppedAt);
+    EXPECT_EQ(world.velocity(walker), Vec3(0));
     EXPECT_EQ(world.destination(walker), Vec3(8, 0, 4));
+    EXPECT_EQ(world.pathStatus(walker), NavPathStatus::Complete) << "stopping forgot the path";
+    EXPECT_GT(world.remainingDistance(walker), 0.5f);
 
     world.resume(walker);
     EXPECT_FALSE(world.isStopped(walker));
