@@ -8,6 +8,11 @@
 /// Frame order: the engine calls update(dt) once per frame in its navigation phase. It first
 /// applies the obstacle changes made since the last call (tiles are re-carved, agents whose path
 /// crossed a changed tile re-plan), then moves all agents.
+///
+/// Not thread-safe: use one world from one thread (queries share search scratch space).
+/// Mesh heights are voxel-accurate: points on the mesh can sit up to one cell height (0.2 m by
+/// default) above the real floor, so snap visuals to physics ground where that matters.
+/// Steering obstacles occupy crowd slots, so they count toward maxAgents.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
