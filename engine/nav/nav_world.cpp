@@ -309,7 +309,9 @@ struct NavWorld::Impl {
         av.weightToi = 2.5f;
         av.horizTime = 2.5f;
         av.gridSize = 33;
-        av.adaptiveDivs = 6;
+        // Must be odd: with an even count this library version leaves one sample direction of
+        // its pattern uninitialised, which made runs differ from one another.
+        av.adaptiveDivs = 5;
         av.adaptiveRings = 2;
         av.adaptiveDepth = 2;
         crowd->setObstacleAvoidanceParams(0, &av);

@@ -1,5 +1,6 @@
 // Navigation world: bake, queries, carving and steering obstacles, agents, cache file.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -506,8 +507,10 @@ TEST(NavDeterminism, SameInputsGiveBitIdenticalPositions) {
 struct NavCacheTest : ::testing::Test {
     std::filesystem::path dir, file;
     void SetUp() override {
+        // One directory per test and process, so parallel runs never share a cache file.
         dir = std::filesystem::temp_directory_path() /
-              ("nav_cache_test_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("nav_cache_test_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+               "_" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir);
         file = dir / "level.navcache";
     }
