@@ -1,0 +1,173 @@
+// Physics as components: transforms, events to both sides, queries in scene terms.
+#include <gtest/gtest.h>
+
+#include "engine/physics.h"
+#include "test_support.h"
+
+using namespace eng;
+using testing_support::runFrames;
+
+namespace {
+
+// Counts the events it receives and names the other side.
+class Listener : public Behaviour {
+    ENGINE_COMPONENT(Listener)
+public:
+    std::vector<std::string> events;
+    void onTriggerEnter(Collider& o) override { events.push_back("enter:" + o.object().name()); }
+    void onTriggerExit(Collider& o) override { events.push_back("exit:" + o.object().name()); }
+    void onCollisionEnter(const Collision& c) override { events.push_back("hit:" + c.object->name()); }
+    void onControllerHit(const ControllerHit& h) override { events.push_back("touch:" + h.object->name()); }
+    int stays = 0;
+    void onTriggerStay(Collider&) override { ++stays; }
+};
+
+struct World {
+    Engine e;
+    SceneObject& box(const std::string& name, Vec3 pos, Vec3 size, bool trigger = false) {
+        SceneObject& o = e.createObject(name);
+        o.setPosition(pos);
+        auto* c = o.addComponent<BoxCollider>();
+        c->size = size;
+        c->setTrigger(trigger);
+        c->refresh();
+        return o;
+    }
+    SceneObject& ground() { return box("Ground", {0, -0.5f, 0}, {40, 1, 40}); }
+};
+
+}  // namespace
+
+TEST(Physics, DynamicBodyFallsWritesBackAndLandsOnGround) {
+    World w;
+    w.ground();
+    SceneObject& crate = w.box("Crate", {0, 3, 0}, {1, 1, 1});
+    auto* l = crate.addComponent<Listener>();
+    auto* body = crate.addComponent<Body>();
+    runFrames(w.e, 150);
+    EXPECT_NEAR(crate.position().y, 0.5f, 0.05f) << "the transform follows the body";
+    EXPECT_TRUE(body->isSleeping() || glm::length(body->velocity()) < 0.05f);
+    ASSERT_FALSE(l->events.empty());
+    EXPECT_EQ(l->events.front(), "hit:Ground");
+}
+
+TEST(Physics, TransformWritesMoveStaticAndKinematicColliders) {
+    World w;
+    SceneObject& parent = w.e.createObject("Parent");
+    SceneObject& wall = w.box("Wall", {0, 0, 5}, {4, 4, 0.2f});
+    wall.setParent(&parent);
+    auto ray = [&] { return physics(w.e).raycast({0, 0, 0}, {0, 0, 1}, 20); };
+    ASSERT_TRUE(ray());
+    EXPECT_NEAR(ray()->distance, 4.9f, 1e-3);
+    parent.setPosition({0, 0, 2});  // moving a parent moves the static collider
+    EXPECT_NEAR(ray()->distance, 6.9f, 1e-3);
+    SceneObject& door = w.box("Door", {0, 0, 3}, {4, 4, 0.2f});
+    door.addComponent<Body>()->setKinematic(true);
+    EXPECT_NEAR(ray()->distance, 2.9f, 1e-3);
+    door.setPosition({0, 0, 1});  // an animated kinematic collider is where its transform is
+    EXPECT_EQ(ray()->object, &door);
+    EXPECT_NEAR(ray()->distance, 0.9f, 1e-3);
+}
+
+TEST(Physics, RayHitNamesObjectTagAndBodyOnAncestor) {
+    World w;
+    SceneObject& root = w.e.createObject("Cart");
+    root.setPosition({0, 0, 4});
+    auto* body = root.addComponent<Body>();
+    body->setKinematic(true);
+    SceneObject& panel = w.e.createObject("Panel", &root);
+    panel.setTag("door");
+    panel.addComponent<BoxCollider>();
+    auto hit = physics(w.e).raycast({0, 0, 0}, {0, 0, 1}, 10);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object, &panel);
+    EXPECT_EQ(hit->tag(), "door");
+    EXPECT_EQ(hit->body, body);
+    EXPECT_NEAR(hit->point.z, 3.5f, 1e-3);
+}
+
+TEST(Physics, TriggerEventsReachBothSidesAndDeactivationSendsNoLeave) {
+    World w;
+    SceneObject& zone = w.box("Zone", {0, 1, 0}, {3, 3, 3}, true);
+    auto* zl = zone.addComponent<Listener>();
+    SceneObject& mover = w.box("Mover", {0, 1, 0}, {0.5f, 0.5f, 0.5f});
+    mover.addComponent<Body>()->setKinematic(true);
+    auto* ml = mover.addComponent<Listener>();
+    runFrames(w.e, 2);
+    EXPECT_EQ(zl->events, (std::vector<std::string>{"enter:Mover"}));
+    EXPECT_EQ(ml->events, (std::vector<std::string>{"enter:Zone"}));
+    EXPECT_GE(zl->stays, 1);
+    // A hiding player is deactivated inside the volume: no leave; back active: enter again.
+    mover.setActive(false);
+    runFrames(w.e, 2);
+    mover.setActive(true);
+    runFrames(w.e, 2);
+    EXPECT_EQ(zl->events, (std::vector<std::string>{"enter:Mover", "enter:Mover"}));
+    // A teleport out is an ordinary move: leave.
+    mover.setPosition({10, 1, 0});
+    runFrames(w.e, 2);
+    EXPECT_EQ(zl->events.back(), "exit:Mover");
+    // Destroying one side mid-overlap: no leave.
+    mover.setPosition({0, 1, 0});
+    runFrames(w.e, 2);
+    const size_t n = zl->events.size();
+    w.e.destroy(mover);
+    runFrames(w.e, 3);
+    EXPECT_EQ(zl->events.size(), n);
+}
+
+TEST(Physics, CharacterCapsuleMovesTeleportsAndReportsTouches) {
+    World w;
+    w.ground();
+    SceneObject& wall = w.box("Wall", {0, 1, 3}, {10, 2, 0.5f});
+    SceneObject& player = w.e.createObject("Player");
+    player.setPosition({0, 1.05f, 0});
+    auto* cc = player.addComponent<CharacterCapsule>();
+    auto* l = player.addComponent<Listener>();
+    for (int i = 0; i < 60; ++i) {
+        cc->move({0, -0.1f, 0.1f});
+        w.e.frame(0.02);
+    }
+    EXPECT_TRUE(cc->isGrounded());
+    EXPECT_LT(player.position().z, 3.0f - 0.25f - 0.45f);
+    EXPECT_NE(std::find(l->events.begin(), l->events.end(), "touch:Wall"), l->events.end());
+    // Writing the transform teleports the capsule.
+    player.setPosition({5, 1.05f, -5});
+    cc->move({0, -0.1f, 0});
+    EXPECT_NEAR(player.position().x, 5, 1e-3);
+    EXPECT_NEAR(player.position().z, -5, 1e-3);
+    // Ignoring the wall lets the capsule through.
+    physics(w.e).ignoreCollision(*cc, *wall.getComponent<Collider>());
+    player.setPosition({0, 1.05f, 2});
+    cc->move({0, 0, 2});
+    EXPECT_GT(player.position().z, 3.5f);
+}
+
+TEST(Physics, RayFromInsideTheCapsuleSeesPastIt) {
+    World w;
+    SceneObject& player = w.e.createObject("Player");
+    player.addComponent<CharacterCapsule>();
+    w.box("Cupboard", {0, 0, 2}, {1, 1, 1});
+    auto hit = physics(w.e).raycast({0, 0.2f, 0}, {0, 0, 1}, 4, -257);
+    ASSERT_TRUE(hit);
+    EXPECT_EQ(hit->object->name(), "Cupboard");
+}
+
+TEST(Physics, HingeDoorSwingsWithinLimits) {
+    World w;
+    SceneObject& door = w.box("Door", {0.5f, 1, 0}, {1, 2, 0.1f});
+    auto* b = door.addComponent<Body>();
+    b->setUseGravity(false);
+    auto* h = door.addComponent<Hinge>();
+    h->anchor = {-0.5f, 0, 0};
+    h->useLimits = true;
+    h->minAngle = -60;  // pushing +Z at the free end turns it toward negative angles
+    h->maxAngle = 0;
+    runFrames(w.e, 1);
+    for (int i = 0; i < 100; ++i) {
+        b->addForceAtPosition({0, 0, 20}, door.transformPoint({0.5f, 0, 0}));
+        w.e.frame(0.02);
+    }
+    EXPECT_LE(std::abs(h->angle()), 62.0f);
+    EXPECT_GE(std::abs(h->angle()), 45.0f);
+}
