@@ -7,6 +7,7 @@
 
 #include "engine/engine.h"
 #include "engine/input.h"
+#include "engine/sim_modules.h"
 #include "engine/user_paths.h"
 #include "fivedays/options.h"
 
@@ -48,7 +49,8 @@ int main(int argc, char** argv) {
     cfg.seed = opt.seed;
     cfg.prefsFile = opt.prefs.empty() ? eng::defaultSettingsPath() : opt.prefs;
     eng::Engine engine(cfg);
-    auto& input = engine.addModule<eng::Input>();
+    eng::installSimModules(engine);
+    auto& input = *engine.module<eng::Input>();
     if (!opt.record.empty() && !input.startRecording(opt.record)) return 2;
     if (!opt.input.empty() && !input.startReplay(opt.input)) return 2;
 

@@ -1,15 +1,19 @@
-# Runs the game headless twice with the same seed and once with another: same hash, then a different one.
+# Runs the game headless (scene SCENE, or the first) twice with the same seed and once with another: same hash, then a different one.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
+set(scene_args "")
+if(SCENE)
+  set(scene_args --scene ${SCENE})
+endif()
 foreach(run a b)
-  execute_process(COMMAND ${EXE} --headless --frames 600 --seed 1 --hash --prefs ${WORK}/${run}.json
+  execute_process(COMMAND ${EXE} --headless ${scene_args} --frames 600 --seed 1 --hash --prefs ${WORK}/${run}.json
                   OUTPUT_VARIABLE out_${run} ERROR_QUIET RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "run ${run} failed: ${rc}")
   endif()
   string(REGEX MATCH "state-hash: [0-9a-f]+" hash_${run} "${out_${run}}")
 endforeach()
-execute_process(COMMAND ${EXE} --headless --frames 600 --seed 7 --hash --prefs ${WORK}/c.json
+execute_process(COMMAND ${EXE} --headless ${scene_args} --frames 600 --seed 7 --hash --prefs ${WORK}/c.json
                 OUTPUT_VARIABLE out_c ERROR_QUIET)
 string(REGEX MATCH "state-hash: [0-9a-f]+" hash_c "${out_c}")
 string(LENGTH "${hash_a}" hash_len)
@@ -19,6 +23,6 @@ endif()
 if(NOT hash_a STREQUAL hash_b)
   message(FATAL_ERROR "same seed, different hashes: ${hash_a} vs ${hash_b}")
 endif()
-if(hash_a STREQUAL hash_c)
+if(NOT SCENE AND hash_a STREQUAL hash_c)  # the default scene draws random numbers
   message(FATAL_ERROR "a different seed gave the same hash ${hash_a}")
 endif()

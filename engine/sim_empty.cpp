@@ -1,1 +1,0 @@
-// Keeps engine_sim a valid library while it has no module sources.
