@@ -14,7 +14,9 @@ void SceneObject::setLayer(int layer) {
         logWarn("object '", m_name, "': layer ", layer, " out of range 0..31; kept ", m_layer);
         return;
     }
+    if (layer == m_layer) return;
     m_layer = layer;
+    if (m_engine) m_engine->nextPoseVersion();  // colliders pick up their new layer at the next sync
 }
 
 void SceneObject::setActive(bool active) {

@@ -306,7 +306,8 @@ void PhysicsModule::registerBody(Body& b) {
     d.userData = packHandle(b);
     b.m_id = m_world->createBody(d);
     b.m_syncedVersion = o.poseVersion();
-    m_bodies.emplace_back(&b);
+    m_bodies.push_back(&b);
+    m_syncedEpoch = 0;
     // Colliders already in the subtree now move with this body.
     for (Collider* c : o.getComponentsInChildren<Collider>()) {
         if (!c->m_id || dynamic_cast<CharacterCapsule*>(c)) continue;
@@ -318,15 +319,15 @@ void PhysicsModule::registerBody(Body& b) {
 
 void PhysicsModule::unregisterBody(Body& b) {
     std::vector<Collider*> attached;
-    for (auto& r : m_colliders)
-        if (Collider* c = r.get(); c && c->m_body.get() == &b) attached.push_back(c);
+    for (Collider* c : m_colliders)
+        if (c->m_body.get() == &b) attached.push_back(c);
     if (b.m_id) m_world->destroyBody(b.m_id);  // takes its colliders with it
     b.m_id = {};
-    std::erase_if(m_bodies, [&](const Ref<Body>& r) { return !r || r.get() == &b; });
+    std::erase(m_bodies, &b);
     for (Collider* c : attached) {
         c->m_id = {};
         c->m_body.reset();
-        std::erase_if(m_colliders, [&](const Ref<Collider>& r) { return r.get() == c; });
+        std::erase(m_colliders, c);
         // A collider left behind by its body stays as a static one.
         if (live(c)) registerCollider(*c);
     }
@@ -334,23 +335,27 @@ void PhysicsModule::unregisterBody(Body& b) {
 
 void PhysicsModule::registerCollider(Collider& c) {
     createCollider(c);
-    m_colliders.emplace_back(&c);
+    m_colliders.push_back(&c);
+    m_syncedEpoch = 0;
 }
 
 void PhysicsModule::unregisterCollider(Collider& c) {
     if (auto* cc = dynamic_cast<CharacterCapsule*>(&c); cc && cc->m_character) {
-        m_world->destroyCharacter(cc->m_character);
+        m_world->destroyCharacter(cc->m_character);  // takes its collider with it
         cc->m_character = {};
+        c.m_id = {};
     }
     if (c.m_id) m_world->destroyCollider(c.m_id);
     c.m_id = {};
     c.m_body.reset();
-    std::erase_if(m_colliders, [&](const Ref<Collider>& r) { return !r || r.get() == &c; });
+    std::erase(m_colliders, &c);
 }
 
 void PhysicsModule::createCollider(Collider& c) {
     SceneObject& o = c.object();
+    c.m_builtLayer = o.layer();
     if (auto* cc = dynamic_cast<CharacterCapsule*>(&c)) {
+        cc->m_isCharacter = true;
         CharacterDef d;
         d.position = o.position();
         d.radius = cc->radius;
@@ -395,34 +400,42 @@ void PhysicsModule::createCollider(Collider& c) {
 }
 
 void PhysicsModule::syncTransforms() {
-    for (auto& r : m_bodies) {
-        Body* b = r.get();
-        if (!b || !b->m_id) continue;
+    // Nothing moved anywhere since the last sync: queries in a row cost nothing.
+    const uint64_t epoch = m_engine.poseEpoch();
+    if (epoch == m_syncedEpoch) return;
+    m_syncedEpoch = epoch;
+    for (Body* b : m_bodies) {
         SceneObject& o = b->object();
-        if (o.poseVersion() == b->m_syncedVersion) continue;
+        if (!b->m_id || o.poseVersion() == b->m_syncedVersion) continue;
         m_world->setPose(b->m_id, o.position(), o.rotation());
         b->m_syncedVersion = o.poseVersion();
     }
     for (size_t i = 0; i < m_colliders.size(); ++i) {
-        Collider* c = m_colliders[i].get();
-        if (!c) continue;
+        Collider* c = m_colliders[i];
         SceneObject& o = c->object();
-        if (c->m_id && m_world->colliderLayer(c->m_id) != o.layer()) m_world->setColliderLayer(c->m_id, o.layer());
+        if (o.layer() != c->m_builtLayer && c->m_id) {
+            m_world->setColliderLayer(c->m_id, o.layer());
+            c->m_builtLayer = o.layer();
+        }
         if (o.poseVersion() == c->m_syncedVersion) continue;
         c->m_syncedVersion = o.poseVersion();
-        if (auto* cc = dynamic_cast<CharacterCapsule*>(c)) {
+        if (c->m_isCharacter) {
             // A transform write teleports the capsule.
+            auto* cc = static_cast<CharacterCapsule*>(c);
             if (cc->m_character) m_world->setCharacterPosition(cc->m_character, o.position());
             continue;
         }
         if (!c->m_id) continue;
+        Body* body = c->m_body.get();
+        const bool onBodyObject = body && &body->object() == &o;
         if (glm::any(glm::greaterThan(glm::abs(o.lossyScale() - c->m_builtScale), Vec3(1e-5f)))) {
             unregisterCollider(*c);
-            registerCollider(*c);  // re-appended; this loop reaches it again harmlessly
+            registerCollider(*c);  // re-appended at the end; this loop reaches it again harmlessly
+            m_syncedEpoch = epoch;
+            --i;
             continue;
         }
-        Body* body = c->m_body.get();
-        if (body && &body->object() == &o) continue;  // moves with its body
+        if (onBodyObject) continue;  // moves with its body
         ColliderDef shapeOnly;
         c->shape(shapeOnly);
         const Vec3 centreWorld = o.transformPoint(shapeOnly.localPosition);
@@ -437,17 +450,11 @@ void PhysicsModule::syncTransforms() {
 }
 
 void PhysicsModule::writeBack() {
-    for (auto& r : m_bodies) {
-        Body* b = r.get();
-        if (!b || !b->m_id || b->isKinematic || m_world->isSleeping(b->m_id)) continue;
+    for (Body* b : m_bodies) {
+        if (!b->m_id || b->isKinematic || m_world->isSleeping(b->m_id)) continue;
         SceneObject& o = b->object();
         o.setPositionAndRotation(m_world->position(b->m_id), m_world->rotation(b->m_id));
         b->m_syncedVersion = o.poseVersion();
-    }
-    // Colliders on a body's own object moved with it: nothing to push back next sync.
-    for (auto& r : m_colliders) {
-        Collider* c = r.get();
-        if (c && c->m_body && &c->m_body->object() == &c->object()) c->m_syncedVersion = c->object().poseVersion();
     }
 }
 

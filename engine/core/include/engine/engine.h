@@ -208,6 +208,8 @@ public:
     void componentAttached(Component& c);
     void reparented(SceneObject& o);
     uint64_t nextPoseVersion() { return ++m_poseEpoch; }
+    /// Grows with every transform write (and layer change) anywhere in the world.
+    uint64_t poseEpoch() const { return m_poseEpoch; }
     /// Builds an object that is not yet awake (scene loading, spawning); see activateBuilt.
     SceneObject& createDormant(std::string name, SceneObject* parent, bool asTemplate);
     /// A dormant copy of `tmpl` (components and fields copied, inner references re-pointed).

@@ -47,6 +47,8 @@ protected:
     ColliderId m_id;
     Ref<Body> m_body;
     Vec3 m_builtScale{1};
+    int m_builtLayer = 0;
+    bool m_isCharacter = false;
     uint64_t m_syncedVersion = 0;
 };
 
@@ -275,8 +277,10 @@ private:
 
     Engine& m_engine;
     std::unique_ptr<PhysicsWorld> m_world;
-    std::vector<Ref<Collider>> m_colliders;
-    std::vector<Ref<Body>> m_bodies;
+    // Components remove themselves when disabled or destroyed, so these stay valid.
+    std::vector<Collider*> m_colliders;
+    std::vector<Body*> m_bodies;
+    uint64_t m_syncedEpoch = 0;  // the engine's pose epoch at the last full sync
 };
 
 /// The engine's physics module (added on first use).
