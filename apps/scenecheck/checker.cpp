@@ -7,6 +7,8 @@
 
 #include "engine/engine.h"
 #include "engine/json_lines.h"
+#include "engine/navigation.h"
+#include "engine/physics.h"
 #include "engine/scene_file.h"
 
 namespace fs = std::filesystem;
@@ -64,6 +66,21 @@ void checkProject(eng::Engine& e, const fs::path& root, std::vector<std::string>
         out.push_back(file + ": build index 2 is '" + scenes[2].name + "', expected \"Menu\"");
 }
 
+// Colliders that move (with an agent) need a body or a capsule on one side for their trigger
+// and collision events; static-vs-static pairs never report.
+void checkMovingColliders(const std::string& file, eng::SceneObject& o, std::vector<std::string>& out) {
+    if (o.getComponent<eng::NavAgent>()) {
+        for (eng::Collider* c : o.getComponentsInChildren<eng::Collider>(true)) {
+            if (dynamic_cast<eng::CharacterCapsule*>(c) || c->object().getComponentInParent<eng::Body>()) continue;
+            out.push_back(file + ": object '" + c->object().path() +
+                          "': its collider moves with a NavAgent but has no Body (add a kinematic Body, or its "
+                          "trigger and collision events never fire)");
+        }
+        return;
+    }
+    for (eng::SceneObject* ch : o.children()) checkMovingColliders(file, *ch, out);
+}
+
 }  // namespace
 
 std::vector<std::string> checkContent(const std::vector<std::string>& paths) {
@@ -105,6 +122,7 @@ std::vector<std::string> checkContent(const std::vector<std::string>& paths) {
             }
         }
         problems.insert(problems.end(), b.errors.begin(), b.errors.end());
+        for (eng::SceneObject* r : b.roots) checkMovingColliders(f.string(), *r, problems);
     }
     return problems;
 }

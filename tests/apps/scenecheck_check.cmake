@@ -8,7 +8,8 @@ foreach(expected
     "scenes/broken.json:5: object 'Thing': tag 'NotATag' is not in the project's tag list"
     "scenes/broken.json:6: field 'layer': expected an integer 0..31"
     "project.json: build index 2 is 'Other', expected \"Menu\""
-    "project.json: scene 'Missing': no file scenes/missing.json")
+    "project.json: scene 'Missing': no file scenes/missing.json"
+    "object 'Mover': its collider moves with a NavAgent but has no Body")
   string(FIND "${out}" "${expected}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "missing '${expected}' in:\n${out}")
