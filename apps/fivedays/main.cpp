@@ -74,6 +74,11 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_until(next);
         }
     }
+    for (const std::string& name : opt.dumps) {
+        const auto found = engine.findAllNamed(name);
+        if (found.empty()) std::fprintf(stderr, "fivedays: --dump %s: no such object\n", name.c_str());
+        for (eng::SceneObject* o : found) std::printf("%s\n", engine.dumpJson(*o).c_str());
+    }
     if (opt.hash) std::printf("state-hash: %016llx\n", static_cast<unsigned long long>(engine.stateHash()));
     return 0;
 }

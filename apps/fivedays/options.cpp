@@ -17,7 +17,8 @@ bool parseUnsigned(std::string_view s, uint64_t& out) {
 
 const char* usageText() {
     return "usage: fivedays [--headless] [--scene NAME] [--frames N] [--dt SECONDS] [--seed S]\n"
-           "                [--prefs FILE] [--record FILE] [--input FILE] [--hash] [--content DIR]\n";
+           "                [--prefs FILE] [--record FILE] [--input FILE] [--hash] [--dump NAME]...\n"
+           "                [--content DIR]\n";
 }
 
 bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
@@ -46,6 +47,9 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (!value(o.record)) return false;
         } else if (a == "--input") {
             if (!value(o.input)) return false;
+        } else if (a == "--dump") {
+            if (!value(v)) return false;
+            o.dumps.push_back(v);
         } else if (a == "--content") {
             if (!value(o.content)) return false;
         } else if (a == "--frames") {

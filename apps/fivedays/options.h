@@ -2,6 +2,7 @@
 // Command-line options of the game executable.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct Options {
     bool headless = false;
@@ -15,6 +16,7 @@ struct Options {
     std::string record;
     std::string input;
     std::string content = "";    // empty: the content folder found next to the executable or here
+    std::vector<std::string> dumps;  // objects to print as JSON lines at exit
 };
 
 /// Parses argv; false with a message in `error` on a bad option or value.

@@ -629,6 +629,48 @@ uint64_t Engine::stateHash() const {
     return h;
 }
 
+std::string Engine::dumpJson(const SceneObject& o) const {
+    nlohmann::json j;
+    j["name"] = o.name();
+    j["path"] = o.path();
+    j["activeSelf"] = o.activeSelf();
+    j["activeInHierarchy"] = o.activeInHierarchy();
+    j["tag"] = o.tag();
+    j["layer"] = o.layer();
+    const Vec3 p = o.position(), e = o.eulerAngles();
+    j["position"] = {p.x, p.y, p.z};
+    j["rotation"] = {e.x, e.y, e.z};
+    j["components"] = nlohmann::json::array();
+    for (auto& c : o.components()) {
+        nlohmann::json cj;
+        cj["type"] = c->typeInfo().name;
+        cj["enabled"] = c->enabled();
+        nlohmann::json fields = nlohmann::json::object();
+        fieldsToJson(*c, fields);
+        cj["fields"] = std::move(fields);
+        j["components"].push_back(std::move(cj));
+    }
+    return j.dump();
+}
+
+std::vector<SceneObject*> Engine::findAllNamed(std::string_view q) const {
+    std::vector<SceneObject*> out;
+    const bool isPath = q.find('/') != std::string_view::npos;
+    for (auto& up : m_objects) {
+        SceneObject& o = *up;
+        if (isPath) {
+            // The path's last parts must match the object's own path.
+            const std::string p = o.path();
+            if (p == q || (p.size() > q.size() && p.compare(p.size() - q.size(), q.size(), q) == 0 &&
+                           p[p.size() - q.size() - 1] == '/'))
+                out.push_back(&o);
+        } else if (o.name() == q) {
+            out.push_back(&o);
+        }
+    }
+    return out;
+}
+
 std::string Engine::dump(const SceneObject& obj) const {
     std::string out;
     auto rec = [&](auto& self, const SceneObject& o, const std::string& indent) -> void {

@@ -1,6 +1,7 @@
 #include "engine/field_visitors.h"
 
 #include <cstdio>
+#include <nlohmann/json.hpp>
 #include <variant>
 
 #include "engine/component.h"
@@ -193,6 +194,44 @@ public:
     void refListField(std::string_view n, const RefListSlot& s) override { add(n, FieldKind::RefList, s.typeName); }
 };
 }  // namespace
+
+namespace {
+class JsonWriter final : public Fields {
+public:
+    explicit JsonWriter(nlohmann::json& o) : m_o(o) {}
+    void field(std::string_view n, bool& v) override { m_o[std::string(n)] = v; }
+    void field(std::string_view n, int& v) override { m_o[std::string(n)] = v; }
+    void field(std::string_view n, float& v) override { m_o[std::string(n)] = v; }
+    void field(std::string_view n, std::string& v) override { m_o[std::string(n)] = v; }
+    void field(std::string_view n, Vec3& v) override { m_o[std::string(n)] = {v.x, v.y, v.z}; }
+    void field(std::string_view n, Quat& v) override {
+        const Vec3 e = eulerFromQuat(v);
+        m_o[std::string(n)] = {e.x, e.y, e.z};
+    }
+    void field(std::string_view n, Color& v) override { m_o[std::string(n)] = {v.r, v.g, v.b, v.a}; }
+    void field(std::string_view n, std::vector<float>& v) override { m_o[std::string(n)] = v; }
+    void field(std::string_view n, std::vector<int>& v) override { m_o[std::string(n)] = v; }
+    void field(std::string_view n, std::vector<std::string>& v) override { m_o[std::string(n)] = v; }
+    void field(std::string_view n, PrefabRef& v) override {
+        m_o[std::string(n)] = v ? nlohmann::json(v->name) : nlohmann::json();
+    }
+    void refField(std::string_view n, const RefSlot& s) override { m_o[std::string(n)] = ref(s.ref->getHandled()); }
+    void refListField(std::string_view n, const RefListSlot& s) override {
+        nlohmann::json a = nlohmann::json::array();
+        for (size_t i = 0; i < s.size(s.list); ++i) a.push_back(ref(s.at(s.list, i)->getHandled()));
+        m_o[std::string(n)] = a;
+    }
+
+private:
+    static nlohmann::json ref(Handled* h) { return h ? nlohmann::json(handledName(h)) : nlohmann::json(); }
+    nlohmann::json& m_o;
+};
+}  // namespace
+
+void fieldsToJson(Component& c, nlohmann::json& out) {
+    JsonWriter w(out);
+    c.describe(w);
+}
 
 std::vector<FieldInfo> listFields(Component& c) {
     Lister l;

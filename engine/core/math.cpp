@@ -18,7 +18,7 @@ float wrap360(float deg) {
     if (r < 0) r += 360.0f;
     if (r >= 360.0f) r -= 360.0f;
     // Values a hair below 360 from rounding read as 0.
-    if (r > 359.9999f) r = 0.0f;
+    if (r > 359.9999f || r == 0.0f) r = 0.0f;  // also turns -0 into 0
     return r;
 }
 }  // namespace

@@ -201,6 +201,11 @@ public:
     uint64_t stateHash() const;
     /// A readable dump of an object, its components' fields and its children.
     std::string dump(const SceneObject& obj) const;
+    /// One JSON object: name, path, active flags, tag, layer, world position and rotation
+    /// (Euler degrees) and every component's type, enabled flag and described fields.
+    std::string dumpJson(const SceneObject& obj) const;
+    /// Every object (active or not, templates excluded) whose name or "A/B" path matches.
+    std::vector<SceneObject*> findAllNamed(std::string_view nameOrPath) const;
 
     // --- used by SceneObject / Component ---
     void setObjectActive(SceneObject& o, bool active);

@@ -7,6 +7,8 @@
 #include <variant>
 #include <vector>
 
+#include <nlohmann/json_fwd.hpp>
+
 #include "engine/fields.h"
 
 namespace eng {
@@ -71,6 +73,9 @@ private:
     std::string& m_out;
     std::string m_indent;
 };
+
+/// Writes every described field into a JSON object (references as object paths, null when none).
+void fieldsToJson(Component& c, nlohmann::json& out);
 
 /// Collects the operations a component type lists.
 class OpCollector final : public Fields {
