@@ -85,7 +85,6 @@ bool SettingsStore::open(const fs::path& path) {
     if (dirty_) flush();
     path_ = path;
     values_.clear();
-    unknownMembers_ = json::object();
     dirty_ = false;
     writable_ = true;
     lastWriteError_.clear();
@@ -126,54 +125,26 @@ bool SettingsStore::load(const fs::path& path) {
     json doc = json::parse(text, nullptr, false);
     if (doc.is_discarded()) return damaged("is not valid JSON");
     if (!doc.is_object()) return damaged("top level is not an object");
-    for (const char* section : {"ints", "strings"}) {
-        const auto it = doc.find(section);
-        if (it != doc.end() && !it->is_object()) return damaged(std::string("\"") + section + "\" is not an object");
-    }
 
     bool clean = true;
     auto badEntry = [&](const std::string& what) {
         logWarn(name, ": ", what, "; skipped");
         clean = false;
     };
-
+    // A flat object: each member an integer or a text.
     for (auto it = doc.begin(); it != doc.end(); ++it) {
-        const std::string& member = it.key();
-        if (member == "version") {
-            if (!it->is_number_integer())
-                badEntry("\"version\" is not an integer");
-            else if (it->get<long long>() > kFormatVersion)
-                logWarn(name, ": written by a newer build (version ", it->get<long long>(),
-                        "); reading what this build understands");
-        } else if (member != "ints" && member != "strings") {
-            logWarn(name, ": unknown member \"", member, "\"; keeping it as is");
-            unknownMembers_[member] = *it;
-        }
-    }
-    if (const auto ints = doc.find("ints"); ints != doc.end()) {
-        for (auto it = ints->begin(); it != ints->end(); ++it) {
-            const json& v = *it;
-            const bool fits = (v.is_number_integer() && !v.is_number_unsigned() &&
-                               v.get<long long>() >= std::numeric_limits<int>::min() &&
-                               v.get<long long>() <= std::numeric_limits<int>::max()) ||
-                              (v.is_number_unsigned() && v.get<unsigned long long>() <=
-                                                             static_cast<unsigned long long>(std::numeric_limits<int>::max()));
-            if (!fits)
-                badEntry("key \"" + it.key() + "\" under \"ints\" is not an integer in range (" + v.dump() + ")");
-            else
-                values_[it.key()] = static_cast<int>(v.get<long long>());
-        }
-    }
-    if (const auto strings = doc.find("strings"); strings != doc.end()) {
-        for (auto it = strings->begin(); it != strings->end(); ++it) {
-            if (!it->is_string()) {
-                badEntry("key \"" + it.key() + "\" under \"strings\" is not a string (" + it->dump() + ")");
-            } else if (values_.count(it.key()) != 0) {
-                badEntry("key \"" + it.key() + "\" is under both \"ints\" and \"strings\"; keeping the int");
-            } else {
-                values_[it.key()] = it->get<std::string>();
-            }
-        }
+        const json& v = *it;
+        const bool fits = (v.is_number_integer() && !v.is_number_unsigned() &&
+                           v.get<long long>() >= std::numeric_limits<int>::min() &&
+                           v.get<long long>() <= std::numeric_limits<int>::max()) ||
+                          (v.is_number_unsigned() &&
+                           v.get<unsigned long long>() <= static_cast<unsigned long long>(std::numeric_limits<int>::max()));
+        if (fits)
+            values_[it.key()] = static_cast<int>(v.get<long long>());
+        else if (v.is_string())
+            values_[it.key()] = v.get<std::string>();
+        else
+            badEntry("key \"" + it.key() + "\" is neither an integer in range nor a text (" + v.dump() + ")");
     }
     if (!clean) {
         const fs::path copy = setAside(true);
@@ -274,18 +245,13 @@ bool SettingsStore::flush() {
         reportWriteFailure("the damaged original could not be moved aside, so it is not overwritten");
         return false;
     }
-    json doc = unknownMembers_;
-    doc["version"] = kFormatVersion;
-    json ints = json::object();
-    json strings = json::object();
+    json doc = json::object();
     for (const auto& [key, value] : values_) {
         if (const int* i = std::get_if<int>(&value))
-            ints[key] = *i;
+            doc[key] = *i;
         else
-            strings[key] = std::get<std::string>(value);
+            doc[key] = std::get<std::string>(value);
     }
-    doc["ints"] = std::move(ints);
-    doc["strings"] = std::move(strings);
 
     std::string error;
     if (!writeFile(doc.dump(2) + "\n", error)) {

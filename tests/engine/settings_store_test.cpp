@@ -163,7 +163,7 @@ TEST_F(SettingsStoreTest, KillBetweenWriteAndRenameKeepsTheOldFile) {
     }
     const std::string original = readAll(file_);
     // What a kill mid-save leaves behind: a half-written temp file next to the intact original.
-    writeAll(SettingsStore::tempPathFor(file_), "{\"version\":1,\"ints\":{\"level\":4");
+    writeAll(SettingsStore::tempPathFor(file_), "{\"level\":4");
 
     SettingsStore s;
     EXPECT_TRUE(s.open(file_));
@@ -183,11 +183,11 @@ TEST_F(SettingsStoreTest, DamagedFileIsMovedAsideNotLost) {
     const std::string cases[] = {
         "this is not json",
         "",
-        "{\"version\":1,\"ints\":{\"a\":1}",  // cut off
+        "{\"a\":1",  // cut off
         "[1, 2, 3]",
         "\"just a string\"",
-        "{\"version\":1,\"ints\":[1,2]}",
-        "{\"version\":1,\"strings\":\"x\"}",
+        "{\"a\":1,}",
+        "null",
     };
     for (const std::string& text : cases) {
         fs::remove_all(dir_);
@@ -222,30 +222,23 @@ TEST_F(SettingsStoreTest, DamagedFileIsMovedAsideNotLost) {
 
 TEST_F(SettingsStoreTest, BadEntriesAreSkippedAndTheRestKept) {
     const std::string text = R"({
-  "version": 1,
-  "ints": {"good": 3, "word": "x", "big": 3000000000, "half": 1.5, "flag": true},
-  "strings": {"s": "ok", "num": 5, "good": "dup"},
-  "future": {"colour": [1, 2, 3]}
+  "good": 3, "s": "ok", "big": 3000000000, "half": 1.5, "flag": true, "list": [1, 2], "nothing": null
 })";
     writeAll(file_, text);
     SettingsStore s;
     EXPECT_FALSE(s.open(file_));
     EXPECT_EQ(s.getInt("good"), 3);
     EXPECT_EQ(s.getString("s"), "ok");
-    for (const char* key : {"word", "big", "half", "flag", "num"}) {
+    for (const char* key : {"big", "half", "flag", "list", "nothing"}) {
         EXPECT_FALSE(s.hasKey(key)) << key;
         EXPECT_TRUE(logged({file_.string(), std::string("\"") + key + "\""})) << key << "\n" << dump();
     }
-    EXPECT_TRUE(logged({file_.string(), "future"})) << dump();
     // The original, bad entries and all, is kept before anything overwrites it.
     EXPECT_EQ(readAll(file_.string() + ".corrupt"), text);
 
     s.setInt("good", 4);
     ASSERT_TRUE(s.flush());
-    const nlohmann::json written = nlohmann::json::parse(readAll(file_));
-    EXPECT_EQ(written["future"], nlohmann::json::parse(R"({"colour": [1, 2, 3]})"));
-    EXPECT_EQ(written["ints"], nlohmann::json::parse(R"({"good": 4})"));
-    EXPECT_EQ(written["version"], SettingsStore::kFormatVersion);
+    EXPECT_EQ(nlohmann::json::parse(readAll(file_)), nlohmann::json::parse(R"({"good": 4, "s": "ok"})"));
 }
 
 TEST_F(SettingsStoreTest, FailedWriteLogsStaysDirtyAndRetries) {

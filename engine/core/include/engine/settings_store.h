@@ -6,14 +6,13 @@
 /// the engine calls it at the end of every frame and at exit, so it only touches the disk when
 /// something changed.
 ///
-/// File: {"version": 1, "ints": {"key": 3, ...}, "strings": {"key": "text", ...}}
+/// File: a flat JSON object, key -> integer or text: {"DiffData": 3, "beforeTime": "1700000000000"}
+/// (so a run can be set up by writing the file by hand).
 /// - missing file: empty store.
-/// - a file that cannot be read or parsed, or whose top level / "ints" / "strings" are not
-///   objects: moved aside to <file>.corrupt (then .corrupt.1, .corrupt.2 ...), logged, and the
-///   store starts empty.
-/// - a single entry of the wrong type (a string under "ints", an int out of range ...): logged
-///   with file and key and skipped; the file is first copied aside as above so the entry is kept.
-/// - unknown top-level members (from a newer build) are logged and written back unchanged.
+/// - a file that cannot be read or parsed, or whose top level is not an object: moved aside to
+///   <file>.corrupt (then .corrupt.1, .corrupt.2 ...), logged, and the store starts empty.
+/// - a single entry of another type (1.5, true, a list, an int out of range ...): logged with file
+///   and key and skipped; the file is first copied aside as above so the entry is kept.
 /// Writes are atomic: <file>.tmp in the same folder, fsync, rename over the file, fsync folder.
 /// A kill at any point leaves either the old or the new file; a stray <file>.tmp is ignored.
 #include <filesystem>
@@ -28,8 +27,6 @@ namespace eng {
 
 class SettingsStore {
 public:
-    static constexpr int kFormatVersion = 1;
-
     /// A store with no file: works in memory, flush() writes nothing.
     SettingsStore() = default;
     /// Flushes pending changes.
@@ -71,7 +68,6 @@ private:
 
     std::filesystem::path path_;
     std::map<std::string, Value, std::less<>> values_;
-    nlohmann::json unknownMembers_ = nlohmann::json::object();
     bool dirty_ = false;
     /// False when a damaged file could not be moved aside: writing would destroy it.
     bool writable_ = true;
