@@ -1,0 +1,22 @@
+#include "core/stored_settings.h"
+
+#include "core/difficulty.h"
+#include "core/settings_keys.h"
+#include "engine/settings_store.h"
+
+using namespace eng;
+
+int storedInt(Engine& e, const char* key) { return e.settings().getInt(key, 0); }
+
+void saveSensitivityData::describe(Fields& f) { f.field("sliderValue", sliderValue); }
+
+void saveSensitivityData::start() { sliderValue = static_cast<float>(storedInt(engine(), keys::slideData) + 1); }
+
+void SaveSensitivityData::awake() { engine().keepAlive(object()); }
+
+void BetweenScenesValues::awake() { engine().keepAlive(object()); }
+
+void sas::start() {
+    const difficulty::Rules* r = difficulty::of(storedInt(engine(), keys::DiffData));
+    if (r && !r->sasActive) object().setActive(false);
+}
