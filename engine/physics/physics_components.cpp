@@ -517,6 +517,15 @@ void PhysicsModule::physicsStep(float dt) {
 
 void PhysicsModule::hashState(uint64_t&) const {}
 
+bool PhysicsModule::segment(const Vec3& from, const Vec3& to, int layerMask, ParticleHit& hit) {
+    auto h = linecast(from, to, layerMask, QueryTriggers::Ignore);
+    if (!h) return false;
+    hit.object = h->object;
+    hit.point = h->point;
+    hit.normal = h->normal;
+    return true;
+}
+
 RayHit PhysicsModule::toRayHit(const RaycastHit& h) const {
     RayHit r;
     r.collider = colliderFromId(h.collider);

@@ -1,17 +1,22 @@
 #include "engine/sim_modules.h"
 
+#include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/input.h"
 #include "engine/navigation.h"
 #include "engine/physics.h"
+#include "engine/render.h"
 
 namespace eng {
 
 void installSimModules(Engine& engine) {
     // Input first: later modules (UI routing) read this frame's input in the same phase.
     engine.moduleOrAdd<Input>();
-    physics(engine);
+    PhysicsModule& p = physics(engine);
     navigation(engine);
+    AudioModule::of(engine);
+    // Particles collide with the physics world.
+    RenderModule::of(engine).setParticleCollisionQuery(&p);
 }
 
 }  // namespace eng

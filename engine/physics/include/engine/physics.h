@@ -12,6 +12,7 @@
 
 #include "engine/engine.h"
 #include "engine/physics_types.h"
+#include "engine/render.h"
 
 namespace eng {
 
@@ -232,7 +233,7 @@ struct RayHit {
 };
 
 /// Owns the physics world and keeps it in step with the scene.
-class PhysicsModule : public EngineModule {
+class PhysicsModule : public EngineModule, public ParticleCollisionQuery {
 public:
     explicit PhysicsModule(Engine& engine);
     ~PhysicsModule() override;
@@ -260,6 +261,8 @@ public:
     void syncTransforms();
 
     void physicsStep(float dt) override;
+    /// Particle collisions: the first solid collider on the segment.
+    bool segment(const Vec3& from, const Vec3& to, int layerMask, ParticleHit& hit) override;
     void hashState(uint64_t& h) const override;
 
     // Used by the components.
