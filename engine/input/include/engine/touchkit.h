@@ -1,0 +1,90 @@
+#pragma once
+/// On-screen touch controls: a movement stick and a look pad. Each owns a screen area; a touch
+/// that begins inside it (and not over a UI raycast target, which the UI gets) drives its axes
+/// until it ends. Axes are written raw into the Input module in phase 1, after UI routing, so
+/// fixed and frame steps of the same frame read them.
+#include <string>
+
+#include "engine/engine.h"
+#include "engine/input.h"
+
+namespace eng {
+
+/// An area of the screen as fractions of its width and height, from the bottom-left.
+struct ScreenArea {
+    float x = 0, y = 0, width = 0.5f, height = 1;
+};
+
+/// Movement stick: "Horizontal" / "Vertical" in −1..1 from the finger's offset from where it
+/// went down, divided by the radius and clamped to the unit circle; 0 again on release.
+class TouchStick : public Component {
+    ENGINE_COMPONENT(TouchStick)
+public:
+    ScreenArea area{0, 0, 0.5f, 1};
+    /// Offset in pixels that gives a full deflection.
+    float radius = 100;
+    std::string horizontalAxis = "Horizontal";
+    std::string verticalAxis = "Vertical";
+
+    bool held() const { return m_finger >= 0; }
+    int finger() const { return m_finger; }
+    /// Where the finger went down (pixels); meaningful while held.
+    Vec2 origin() const { return m_origin; }
+    /// Current deflection, each component in −1..1.
+    Vec2 value() const { return m_value; }
+
+    void describe(Fields& f) override;
+    void awake() override;
+    void onEnable() override;
+    void onDisable() override;
+
+private:
+    friend class TouchControls;
+    void release(Input& in);
+    int m_finger = -1;
+    Vec2 m_origin{0};
+    Vec2 m_value{0};
+};
+
+/// Look pad: "Mouse X" / "Mouse Y" = this frame's finger movement in pixels × sensitivity;
+/// 0 in a frame the finger did not move and after release.
+class TouchLookPad : public Component {
+    ENGINE_COMPONENT(TouchLookPad)
+public:
+    ScreenArea area{0.5f, 0, 0.5f, 1};
+    float sensitivity = 0.1f;
+    std::string horizontalAxis = "Mouse X";
+    std::string verticalAxis = "Mouse Y";
+
+    bool held() const { return m_finger >= 0; }
+    int finger() const { return m_finger; }
+
+    void describe(Fields& f) override;
+    void onEnable() override;
+    void onDisable() override;
+
+private:
+    friend class TouchControls;
+    void release(Input& in);
+    int m_finger = -1;
+};
+
+/// Drives the sticks and pads in phase 1. Use touchControls(engine) so Input and the UI module
+/// are registered before it.
+class TouchControls : public EngineModule {
+public:
+    void attach(Engine& e) { m_engine = &e; }
+    void inputPhase() override;
+
+private:
+    friend class TouchStick;
+    friend class TouchLookPad;
+    bool fingerTaken(int id) const;
+    Engine* m_engine = nullptr;
+    std::vector<Ref<TouchStick>> m_sticks;
+    std::vector<Ref<TouchLookPad>> m_pads;
+};
+
+TouchControls& touchControls(Engine& e);
+
+}  // namespace eng

@@ -1,0 +1,176 @@
+#include "engine/touchkit.h"
+
+#include <algorithm>
+
+#include "engine/ui.h"
+
+namespace eng {
+
+namespace {
+
+void describeArea(Fields& f, ScreenArea& a) {
+    f.field("areaX", a.x);
+    f.field("areaY", a.y);
+    f.field("areaWidth", a.width);
+    f.field("areaHeight", a.height);
+}
+
+bool inside(const ScreenArea& a, Vec2 screen, Vec2 p) {
+    const Vec2 mn{a.x * screen.x, a.y * screen.y};
+    const Vec2 mx{(a.x + a.width) * screen.x, (a.y + a.height) * screen.y};
+    return p.x >= mn.x && p.x <= mx.x && p.y >= mn.y && p.y <= mx.y;
+}
+
+const Touch* touchOf(const std::vector<Touch>& touches, int id) {
+    for (const Touch& t : touches)
+        if (t.fingerId == id) return &t;
+    return nullptr;
+}
+
+bool ending(const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; }
+
+}  // namespace
+
+// --- TouchStick --------------------------------------------------------------------------------
+
+void TouchStick::describe(Fields& f) {
+    describeArea(f, area);
+    f.field("radius", radius);
+    f.field("horizontalAxis", horizontalAxis);
+    f.field("verticalAxis", verticalAxis);
+}
+
+void TouchStick::awake() {
+    if (!(radius > 0)) {
+        logWarn("TouchStick on '", object().path(), "': field 'radius' ", radius, " must be above 0; 100 used");
+        radius = 100;
+    }
+}
+
+void TouchStick::onEnable() {
+    TouchControls& m = touchControls(engine());
+    m.m_sticks.emplace_back(this);
+}
+
+void TouchStick::onDisable() {
+    if (!hasEngine()) return;
+    if (Input* in = engine().module<Input>(); in && held()) release(*in);
+    if (auto* m = engine().module<TouchControls>())
+        std::erase_if(m->m_sticks, [this](const Ref<TouchStick>& r) { return !r || r.get() == this; });
+}
+
+void TouchStick::release(Input& in) {
+    m_finger = -1;
+    m_value = Vec2(0);
+    in.setAxisRaw(horizontalAxis, 0);
+    in.setAxisRaw(verticalAxis, 0);
+}
+
+// --- TouchLookPad ------------------------------------------------------------------------------
+
+void TouchLookPad::describe(Fields& f) {
+    describeArea(f, area);
+    f.field("sensitivity", sensitivity);
+    f.field("horizontalAxis", horizontalAxis);
+    f.field("verticalAxis", verticalAxis);
+}
+
+void TouchLookPad::onEnable() {
+    TouchControls& m = touchControls(engine());
+    m.m_pads.emplace_back(this);
+}
+
+void TouchLookPad::onDisable() {
+    if (!hasEngine()) return;
+    if (Input* in = engine().module<Input>(); in && held()) release(*in);
+    if (auto* m = engine().module<TouchControls>())
+        std::erase_if(m->m_pads, [this](const Ref<TouchLookPad>& r) { return !r || r.get() == this; });
+}
+
+void TouchLookPad::release(Input& in) {
+    m_finger = -1;
+    in.setAxisRaw(horizontalAxis, 0);
+    in.setAxisRaw(verticalAxis, 0);
+}
+
+// --- TouchControls -----------------------------------------------------------------------------
+
+TouchControls& touchControls(Engine& e) {
+    uiModule(e);  // Input, then UI, then the controls: each reads what the one before decided
+    TouchControls& m = e.moduleOrAdd<TouchControls>();
+    m.attach(e);
+    return m;
+}
+
+bool TouchControls::fingerTaken(int id) const {
+    for (const auto& r : m_sticks)
+        if (r && r->m_finger == id) return true;
+    for (const auto& r : m_pads)
+        if (r && r->m_finger == id) return true;
+    return false;
+}
+
+void TouchControls::inputPhase() {
+    if (!m_engine) return;
+    Input* in = m_engine->module<Input>();
+    const UiModule* ui = m_engine->module<UiModule>();
+    if (!in) return;
+    const std::vector<Touch>& touches = in->touches();
+    const Vec2 screen = ui ? ui->screenSize() : Vec2(1280, 720);
+
+    // A began touch is free when no control holds it and the UI did not get it.
+    auto claim = [&](const ScreenArea& area) -> const Touch* {
+        for (const Touch& t : touches) {
+            if (t.phase != TouchPhase::Began || fingerTaken(t.fingerId)) continue;
+            if (ui && ui->touchOwnedByUi(t.fingerId)) continue;
+            if (inside(area, screen, t.position)) return &t;
+        }
+        return nullptr;
+    };
+
+    for (const Ref<TouchStick>& r : m_sticks) {
+        TouchStick* s = r.get();
+        if (!s || !s->isActiveAndEnabled()) continue;
+        if (s->held()) {
+            const Touch* t = touchOf(touches, s->m_finger);
+            if (!t || ending(*t)) {
+                s->release(*in);
+                continue;
+            }
+            Vec2 v = (t->position - s->m_origin) / s->radius;
+            if (const float len = glm::length(v); len > 1) v /= len;
+            s->m_value = v;
+        } else if (const Touch* t = claim(s->area)) {
+            s->m_finger = t->fingerId;
+            s->m_origin = t->position;
+            s->m_value = Vec2(0);
+        } else {
+            continue;
+        }
+        in->setAxisRaw(s->horizontalAxis, s->m_value.x);
+        in->setAxisRaw(s->verticalAxis, s->m_value.y);
+    }
+
+    for (const Ref<TouchLookPad>& r : m_pads) {
+        TouchLookPad* p = r.get();
+        if (!p || !p->isActiveAndEnabled()) continue;
+        Vec2 delta{0};
+        if (p->held()) {
+            const Touch* t = touchOf(touches, p->m_finger);
+            if (!t || ending(*t)) {
+                p->release(*in);
+                continue;
+            }
+            delta = t->deltaPosition;
+        } else if (const Touch* t = claim(p->area)) {
+            p->m_finger = t->fingerId;
+            delta = t->deltaPosition;
+        } else {
+            continue;
+        }
+        in->setAxisRaw(p->horizontalAxis, delta.x * p->sensitivity);
+        in->setAxisRaw(p->verticalAxis, delta.y * p->sensitivity);
+    }
+}
+
+}  // namespace eng
