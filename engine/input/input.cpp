@@ -88,6 +88,10 @@ void Input::apply(const InputEvent& e) {
         case InputEvent::Kind::TouchCancel: {
             auto it = find(e.finger);
             if (it == m_touches.end()) break;
+            // The finger lifts where the event says (a release elsewhere must land elsewhere).
+            const Vec2 p{e.x, e.y};
+            it->deltaPosition += p - it->position;
+            it->position = p;
             const TouchPhase end = e.kind == InputEvent::Kind::TouchUp ? TouchPhase::Ended : TouchPhase::Canceled;
             // Down and up within one frame: began now, ended next frame.
             if (it->phase == TouchPhase::Began) {

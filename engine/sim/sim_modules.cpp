@@ -6,12 +6,16 @@
 #include "engine/navigation.h"
 #include "engine/physics.h"
 #include "engine/render.h"
+#include "engine/touchkit.h"
+#include "engine/ui.h"
 
 namespace eng {
 
 void installSimModules(Engine& engine) {
     // Input first: later modules (UI routing) read this frame's input in the same phase.
     engine.moduleOrAdd<Input>();
+    uiModule(engine);
+    touchControls(engine);
     PhysicsModule& p = physics(engine);
     navigation(engine);
     AudioModule::of(engine);
