@@ -1,0 +1,85 @@
+#include <gtest/gtest.h>
+
+#include "core/difficulty.h"
+#include "core/settings_keys.h"
+#include "core/stored_settings.h"
+#include "engine/settings_store.h"
+
+using namespace eng;
+
+TEST(Difficulty, TableRowsAsTheGameReadsThem) {
+    using namespace difficulty;
+    struct Row {
+        int stored;
+        int dropDown;
+        int fogOnExtreme;
+        CreakingSet creaking;
+        bool picture;
+        bool relock;
+        bool sas;
+    };
+    const Row rows[] = {
+        {0, 2, 0, CreakingSet::Normal, true, true, true},    {1, 3, 0, CreakingSet::Off, true, true, true},
+        {2, 1, 0, CreakingSet::Normal, false, true, true},   {3, 0, 1, CreakingSet::Extreme, false, true, true},
+        {4, 4, 0, CreakingSet::Normal, true, false, false},
+    };
+    for (const Row& r : rows) {
+        const Rules* rules = of(r.stored);
+        ASSERT_NE(rules, nullptr);
+        EXPECT_EQ(rules->dropDownIndex, r.dropDown) << r.stored;
+        EXPECT_EQ(rules->fogOnExtreme, r.fogOnExtreme) << r.stored;
+        EXPECT_EQ(rules->creaking, r.creaking) << r.stored;
+        EXPECT_EQ(rules->pictureEarnsDay, r.picture) << r.stored;
+        EXPECT_EQ(rules->relockRoomDoors, r.relock) << r.stored;
+        EXPECT_EQ(rules->sasActive, r.sas) << r.stored;
+    }
+    // Values outside the stored set find no row (readers change nothing); 5 counts as extreme
+    // only for the enemy's readers.
+    EXPECT_EQ(of(5), nullptr);
+    EXPECT_EQ(of(-1), nullptr);
+    EXPECT_EQ(forEnemy(5), of(3));
+    EXPECT_EQ(lastDay(0, true), 6);
+    EXPECT_EQ(lastDay(0, false), 5);
+    EXPECT_EQ(lastDay(2, true), 5) << "hard: the picture earns nothing";
+    EXPECT_EQ(lastDay(7, true), 5);
+}
+
+TEST(StoredSettings, FreshInstallReadsZeroEverywhere) {
+    Engine e;
+    for (const char* k : {keys::DiffData, keys::fogOnOff, keys::musikOnOff, keys::twoLocksOnOff, keys::NightMareOnOff,
+                          keys::graphSettings, keys::slideData, keys::randomNR})
+        EXPECT_EQ(storedInt(e, k), 0) << k;
+    SceneObject& o = e.createObject("savedValue");
+    auto* s = o.addComponent<saveSensitivityData>();
+    e.frame(0.02);
+    EXPECT_FLOAT_EQ(s->sliderValue, 1.0f) << "sensitivity 1 on a fresh install";
+}
+
+TEST(StoredSettings, SensitivityHolderAddsOne) {
+    Engine e;
+    e.settings().setInt(keys::slideData, 75);
+    auto* s = e.createObject("savedValue").addComponent<saveSensitivityData>();
+    e.frame(0.02);
+    EXPECT_FLOAT_EQ(s->sliderValue, 76.0f);
+}
+
+TEST(StoredSettings, SasSwitchesItsObjectOffOnPracticeOnly) {
+    for (int level : {0, 1, 2, 3, 4, 9}) {
+        Engine e;
+        e.settings().setInt(keys::DiffData, level);
+        SceneObject& o = e.createObject("sasHolder");
+        o.addComponent<sas>();
+        e.frame(0.02);
+        EXPECT_EQ(o.activeSelf(), level != 4) << level;
+    }
+}
+
+TEST(StoredSettings, HoldersKeepTheirObjectsAcrossLoads) {
+    Engine e;
+    e.createObject("BetweenScenes").addComponent<BetweenScenesValues>();
+    e.createObject("Sensitivity").addComponent<SaveSensitivityData>();
+    e.createObject("Plain");
+    EXPECT_TRUE(e.find("BetweenScenes")->isKeptAlive());
+    EXPECT_TRUE(e.find("Sensitivity")->isKeptAlive());
+    EXPECT_FALSE(e.find("Plain")->isKeptAlive());
+}
