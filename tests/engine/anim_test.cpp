@@ -620,3 +620,20 @@ TEST(Animator, PlaySwitchesAtOnceAndUnknownNamesAreLogged) {
     EXPECT_TRUE(cap.contains("parameter 'Count' has another type"));
     EXPECT_EQ(rig.anim->currentStateName(), "Jump");
 }
+
+TEST(ClipPlayer, RotationsBlendTheShortWay) {
+    auto turn = [](const std::string& name, float y) {
+        auto c = std::make_shared<AnimationClip>();
+        c->name = name;
+        c->wrap = WrapMode::Loop;
+        c->addCurve("", "localRotation.y", {{0, y}});
+        return c;
+    };
+    Rig rig({turn("left", 170), turn("right", -170)});
+    rig.player->play("left");
+    rig.frames(1);
+    rig.player->crossFade("right", 0.2f);
+    rig.frames(1);
+    ASSERT_NEAR(rig.player->state("right").weight, 0.5f, 1e-4f);
+    EXPECT_NEAR(rig.obj->localEulerAngles().y, 180, 1e-2f);
+}
