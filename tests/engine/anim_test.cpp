@@ -132,9 +132,9 @@ TEST(AnimCurve, EvaluatesHoldsEndsAndInterpolates) {
 TEST(ClipPlayer, OnceClipTravelTable) {
     struct Row {
         const char* label;
-        int preFrames;   // played at speed 1 first
-        float speed;     // then this speed
-        float setTime;   // then this time (NaN: untouched), then play() again
+        int preFrames;  // played at speed 1 first
+        float speed;    // then this speed
+        float setTime;  // then this time (NaN: untouched), then play() again
         int frames;
         float wantTime;
         bool wantPlaying;
@@ -211,9 +211,8 @@ TEST(ClipPlayer, WrapModes) {
         bool wantPlaying;
     };
     const Row rows[] = {
-        {WrapMode::Loop, 13, 3, true},          {WrapMode::PingPong, 13, 7, true},
-        {WrapMode::PingPong, 25, 5, true},      {WrapMode::ClampForever, 13, 10, true},
-        {WrapMode::Once, 13, 10, false},
+        {WrapMode::Loop, 13, 3, true},          {WrapMode::PingPong, 13, 7, true}, {WrapMode::PingPong, 25, 5, true},
+        {WrapMode::ClampForever, 13, 10, true}, {WrapMode::Once, 13, 10, false},
     };
     for (const Row& r : rows) {
         Rig rig({slide("c", r.wrap)});
@@ -361,7 +360,9 @@ TEST(ClipPlayer, DrivesDescendantsRotationFloatFieldsAndActiveFlags) {
         bool lampActive;
     };
     // Smooth two-key curve: flat ends, so the middle is exactly half-way.
-    const Row rows[] = {{3, 90 * (3 * 0.09f - 2 * 0.027f), 0.6f, true}, {2, 45, 1.0f, false}, {3, 90 * (3 * 0.64f - 2 * 0.512f), 1.6f, true}};
+    const Row rows[] = {{3, 90 * (3 * 0.09f - 2 * 0.027f), 0.6f, true},
+                        {2, 45, 1.0f, false},
+                        {3, 90 * (3 * 0.64f - 2 * 0.512f), 1.6f, true}};
     for (const Row& r : rows) {
         rig.frames(r.frames);
         EXPECT_NEAR(handle.localEulerAngles().y, r.rotY, 1e-2f);
@@ -541,7 +542,12 @@ TEST(Animator, ConditionTable) {
         {"Walking", T::Equals, 1, [](Animator& a) { a.setBool("Walking", false); }, false},
         {"Walking", T::Equals, 0, [](Animator& a) { a.setBool("Walking", false); }, true},
         {"Jump", T::IsSet, 0, [](Animator& a) { a.setTrigger("Jump"); }, true},
-        {"Jump", T::IsSet, 0, [](Animator& a) { a.setTrigger("Jump"); a.resetTrigger("Jump"); }, false},
+        {"Jump", T::IsSet, 0,
+         [](Animator& a) {
+             a.setTrigger("Jump");
+             a.resetTrigger("Jump");
+         },
+         false},
         {"Speed", T::Greater, 0.5f, [](Animator& a) { a.setFloat("Speed", 0.6f); }, true},
         {"Speed", T::Greater, 0.5f, [](Animator& a) { a.setFloat("Speed", 0.4f); }, false},
         {"Speed", T::Less, 0.5f, [](Animator& a) { a.setFloat("Speed", 0.4f); }, true},

@@ -18,10 +18,14 @@ std::optional<WrapMode> wrapModeFromName(std::string_view name) {
 
 const char* wrapModeName(WrapMode m) {
     switch (m) {
-        case WrapMode::Once: return "once";
-        case WrapMode::Loop: return "loop";
-        case WrapMode::PingPong: return "pingPong";
-        case WrapMode::ClampForever: return "clampForever";
+        case WrapMode::Once:
+            return "once";
+        case WrapMode::Loop:
+            return "loop";
+        case WrapMode::PingPong:
+            return "pingPong";
+        case WrapMode::ClampForever:
+            return "clampForever";
     }
     return "once";
 }
@@ -44,7 +48,8 @@ bool parseCurveProperty(std::string_view text, CurveProperty& out, std::string& 
             return true;
         }
     const size_t dot = text.find('.');
-    if (dot == std::string_view::npos || dot == 0 || dot + 1 >= text.size() || text.find('.', dot + 1) != std::string_view::npos)
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 >= text.size() ||
+        text.find('.', dot + 1) != std::string_view::npos)
         return false;
     const std::string_view type = text.substr(0, dot);
     if (type == "localPosition" || type == "localRotation" || type == "localScale") return false;
@@ -73,7 +78,8 @@ float AnimationCurve::evaluate(float t) const {
     if (t <= keys.front().time) return keys.front().value;
     if (t >= keys.back().time) return keys.back().value;
     // First key after t; keys are few, a binary search keeps long curves cheap too.
-    const auto it = std::upper_bound(keys.begin(), keys.end(), t, [](float v, const Keyframe& k) { return v < k.time; });
+    const auto it =
+        std::upper_bound(keys.begin(), keys.end(), t, [](float v, const Keyframe& k) { return v < k.time; });
     const size_t i1 = static_cast<size_t>(it - keys.begin());
     const size_t i0 = i1 - 1;
     const Keyframe& a = keys[i0];
@@ -108,7 +114,8 @@ AnimationCurve& AnimationClip::addCurve(std::string path, std::string_view prope
 
 void AnimationClip::addEvent(float time, std::string op, std::optional<std::string> arg) {
     events.push_back({time, std::move(op), std::move(arg)});
-    std::stable_sort(events.begin(), events.end(), [](const ClipEvent& x, const ClipEvent& y) { return x.time < y.time; });
+    std::stable_sort(events.begin(), events.end(),
+                     [](const ClipEvent& x, const ClipEvent& y) { return x.time < y.time; });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -25,7 +25,8 @@ std::shared_ptr<const AnimationClip> AnimationModule::clip(std::string_view name
     if (name.empty()) {
         logWarn("animation: empty clip name");
     } else if (m_engine) {
-        const auto path = std::filesystem::path(m_engine->config().contentRoot) / "clips" / (std::string(name) + ".json");
+        const auto path =
+            std::filesystem::path(m_engine->config().contentRoot) / "clips" / (std::string(name) + ".json");
         c = loadClipFile(path);  // logs when missing or broken
     }
     m_clips.emplace(std::string(name), c);
@@ -41,7 +42,8 @@ std::shared_ptr<const AnimatorController> AnimationModule::controller(std::strin
     if (auto it = m_controllers.find(name); it != m_controllers.end()) return it->second;
     std::shared_ptr<const AnimatorController> c;
     if (!name.empty() && m_engine) {
-        const auto path = std::filesystem::path(m_engine->config().contentRoot) / "animators" / (std::string(name) + ".json");
+        const auto path =
+            std::filesystem::path(m_engine->config().contentRoot) / "animators" / (std::string(name) + ".json");
         c = loadControllerFile(path);
     }
     m_controllers.emplace(std::string(name), c);

@@ -90,7 +90,8 @@ struct ControllerReader {
             return;
         }
         // Parameters and states first: transitions are checked against them.
-        if (r.contains("parameters")) eachOf(r["parameters"], "/parameters", "parameters", [&](auto& o, auto& p) { param(o, p); });
+        if (r.contains("parameters"))
+            eachOf(r["parameters"], "/parameters", "parameters", [&](auto& o, auto& p) { param(o, p); });
         if (r.contains("states")) eachOf(r["states"], "/states", "states", [&](auto& o, auto& p) { state(o, p); });
         for (auto it = r.begin(); it != r.end(); ++it) {
             const std::string p = at("", it.key());
@@ -126,22 +127,30 @@ struct ControllerReader {
         }
         p.name = o["name"].get<std::string>();
         const std::string type = o.value("type", std::string());
-        if (type == "bool") p.type = ParamType::Bool;
-        else if (type == "trigger") p.type = ParamType::Trigger;
-        else if (type == "float") p.type = ParamType::Float;
-        else if (type == "int") p.type = ParamType::Int;
+        if (type == "bool")
+            p.type = ParamType::Bool;
+        else if (type == "trigger")
+            p.type = ParamType::Trigger;
+        else if (type == "float")
+            p.type = ParamType::Float;
+        else if (type == "int")
+            p.type = ParamType::Int;
         else {
             bad(at(ptr, "type"), "type", "expected bool, trigger, float or int (skipped)");
             return;
         }
         if (o.contains("default")) {
             const json& d = o["default"];
-            if (d.is_boolean()) p.defaultValue = d.get<bool>() ? 1.0f : 0.0f;
-            else if (d.is_number()) p.defaultValue = d.get<float>();
-            else bad(at(ptr, "default"), "default", "expected a number or true/false (keeping 0)");
+            if (d.is_boolean())
+                p.defaultValue = d.get<bool>() ? 1.0f : 0.0f;
+            else if (d.is_number())
+                p.defaultValue = d.get<float>();
+            else
+                bad(at(ptr, "default"), "default", "expected a number or true/false (keeping 0)");
         }
         for (auto it = o.begin(); it != o.end(); ++it)
-            if (it.key() != "name" && it.key() != "type" && it.key() != "default") bad(at(ptr, it.key()), it.key(), "unknown field");
+            if (it.key() != "name" && it.key() != "type" && it.key() != "default")
+                bad(at(ptr, it.key()), it.key(), "unknown field");
         c.params.push_back(std::move(p));
     }
 
@@ -150,12 +159,18 @@ struct ControllerReader {
         for (auto it = o.begin(); it != o.end(); ++it) {
             const std::string p = at(ptr, it.key());
             const std::string& k = it.key();
-            if (k == "name" && it->is_string()) s.name = it->get<std::string>();
-            else if (k == "clip" && it->is_string()) s.clip = it->get<std::string>();
-            else if (k == "speed" && it->is_number()) s.speed = it->get<float>();
-            else if (k == "loop" && it->is_boolean()) s.loop = it->get<bool>();
-            else if (k == "name" || k == "clip" || k == "speed" || k == "loop") bad(p, k, "wrong kind of value (ignored)");
-            else bad(p, k, "unknown field");
+            if (k == "name" && it->is_string())
+                s.name = it->get<std::string>();
+            else if (k == "clip" && it->is_string())
+                s.clip = it->get<std::string>();
+            else if (k == "speed" && it->is_number())
+                s.speed = it->get<float>();
+            else if (k == "loop" && it->is_boolean())
+                s.loop = it->get<bool>();
+            else if (k == "name" || k == "clip" || k == "speed" || k == "loop")
+                bad(p, k, "wrong kind of value (ignored)");
+            else
+                bad(p, k, "unknown field");
         }
         if (s.name.empty()) {
             bad(at(ptr, "name"), "name", "missing state name (state skipped)");
@@ -183,11 +198,15 @@ struct ControllerReader {
                 }
                 (k == "from" ? t.from : t.to) = v;
             } else if (k == "fade") {
-                if (!it->is_number() || it->get<float>() < 0) bad(p, k, "expected seconds >= 0 (keeping 0)");
-                else t.fade = it->get<float>();
+                if (!it->is_number() || it->get<float>() < 0)
+                    bad(p, k, "expected seconds >= 0 (keeping 0)");
+                else
+                    t.fade = it->get<float>();
             } else if (k == "exitTime") {
-                if (!it->is_number()) bad(p, k, "expected a normalised time (ignored)");
-                else t.exitTime = it->get<float>();
+                if (!it->is_number())
+                    bad(p, k, "expected a normalised time (ignored)");
+                else
+                    t.exitTime = it->get<float>();
             } else if (k == "conditions") {
                 eachOf(*it, p, "conditions", [&](auto& co, auto& cp) {
                     if (!condition(co, cp, t)) ok = false;
@@ -216,19 +235,26 @@ struct ControllerReader {
         const std::string test = o.value("test", std::string(p->type == ParamType::Trigger ? "set" : "=="));
         using T = AnimatorCondition::Test;
         bool fits = false;
-        if (test == "set") cond.test = T::IsSet, fits = p->type == ParamType::Trigger;
-        else if (test == "==") cond.test = T::Equals, fits = p->type == ParamType::Bool || p->type == ParamType::Int;
-        else if (test == "!=") cond.test = T::NotEquals, fits = p->type == ParamType::Int;
-        else if (test == ">") cond.test = T::Greater, fits = p->type == ParamType::Float || p->type == ParamType::Int;
-        else if (test == "<") cond.test = T::Less, fits = p->type == ParamType::Float || p->type == ParamType::Int;
+        if (test == "set")
+            cond.test = T::IsSet, fits = p->type == ParamType::Trigger;
+        else if (test == "==")
+            cond.test = T::Equals, fits = p->type == ParamType::Bool || p->type == ParamType::Int;
+        else if (test == "!=")
+            cond.test = T::NotEquals, fits = p->type == ParamType::Int;
+        else if (test == ">")
+            cond.test = T::Greater, fits = p->type == ParamType::Float || p->type == ParamType::Int;
+        else if (test == "<")
+            cond.test = T::Less, fits = p->type == ParamType::Float || p->type == ParamType::Int;
         if (!fits) {
             bad(at(ptr, "test"), "test", "'" + test + "' does not fit parameter '" + name + "' (transition skipped)");
             return false;
         }
         if (o.contains("value")) {
             const json& v = o["value"];
-            if (v.is_boolean() && p->type == ParamType::Bool) cond.value = v.get<bool>() ? 1.0f : 0.0f;
-            else if (v.is_number() && p->type != ParamType::Bool) cond.value = v.get<float>();
+            if (v.is_boolean() && p->type == ParamType::Bool)
+                cond.value = v.get<bool>() ? 1.0f : 0.0f;
+            else if (v.is_number() && p->type != ParamType::Bool)
+                cond.value = v.get<float>();
             else {
                 bad(at(ptr, "value"), "value", "wrong kind of value (transition skipped)");
                 return false;
@@ -441,7 +467,8 @@ bool Animator::conditionsHold(const AnimatorTransition& t) const {
 void Animator::take(const AnimatorTransition& t, int to) {
     for (const AnimatorCondition& c : t.conditions)
         for (size_t k = 0; k < m_ctrl->params.size(); ++k)
-            if (m_ctrl->params[k].name == c.param && m_ctrl->params[k].type == ParamType::Trigger) m_values[k].b = false;
+            if (m_ctrl->params[k].name == c.param && m_ctrl->params[k].type == ParamType::Trigger)
+                m_values[k].b = false;
     if (t.fade <= 0) {
         m_current = to;
         m_time = 0;

@@ -12,8 +12,10 @@ float wrapTime(float raw, float length, WrapMode mode) {
     if (length <= 0) return 0;
     switch (mode) {
         case WrapMode::Once:
-        case WrapMode::ClampForever: return std::clamp(raw, 0.0f, length);
-        case WrapMode::Loop: return raw - length * std::floor(raw / length);
+        case WrapMode::ClampForever:
+            return std::clamp(raw, 0.0f, length);
+        case WrapMode::Loop:
+            return raw - length * std::floor(raw / length);
         case WrapMode::PingPong: {
             const float m = raw - 2 * length * std::floor(raw / (2 * length));
             return m <= length ? m : 2 * length - m;
@@ -22,8 +24,8 @@ float wrapTime(float raw, float length, WrapMode mode) {
     return 0;
 }
 
-void fireClipEvents(SceneObject& obj, const AnimationClip& clip, WrapMode mode, float from, float to,
-                    bool inclusiveEnd, std::vector<std::string>& warned) {
+void fireClipEvents(SceneObject& obj, const AnimationClip& clip, WrapMode mode, float from, float to, bool inclusiveEnd,
+                    std::vector<std::string>& warned) {
     if (clip.events.empty() || from == to || !obj.engine()) return;
     const float L = clip.length;
     const bool forward = to > from;
@@ -55,7 +57,8 @@ void fireClipEvents(SceneObject& obj, const AnimationClip& clip, WrapMode mode, 
         }
     }
     if (hits.empty()) return;
-    std::stable_sort(hits.begin(), hits.end(), [forward](auto& a, auto& b) { return forward ? a.first < b.first : a.first > b.first; });
+    std::stable_sort(hits.begin(), hits.end(),
+                     [forward](auto& a, auto& b) { return forward ? a.first < b.first : a.first > b.first; });
     // Copy what the calls need: a handler may change the player, its clips or the object.
     std::vector<std::pair<std::string, std::optional<std::string>>> calls;
     for (auto& h : hits) calls.emplace_back(h.second->op, h.second->arg);
@@ -137,19 +140,27 @@ int PoseMixer::bind(SceneObject& root, const std::shared_ptr<const AnimationClip
         Component* comp = nullptr;
         float* field = nullptr;
         switch (c.property) {
-            case CurveProperty::PositionX: case CurveProperty::PositionY: case CurveProperty::PositionZ:
+            case CurveProperty::PositionX:
+            case CurveProperty::PositionY:
+            case CurveProperty::PositionZ:
                 kind = Kind::Position;
                 axis = static_cast<uint8_t>(static_cast<int>(c.property) - static_cast<int>(CurveProperty::PositionX));
                 break;
-            case CurveProperty::RotationX: case CurveProperty::RotationY: case CurveProperty::RotationZ:
+            case CurveProperty::RotationX:
+            case CurveProperty::RotationY:
+            case CurveProperty::RotationZ:
                 kind = Kind::Rotation;
                 axis = static_cast<uint8_t>(static_cast<int>(c.property) - static_cast<int>(CurveProperty::RotationX));
                 break;
-            case CurveProperty::ScaleX: case CurveProperty::ScaleY: case CurveProperty::ScaleZ:
+            case CurveProperty::ScaleX:
+            case CurveProperty::ScaleY:
+            case CurveProperty::ScaleZ:
                 kind = Kind::Scale;
                 axis = static_cast<uint8_t>(static_cast<int>(c.property) - static_cast<int>(CurveProperty::ScaleX));
                 break;
-            case CurveProperty::Active: kind = Kind::Active; break;
+            case CurveProperty::Active:
+                kind = Kind::Active;
+                break;
             case CurveProperty::ComponentFloat: {
                 kind = Kind::Float;
                 for (auto& up : target->components())
@@ -165,8 +176,9 @@ int PoseMixer::bind(SceneObject& root, const std::shared_ptr<const AnimationClip
                 FloatFinder finder(c.fieldName);
                 comp->describe(finder);
                 if (!finder.found) {
-                    logWarn("clip '", clip->name, "' on '", root.name(), "': ", c.componentType, " has no float field '",
-                            c.fieldName, finder.wrongKind ? "' (not a float)" : "'", " (curve skipped)");
+                    logWarn("clip '", clip->name, "' on '", root.name(), "': ", c.componentType,
+                            " has no float field '", c.fieldName, finder.wrongKind ? "' (not a float)" : "'",
+                            " (curve skipped)");
                     continue;
                 }
                 field = finder.found;
@@ -175,7 +187,8 @@ int PoseMixer::bind(SceneObject& root, const std::shared_ptr<const AnimationClip
         }
         const uint32_t slot = slotFor(kind, *target, comp, field);
         b.curves.push_back({&c, slot, axis});
-        if (kind == Kind::Rotation && std::find(b.rotationSlots.begin(), b.rotationSlots.end(), slot) == b.rotationSlots.end())
+        if (kind == Kind::Rotation &&
+            std::find(b.rotationSlots.begin(), b.rotationSlots.end(), slot) == b.rotationSlots.end())
             b.rotationSlots.push_back(slot);
     }
     m_bindings.push_back(std::move(b));

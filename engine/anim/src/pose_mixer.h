@@ -17,8 +17,8 @@ float wrapTime(float raw, float length, WrapMode mode);
 /// Calls the events a clip's raw time passed going from `from` to `to` on every component of
 /// `obj` that has the operation, in the order they were passed. Forward travel covers
 /// [from, to), backward (to, from]; `inclusiveEnd` adds `to` itself (a once-clip crossing an end).
-void fireClipEvents(SceneObject& obj, const AnimationClip& clip, WrapMode mode, float from, float to,
-                    bool inclusiveEnd, std::vector<std::string>& warned);
+void fireClipEvents(SceneObject& obj, const AnimationClip& clip, WrapMode mode, float from, float to, bool inclusiveEnd,
+                    std::vector<std::string>& warned);
 
 class PoseMixer {
 public:
@@ -41,7 +41,7 @@ private:
         Ref<SceneObject> object;
         Ref<Component> component;  // Float: the owner of `field`
         float* field = nullptr;
-        Vec3 rest{0};              // Rotation: Euler degrees when bound, for axes a clip leaves alone
+        Vec3 rest{0};  // Rotation: Euler degrees when bound, for axes a clip leaves alone
         Vec3 acc{0}, wsum{0};
         Quat qacc{0, 0, 0, 0};
         float qw = 0;

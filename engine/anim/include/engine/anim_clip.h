@@ -37,11 +37,17 @@ enum class Interpolation { Smooth, Linear, Constant };
 
 /// The property a curve drives.
 enum class CurveProperty {
-    PositionX, PositionY, PositionZ,
-    RotationX, RotationY, RotationZ,  ///< local Euler degrees (applied Z, then X, then Y)
-    ScaleX, ScaleY, ScaleZ,
-    Active,                           ///< step curve: value > 0.5 is active
-    ComponentFloat,                   ///< a described float field, "Type.field"
+    PositionX,
+    PositionY,
+    PositionZ,
+    RotationX,
+    RotationY,
+    RotationZ,  ///< local Euler degrees (applied Z, then X, then Y)
+    ScaleX,
+    ScaleY,
+    ScaleZ,
+    Active,          ///< step curve: value > 0.5 is active
+    ComponentFloat,  ///< a described float field, "Type.field"
 };
 /// Parses "localPosition.x", "localRotation.y", "localScale.z", "active" or "Type.field".
 /// False for a malformed name; `component`/`field` are filled for ComponentFloat.
@@ -49,10 +55,10 @@ bool parseCurveProperty(std::string_view text, CurveProperty& out, std::string& 
 
 /// A keyframe curve bound to an object path relative to the player's object and a property.
 struct AnimationCurve {
-    std::string path;            ///< "" = the player's own object, "Door/Handle" a descendant
+    std::string path;  ///< "" = the player's own object, "Door/Handle" a descendant
     CurveProperty property = CurveProperty::PositionX;
-    std::string componentType;   ///< for ComponentFloat
-    std::string fieldName;       ///< for ComponentFloat
+    std::string componentType;  ///< for ComponentFloat
+    std::string fieldName;      ///< for ComponentFloat
     Interpolation interpolation = Interpolation::Smooth;
     std::vector<Keyframe> keys;  ///< sorted by time
 

@@ -45,8 +45,8 @@ struct AnimatorTransition {
 
 struct AnimatorStateDef {
     std::string name;
-    std::string clip;                              ///< library clip name
-    std::shared_ptr<const AnimationClip> clipData; ///< or a clip given in code
+    std::string clip;                               ///< library clip name
+    std::shared_ptr<const AnimationClip> clipData;  ///< or a clip given in code
     float speed = 1;
     bool loop = false;  ///< else the state holds its last pose
 };
