@@ -1,5 +1,6 @@
 #include "engine/sim_modules.h"
 
+#include "engine/animation_module.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/input.h"
@@ -18,6 +19,7 @@ void installSimModules(Engine& engine) {
     touchControls(engine);
     PhysicsModule& p = physics(engine);
     navigation(engine);
+    AnimationModule::of(engine);
     AudioModule::of(engine);
     // Particles collide with the physics world.
     RenderModule::of(engine).setParticleCollisionQuery(&p);
