@@ -7,6 +7,8 @@
 
 #include "engine/engine.h"
 #include "engine/json_lines.h"
+#include "engine/animator.h"
+#include "engine/clip_player.h"
 #include "engine/navigation.h"
 #include "engine/physics.h"
 #include "engine/scene_file.h"
@@ -66,19 +68,65 @@ void checkProject(eng::Engine& e, const fs::path& root, std::vector<std::string>
         out.push_back(file + ": build index 2 is '" + scenes[2].name + "', expected \"Menu\"");
 }
 
-// Colliders that move (with an agent) need a body or a capsule on one side for their trigger
-// and collision events; static-vs-static pairs never report.
-void checkMovingColliders(const std::string& file, eng::SceneObject& o, std::vector<std::string>& out) {
-    if (o.getComponent<eng::NavAgent>()) {
-        for (eng::Collider* c : o.getComponentsInChildren<eng::Collider>(true)) {
-            if (dynamic_cast<eng::CharacterCapsule*>(c) || c->object().getComponentInParent<eng::Body>()) continue;
-            out.push_back(file + ": object '" + c->object().path() +
-                          "': its collider moves with a NavAgent but has no Body (add a kinematic Body, or its "
-                          "trigger and collision events never fire)");
+// Colliders that move (with an agent or a clip) need a body or a capsule on one side for their
+// trigger and collision events; static-vs-static pairs never report.
+void flagUnbodiedColliders(const std::string& file, eng::SceneObject& o, const char* why, std::vector<std::string>& out) {
+    for (eng::Collider* c : o.getComponentsInChildren<eng::Collider>(true)) {
+        if (dynamic_cast<eng::CharacterCapsule*>(c) || c->object().getComponentInParent<eng::Body>()) continue;
+        out.push_back(file + ": object '" + c->object().path() + "': its collider moves with " + why +
+                      " but has no Body (add a kinematic Body, or its trigger and collision events never fire)");
+    }
+}
+
+struct ClipCheck {
+    const fs::path& root;
+    const std::string& file;
+    std::vector<std::string>& out;
+    std::map<std::string, std::shared_ptr<eng::AnimationClip>>& clips;
+
+    std::shared_ptr<eng::AnimationClip> clip(const std::string& name, const std::string& owner) {
+        if (auto it = clips.find(name); it != clips.end()) return it->second;
+        const fs::path p = root / "clips" / (name + ".json");
+        std::shared_ptr<eng::AnimationClip> c;
+        if (!fs::exists(p)) {
+            out.push_back(file + ": object '" + owner + "': ClipPlayer field 'clips': no clip '" + name + "' (" +
+                          p.string() + ")");
+        } else {
+            eng::LogSink old = eng::setLogSink([&](eng::LogLevel, std::string_view l) { out.emplace_back(l); });
+            c = eng::loadClipFile(p);
+            eng::setLogSink(std::move(old));
         }
+        clips[name] = c;
+        return c;
+    }
+};
+
+void checkMoving(ClipCheck& cc, eng::SceneObject& o) {
+    if (o.getComponent<eng::NavAgent>()) {
+        flagUnbodiedColliders(cc.file, o, "a NavAgent", cc.out);
         return;
     }
-    for (eng::SceneObject* ch : o.children()) checkMovingColliders(file, *ch, out);
+    if (auto* player = o.getComponent<eng::ClipPlayer>()) {
+        std::set<eng::SceneObject*> moved;
+        for (const std::string& name : player->clips) {
+            auto c = cc.clip(name, o.path());
+            if (!c) continue;
+            for (const auto& curve : c->curves) {
+                if (curve.property == eng::CurveProperty::Active || curve.property == eng::CurveProperty::ComponentFloat)
+                    continue;
+                eng::SceneObject* target = curve.path.empty() ? &o : o.findChild(curve.path);
+                if (target) moved.insert(target);
+            }
+        }
+        for (eng::SceneObject* m : moved) flagUnbodiedColliders(cc.file, *m, "a clip", cc.out);
+    }
+    if (auto* an = o.getComponent<eng::Animator>(); an && !an->controllerName.empty()) {
+        const fs::path p = cc.root / "animators" / (an->controllerName + ".json");
+        if (!fs::exists(p))
+            cc.out.push_back(cc.file + ": object '" + o.path() + "': Animator field 'controller': no controller '" +
+                             an->controllerName + "' (" + p.string() + ")");
+    }
+    for (eng::SceneObject* ch : o.children()) checkMoving(cc, *ch);
 }
 
 }  // namespace
@@ -92,6 +140,7 @@ std::vector<std::string> checkContent(const std::vector<std::string>& paths) {
 
     // One engine per content folder, so prefabs resolve against their own project.
     std::map<fs::path, std::unique_ptr<eng::Engine>> engines;
+    std::map<fs::path, std::map<std::string, std::shared_ptr<eng::AnimationClip>>> clipCache;
     auto engineFor = [&](const fs::path& root) -> eng::Engine& {
         auto& slot = engines[root];
         if (!slot) {
@@ -122,7 +171,9 @@ std::vector<std::string> checkContent(const std::vector<std::string>& paths) {
             }
         }
         problems.insert(problems.end(), b.errors.begin(), b.errors.end());
-        for (eng::SceneObject* r : b.roots) checkMovingColliders(f.string(), *r, problems);
+        const std::string file = f.string();
+        ClipCheck cc{root, file, problems, clipCache[root]};
+        for (eng::SceneObject* r : b.roots) checkMoving(cc, *r);
     }
     return problems;
 }

@@ -9,7 +9,9 @@ foreach(expected
     "scenes/broken.json:6: field 'layer': expected an integer 0..31"
     "project.json: build index 2 is 'Other', expected \"Menu\""
     "project.json: scene 'Missing': no file scenes/missing.json"
-    "object 'Mover': its collider moves with a NavAgent but has no Body")
+    "object 'Mover': its collider moves with a NavAgent but has no Body"
+    "object 'Gate': ClipPlayer field 'clips': no clip 'NoSuchClip'"
+    "object 'Gate/Leaf': its collider moves with a clip but has no Body")
   string(FIND "${out}" "${expected}" at)
   if(at EQUAL -1)
     message(FATAL_ERROR "missing '${expected}' in:\n${out}")
