@@ -1,0 +1,15 @@
+#pragma once
+// The enemy's decision component on "VorlaParent". Its behaviour follows from public flags and
+// timers that the rest of the game writes; the decision logic arrives with the enemy's own work,
+// this holds the flags other components already write.
+#include "engine/engine.h"
+
+class EnemyAIVorla : public eng::Behaviour {
+    ENGINE_COMPONENT(EnemyAIVorla)
+public:
+    bool seePlayer = false;         // cleared by the window jump
+    bool playerGetCaught = false;   // set by a deadly fall
+    bool playerFallDeath = false;   // set by a deadly fall
+
+    void describe(eng::Fields& f) override;
+};

@@ -1,0 +1,88 @@
+#include "player/player_triggers.h"
+
+#include "audio/soundEffects.h"
+#include "doors/openDoors.h"
+#include "player/FPSControllerNEW.h"
+
+using namespace eng;
+
+namespace {
+bool isPlayer(const Collider& c) { return c.object().compareTag("Player"); }
+
+template <class T>
+T* on(const Ref<SceneObject>& o) {
+    return o ? o->getComponent<T>() : nullptr;
+}
+}  // namespace
+
+void stratFallTimer::describe(Fields& f) {
+    f.field("player", player);
+    f.field("Sound1", Sound1);
+    f.field("Sound2", Sound2);
+}
+void stratFallTimer::onTriggerEnter(Collider& other) {
+    if (!isPlayer(other)) return;
+    if (auto* c = on<FPSControllerNEW>(player)) c->fallTimerStarted = true;
+    if (auto* s = on<backgroundSound>(Sound1)) s->fadeDown = true;
+    if (auto* s = on<backgroundSound>(Sound2)) s->fadeUp = true;
+}
+
+void CanJumpOut::describe(Fields& f) { f.field("player", player); }
+void CanJumpOut::onTriggerEnter(Collider& other) {
+    if (auto* d = on<openDoors>(player); d && isPlayer(other)) d->canJumpOut = true;
+}
+void CanJumpOut::onTriggerExit(Collider& other) {
+    if (auto* d = on<openDoors>(player); d && isPlayer(other)) d->canJumpOut = false;
+}
+
+void CanJumpIn::describe(Fields& f) { f.field("player", player); }
+void CanJumpIn::onTriggerEnter(Collider& other) {
+    if (auto* d = on<openDoors>(player); d && isPlayer(other)) d->canJumpIn = true;
+}
+void CanJumpIn::onTriggerExit(Collider& other) {
+    if (auto* d = on<openDoors>(player); d && isPlayer(other)) d->canJumpIn = false;
+}
+
+void playerResetFloor::describe(Fields& f) {
+    f.field("player", player);
+    f.field("playerResetPos", playerResetPos);
+}
+void playerResetFloor::onTriggerEnter(Collider& other) {
+    if (!other.object().compareTag("resetfloor") || !player || !playerResetPos) return;
+    player->setPosition(playerResetPos->position());
+}
+
+void resetFloorTrigger::describe(Fields& f) {
+    f.field("bats", bats);
+    f.field("triggerHolder", triggerHolder);
+}
+void resetFloorTrigger::onTriggerEnter(Collider& other) {
+    if (!isPlayer(other)) return;
+    if (bats) bats->setActive(true);
+    if (triggerHolder) engine().destroy(*triggerHolder);
+}
+
+void playerLandBR::describe(Fields& f) { f.field("soundHolder", soundHolder); }
+void playerLandBR::onTriggerEnter(Collider& other) {
+    if (!isPlayer(other)) return;
+    if (auto* fx = on<soundEffects>(soundHolder)) fx->playerLandBRSound();
+    object().setActive(false);
+}
+
+void pushRigidbody::describe(Fields& f) { f.field("pushPower", pushPower); }
+void pushRigidbody::onControllerHit(const ControllerHit& hit) {
+    pushPower = 2;
+    Body* b = hit.collider ? hit.collider->attachedBody() : nullptr;
+    if (!b || b->isKinematic || hit.moveDirection.y < -0.3f) return;
+    b->setVelocity(Vec3(hit.moveDirection.x, 0, hit.moveDirection.z) * pushPower);
+}
+
+void FollowTransform::describe(Fields& f) {
+    f.field("targetTransform", targetTransform);
+    f.field("faceForward", faceForward);
+}
+void FollowTransform::update() {
+    if (!targetTransform) return;
+    object().setPosition(targetTransform->position());
+    if (faceForward) object().setRotation(lookRotation(targetTransform->forward()));
+}
