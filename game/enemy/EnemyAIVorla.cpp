@@ -4,4 +4,12 @@ void EnemyAIVorla::describe(eng::Fields& f) {
     f.field("seePlayer", seePlayer);
     f.field("playerGetCaught", playerGetCaught);
     f.field("playerFallDeath", playerFallDeath);
+    f.field("timerBed", timerBed);
+    f.field("playerNearVorla", playerNearVorla);
+    f.field("playerHaveTeddy", playerHaveTeddy);
+    f.field("playerHiding", playerHiding);
+    f.field("vorlaInBastu", vorlaInBastu);
+    f.field("bastuTimer", bastuTimer);
+    f.field("bastuDoorTimer", bastuDoorTimer);
+    f.field("bastuTimeOff", bastuTimeOff);
 }

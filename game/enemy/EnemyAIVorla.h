@@ -10,6 +10,15 @@ public:
     bool seePlayer = false;         // cleared by the window jump
     bool playerGetCaught = false;   // set by a deadly fall
     bool playerFallDeath = false;   // set by a deadly fall
+    // Put back every morning.
+    float timerBed = 0;
+    bool playerNearVorla = false;
+    bool playerHaveTeddy = false;
+    bool playerHiding = false;
+    bool vorlaInBastu = false;
+    float bastuTimer = 15;
+    float bastuDoorTimer = 20;
+    bool bastuTimeOff = false;
 
     void describe(eng::Fields& f) override;
 };
