@@ -1,6 +1,8 @@
 #pragma once
 // Small components around the stored settings: the look-sensitivity holder, the difficulty
 // switch-off, and the holders kept across scene loads.
+#include <string>
+
 #include "engine/engine.h"
 
 /// Holds the look sensitivity: "slideData" + 1 when it starts (the day start sets it again).
@@ -30,6 +32,26 @@ public:
 class sas : public eng::Behaviour {
     ENGINE_COMPONENT(sas)
 public:
+    void start() override;
+};
+
+/// Puts the nightmare or the normal texture on its renderer's first material when it starts.
+class changeTextureNightmare : public eng::Behaviour {
+    ENGINE_COMPONENT(changeTextureNightmare)
+public:
+    std::string nightmareTexture;
+    std::string normalTexture;
+    void describe(eng::Fields& f) override;
+    void start() override;
+};
+
+/// The same on the second material, when the renderer has two.
+class changeTextureNightmareSecond : public eng::Behaviour {
+    ENGINE_COMPONENT(changeTextureNightmareSecond)
+public:
+    std::string nightmareTexture;
+    std::string normalTexture;
+    void describe(eng::Fields& f) override;
     void start() override;
 };
 

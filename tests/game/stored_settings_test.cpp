@@ -3,6 +3,7 @@
 #include "core/difficulty.h"
 #include "core/settings_keys.h"
 #include "core/stored_settings.h"
+#include "engine/mesh_renderer.h"
 #include "engine/settings_store.h"
 
 using namespace eng;
@@ -82,4 +83,34 @@ TEST(StoredSettings, HoldersKeepTheirObjectsAcrossLoads) {
     EXPECT_TRUE(e.find("BetweenScenes")->isKeptAlive());
     EXPECT_TRUE(e.find("Sensitivity")->isKeptAlive());
     EXPECT_FALSE(e.find("Plain")->isKeptAlive());
+}
+
+TEST(StoredSettings, NightmareTexturesOnTheirMaterialSlot) {
+    struct Row {
+        int nightmare;
+        size_t materials;
+        const char* first;   // main texture of slot 0 after start
+        const char* second;  // of slot 1 ("-" when there is none)
+    };
+    const Row rows[] = {{0, 2, "normal", "normal2"}, {1, 2, "blood", "blood2"}, {1, 1, "blood", "-"}};
+    for (const Row& r : rows) {
+        Engine e;
+        e.settings().setInt(keys::NightMareOnOff, r.nightmare);
+        SceneObject& o = e.createObject("Wall");
+        auto* mr = o.addComponent<MeshRenderer>();
+        mr->mesh = "box";
+        mr->materialNames.assign(r.materials, "wallpaper");
+        auto* a = o.addComponent<changeTextureNightmare>();
+        a->nightmareTexture = "blood";
+        a->normalTexture = "normal";
+        auto* b = o.addComponent<changeTextureNightmareSecond>();
+        b->nightmareTexture = "blood2";
+        b->normalTexture = "normal2";
+        e.frame(0.02);
+        EXPECT_EQ(mr->material(0).mainTexture, r.first);
+        if (r.materials > 1) {
+            EXPECT_EQ(mr->material(1).mainTexture, r.second);
+        }
+        EXPECT_EQ(mr->materialCount(), r.materials) << "no slot is added";
+    }
 }
