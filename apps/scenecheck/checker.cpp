@@ -63,9 +63,11 @@ void checkProject(eng::Engine& e, const fs::path& root, std::vector<std::string>
         if (!fs::exists(root / scenes[i].file))
             out.push_back(file + ": scene '" + scenes[i].name + "': no file " + scenes[i].file);
     }
-    // The consent screen continues to build index 2, which must be the main menu.
-    if (scenes.size() > 2 && scenes[2].name != "Menu")
-        out.push_back(file + ": build index 2 is '" + scenes[2].name + "', expected \"Menu\"");
+    // The consent screen continues to build index 2, which must be the main menu once there is one.
+    const bool hasMenu = std::any_of(scenes.begin(), scenes.end(), [](const eng::SceneEntry& s) { return s.name == "Menu"; });
+    if (hasMenu && (scenes.size() <= 2 || scenes[2].name != "Menu"))
+        out.push_back(file + ": build index 2 is '" + (scenes.size() > 2 ? scenes[2].name : std::string()) +
+                      "', expected \"Menu\"");
 }
 
 // Colliders that move (with an agent or a clip) need a body or a capsule on one side for their
