@@ -91,3 +91,130 @@ TEST(backgroundSound, FadesUpToHalfAndDownToZeroAndUpWins) {
     EXPECT_FALSE(bg->fadeDown);
     EXPECT_TRUE(bg->fadeUp);
 }
+
+#include "audio/music_faders.h"
+
+namespace {
+template <class T>
+struct Fader {
+    Engine e;
+    AudioSource* src;
+    T* fader;
+    explicit Fader(float volume = 0) {
+        SceneObject& o = e.createObject("musicHolder");
+        src = o.addComponent<AudioSource>();
+        AudioModule::of(e).addClip(AudioClip::silence("music", 60));
+        src->setClip("music");
+        src->setLoop(true);
+        src->setVolume(volume);
+        fader = o.addComponent<T>();
+        e.frame(0.1);
+    }
+    void seconds(double s) {
+        for (int i = 0, n = static_cast<int>(s / 0.1 + 0.5); i < n; ++i) e.frame(0.1);
+    }
+};
+}  // namespace
+
+TEST(fadeUpDownVorlaHunt, RiseHoldAndTheThreeFadeOuts) {
+    Fader<fadeUpDownVorlaHunt> f;
+    f.fader->startFade = true;
+    f.seconds(1.0);
+    EXPECT_NEAR(f.src->volume(), 0.2f, 0.021f);
+    EXPECT_TRUE(f.src->isPlaying());
+    f.seconds(3.0);
+    EXPECT_FLOAT_EQ(f.src->volume(), 0.7f);
+    EXPECT_TRUE(f.fader->musicOn);
+    // A capture with a blow silences it in under a second and clears its own flags.
+    f.fader->playerCaught = f.fader->vorlaSmackPlayer = true;
+    f.seconds(0.7);
+    EXPECT_FLOAT_EQ(f.src->volume(), 0.0f);
+    EXPECT_FALSE(f.src->isPlaying());
+    EXPECT_FALSE(f.fader->playerCaught);
+    EXPECT_FALSE(f.fader->vorlaSmackPlayer);
+    EXPECT_FALSE(f.fader->startFade);
+    // Without a blow: 0.05 per second, 14 s from 0.7.
+    f.fader->startFade = true;
+    f.seconds(4.0);
+    f.fader->playerCaught = true;
+    f.seconds(13.5);
+    EXPECT_GT(f.src->volume(), 0.0f);
+    f.seconds(1.0);
+    EXPECT_FLOAT_EQ(f.src->volume(), 0.0f);
+}
+
+TEST(fadeUpDownVorlaHunt, HuntRestartDuringFadeOutPlaysFromTheBeginning) {
+    Fader<fadeUpDownVorlaHunt> f;
+    f.fader->startFade = true;
+    f.seconds(5.0);
+    f.fader->startFade = false;  // the hunt ends: falls at 0.1 per second
+    f.seconds(1.0);
+    EXPECT_NEAR(f.src->volume(), 0.6f, 0.011f);
+    EXPECT_GT(f.src->time(), 4.0f);
+    f.fader->startFade = true;
+    f.seconds(0.2);
+    EXPECT_LT(f.src->time(), 0.25f) << "restarted from its beginning";
+    // Paused: every fade stands still.
+    const float v = f.src->volume();
+    f.e.setTimeScale(0);
+    f.seconds(2.0);
+    EXPECT_FLOAT_EQ(f.src->volume(), v);
+}
+
+TEST(FadeNightSound, LowStopsAtQuarterHighAtPointFourLowWins) {
+    struct Row {
+        float start;
+        bool low, high;
+        float after;  // volume after 3 s (the start fade-in switched off)
+    };
+    const Row rows[] = {{0.4f, true, false, 0.15f}, {0.15f, false, true, 0.4f}, {0.3f, true, true, 0.15f}};
+    for (const Row& r : rows) {
+        Fader<FadeNightSound> f(r.start);
+        f.fader->gameStart = false;
+        f.fader->soundLow = r.low;
+        f.fader->soundHigh = r.high;
+        f.seconds(3.0);
+        EXPECT_NEAR(f.src->volume(), r.after, 1e-4) << r.start;
+    }
+    Fader<FadeNightSound> loud(0.9f);  // the start rule clamps it in its first frame
+    EXPECT_FLOAT_EQ(loud.src->volume(), 0.4f);
+    Fader<FadeNightSound> silent(0);
+    silent.seconds(7.0);
+    EXPECT_LT(silent.src->volume(), 0.4f);
+    silent.seconds(1.5);
+    EXPECT_FLOAT_EQ(silent.src->volume(), 0.4f) << "from silence in 8 s";
+}
+
+TEST(FadeHuntMusic, SecondMusicDucksTheMainOneAndGivesItBack) {
+    Engine e;
+    AudioModule::of(e).addClip(AudioClip::silence("main", 60));
+    AudioModule::of(e).addClip(AudioClip::silence("hunt", 60));
+    SceneObject& m = e.createObject("musicHolder");
+    auto* mainSrc = m.addComponent<AudioSource>();
+    mainSrc->setClip("main");
+    mainSrc->setVolume(0.3f);
+    auto* main = m.addComponent<fadeMusic>();
+    main->playMusic = true;
+    SceneObject& h = e.createObject("huntMusic");
+    auto* huntSrc = h.addComponent<AudioSource>();
+    huntSrc->setVolume(0);
+    auto* hunt = h.addComponent<FadeHuntMusic>();
+    hunt->huntingMusic = "hunt";
+    hunt->musicHolder = &m;
+    auto run = [&](double s) {
+        for (int i = 0, n = static_cast<int>(s / 0.1 + 0.5); i < n; ++i) e.frame(0.1);
+    };
+    run(0.2);
+    EXPECT_TRUE(mainSrc->isPlaying());
+    hunt->momHunt = true;
+    run(2.5);
+    EXPECT_FLOAT_EQ(huntSrc->volume(), 0.5f);
+    EXPECT_TRUE(huntSrc->isPlaying());
+    EXPECT_FLOAT_EQ(mainSrc->volume(), 0.0f);
+    EXPECT_FALSE(mainSrc->isPlaying());
+    hunt->momHunt = false;
+    run(6.0);
+    EXPECT_FALSE(huntSrc->isPlaying());
+    EXPECT_FLOAT_EQ(mainSrc->volume(), 0.3f);
+    EXPECT_TRUE(mainSrc->isPlaying());
+}
