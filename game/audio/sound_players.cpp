@@ -5,7 +5,10 @@
 #include "engine/audio.h"
 #include "engine/audio_source.h"
 #include "engine/physics.h"
+#include "core/settings_keys.h"
+#include "core/stored_settings.h"
 #include "engine/render.h"
+#include "engine/settings_store.h"
 
 using namespace eng;
 
@@ -144,3 +147,26 @@ void soundEffects2::playClip(const std::string& clip) {
 void soundEffects2::swordSwing() { playClip(sword); }
 void soundEffects2::ilvanePain() { playClip(pain); }
 void soundEffects2::ilvaneDie() { playClip(die); }
+
+void stopMusik::describe(Fields& f) {
+    f.field("musicOnOff", musicOnOff);
+    f.op("turnOn", &stopMusik::turnOn);
+    f.op("turnOff", &stopMusik::turnOff);
+}
+void stopMusik::start() {
+    musicOnOff = storedInt(engine(), keys::musikOnOff);
+    auto* s = getComponent<AudioSource>();
+    if (!s) return;
+    if (musicOnOff == 0)
+        s->play();
+    else
+        s->stop();
+}
+void stopMusik::turnOn() {
+    engine().settings().setInt(keys::musikOnOff, 0);
+    if (auto* s = getComponent<AudioSource>()) s->play();
+}
+void stopMusik::turnOff() {
+    engine().settings().setInt(keys::musikOnOff, 1);
+    if (auto* s = getComponent<AudioSource>()) s->stop();
+}

@@ -113,3 +113,14 @@ public:
 private:
     void playClip(const std::string& clip);
 };
+
+/// The menu's music holder: plays its source when music is on ("musikOnOff" 0), and switches it.
+class stopMusik : public eng::Behaviour {
+    ENGINE_COMPONENT(stopMusik)
+public:
+    int musicOnOff = 0;  // the stored value read when the object started
+    void describe(eng::Fields& f) override;
+    void start() override;
+    void turnOn();
+    void turnOff();
+};

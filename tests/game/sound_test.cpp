@@ -93,6 +93,9 @@ TEST(backgroundSound, FadesUpToHalfAndDownToZeroAndUpWins) {
 }
 
 #include "audio/music_faders.h"
+#include "audio/sound_players.h"
+#include "core/settings_keys.h"
+#include "engine/settings_store.h"
 
 namespace {
 template <class T>
@@ -217,4 +220,21 @@ TEST(FadeHuntMusic, SecondMusicDucksTheMainOneAndGivesItBack) {
     EXPECT_FALSE(huntSrc->isPlaying());
     EXPECT_FLOAT_EQ(mainSrc->volume(), 0.3f);
     EXPECT_TRUE(mainSrc->isPlaying());
+}
+
+TEST(stopMusik, StoredSwitchPlaysOrStopsAndWrites) {
+    for (int stored : {0, 1}) {
+        Fader<stopMusik> f(1);  // its first frame reads the store (empty: music on)
+        if (stored == 1) {
+            f.fader->turnOff();
+            EXPECT_EQ(f.e.settings().getInt(keys::musikOnOff), 1);
+            EXPECT_FALSE(f.src->isPlaying());
+        } else {
+            EXPECT_TRUE(f.src->isPlaying());
+            f.fader->turnOff();
+            f.fader->turnOn();
+            EXPECT_EQ(f.e.settings().getInt(keys::musikOnOff), 0);
+            EXPECT_TRUE(f.src->isPlaying());
+        }
+    }
 }
