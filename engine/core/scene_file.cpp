@@ -369,7 +369,10 @@ std::set<std::string> tagSet(Engine& e) {
 
 }  // namespace
 
-SceneBuild buildSceneFile(Engine& engine, const std::string& path, bool asTemplate) {
+namespace {
+// Reads the file and builds its objects with `body`; an unreadable file is the one error.
+template <class Body>
+SceneBuild buildFile(Engine& engine, const std::string& path, bool asTemplate, Body body) {
     SceneBuild out;
     std::string err;
     auto doc = loadJsonFile(path, err);
@@ -380,49 +383,45 @@ SceneBuild buildSceneFile(Engine& engine, const std::string& path, bool asTempla
     out.readable = true;
     const std::set<std::string> tags = tagSet(engine);
     BuildContext ctx{engine, *doc, asTemplate, out, {}, {}, engine.project().tags.empty() ? nullptr : &tags};
-    const json& root = doc->root;
-    if (!root.is_object()) {
-        ctx.error("", "a scene file is an object with \"objects\"");
-        return out;
+    if (body(ctx, doc->root)) {
+        resolveRefs(ctx);
+        out.roots = ctx.fileRoots;
     }
-    for (auto& [k, v] : root.items())
-        if (k != "objects" && k != "settings") ctx.error("/" + jsonPointerToken(k), "scene has no field '" + k + "'");
-    if (auto it = root.find("settings"); it != root.end()) {
-        if (it->is_object())
-            out.settings = *it;
-        else
-            ctx.error("/settings", "field 'settings': expected an object");
-    }
-    auto it = root.find("objects");
-    if (it == root.end() || !it->is_array()) {
-        ctx.error(it == root.end() ? "" : "/objects", "field 'objects': expected a list of objects");
-        return out;
-    }
-    for (size_t i = 0; i < it->size(); ++i) buildObject(ctx, (*it)[i], "/objects/" + std::to_string(i), nullptr, nullptr);
-    resolveRefs(ctx);
-    out.roots = ctx.fileRoots;
     return out;
+}
+}  // namespace
+
+SceneBuild buildSceneFile(Engine& engine, const std::string& path, bool asTemplate) {
+    return buildFile(engine, path, asTemplate, [](BuildContext& ctx, const json& root) {
+        if (!root.is_object()) {
+            ctx.error("", "a scene file is an object with \"objects\"");
+            return false;
+        }
+        for (auto& [k, v] : root.items())
+            if (k != "objects" && k != "settings") ctx.error("/" + jsonPointerToken(k), "scene has no field '" + k + "'");
+        if (auto it = root.find("settings"); it != root.end()) {
+            if (it->is_object())
+                ctx.out.settings = *it;
+            else
+                ctx.error("/settings", "field 'settings': expected an object");
+        }
+        auto it = root.find("objects");
+        if (it == root.end() || !it->is_array()) {
+            ctx.error(it == root.end() ? "" : "/objects", "field 'objects': expected a list of objects");
+            return false;
+        }
+        for (size_t i = 0; i < it->size(); ++i) buildObject(ctx, (*it)[i], "/objects/" + std::to_string(i), nullptr, nullptr);
+        return true;
+    });
 }
 
 SceneBuild buildPrefabFile(Engine& engine, const std::string& path) {
-    SceneBuild out;
-    std::string err;
-    auto doc = loadJsonFile(path, err);
-    if (!doc) {
-        out.errors.push_back(err);
-        return out;
-    }
-    out.readable = true;
-    const std::set<std::string> tags = tagSet(engine);
-    BuildContext ctx{engine, *doc, true, out, {}, {}, engine.project().tags.empty() ? nullptr : &tags};
-    SceneObject* root = buildObject(ctx, doc->root, "", nullptr, nullptr);
-    if (root) {
+    return buildFile(engine, path, true, [](BuildContext& ctx, const json& root) {
         // Paths inside a prefab start at its root.
-        for (auto& r : ctx.refs) r.base = root;
-    }
-    resolveRefs(ctx);
-    out.roots = ctx.fileRoots;
-    return out;
+        if (SceneObject* r = buildObject(ctx, root, "", nullptr, nullptr))
+            for (auto& ref : ctx.refs) ref.base = r;
+        return true;
+    });
 }
 
 // ---------------------------------------------------------------------------------------------

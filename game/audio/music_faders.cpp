@@ -12,7 +12,49 @@ void rise(AudioSource& s, float rate, float dt) { s.setVolume(s.volume() + rate 
 void fall(AudioSource& s, float rate, float dt) { s.setVolume(s.volume() - rate * dt); }
 }  // namespace
 
-// --- hunt music ----------------------------------------------------------------------------
+// --- hunt and teddy music ------------------------------------------------------------------
+namespace {
+// The alarm-music rules both faders share; the teddy fader has no blow and no knock-out, so it
+// passes null for those flags. The first rule that matches runs.
+void alarmMusicStep(AudioSource& s, float dt, bool& playerCaught, bool* vorlaSmackPlayer, bool* vorlaDead,
+                    bool& startFade, bool& musicOn, bool& startMusic) {
+    const bool blow = vorlaSmackPlayer && *vorlaSmackPlayer;
+    if (playerCaught || (vorlaDead && *vorlaDead)) {
+        // A capture (fast after a blow) or a knock-out fades the music out and clears its trigger.
+        musicOn = startMusic = false;
+        fall(s, playerCaught && blow ? 1.05f : 0.05f, dt);
+        if (s.volume() <= 0) {
+            const bool capture = playerCaught;
+            startFade = false;
+            s.setVolume(0);
+            s.stop();
+            playerCaught = false;
+            if (capture && vorlaSmackPlayer) *vorlaSmackPlayer = false;
+            if (!capture && vorlaDead) *vorlaDead = false;
+        }
+    } else if (startFade) {
+        if (!musicOn) {
+            rise(s, 0.2f, dt);
+            if (s.volume() >= 0.7f) {
+                s.setVolume(0.7f);
+                musicOn = true;
+            }
+        }
+        if (!startMusic) {
+            startMusic = true;
+            s.play();  // from the beginning: a hunt that starts again restarts the music
+        }
+    } else {
+        musicOn = startMusic = false;
+        fall(s, 0.1f, dt);
+        if (s.volume() <= 0) {
+            s.setVolume(0);
+            s.stop();
+        }
+    }
+}
+}  // namespace
+
 void fadeUpDownVorlaHunt::describe(Fields& f) {
     f.field("playerCaught", playerCaught);
     f.field("vorlaSmackPlayer", vorlaSmackPlayer);
@@ -23,52 +65,10 @@ void fadeUpDownVorlaHunt::describe(Fields& f) {
 }
 
 void fadeUpDownVorlaHunt::update() {
-    AudioSource* s = sourceOf(*this);
-    if (!s) return;
-    const float dt = deltaTime();
-    if (playerCaught) {
-        musicOn = startMusic = false;
-        fall(*s, vorlaSmackPlayer ? 1.05f : 0.05f, dt);
-        if (s->volume() <= 0) {
-            startFade = false;
-            s->setVolume(0);
-            s->stop();
-            playerCaught = false;
-            vorlaSmackPlayer = false;
-        }
-    } else if (vorlaDead) {
-        musicOn = startMusic = false;
-        fall(*s, 0.05f, dt);
-        if (s->volume() <= 0) {
-            startFade = false;
-            s->setVolume(0);
-            s->stop();
-            playerCaught = false;
-            vorlaDead = false;
-        }
-    } else if (startFade) {
-        if (!musicOn) {
-            rise(*s, 0.2f, dt);
-            if (s->volume() >= 0.7f) {
-                s->setVolume(0.7f);
-                musicOn = true;
-            }
-        }
-        if (!startMusic) {
-            startMusic = true;
-            s->play();  // from the beginning: a hunt that starts again restarts the music
-        }
-    } else {
-        musicOn = startMusic = false;
-        fall(*s, 0.1f, dt);
-        if (s->volume() <= 0) {
-            s->setVolume(0);
-            s->stop();
-        }
-    }
+    if (AudioSource* s = sourceOf(*this))
+        alarmMusicStep(*s, deltaTime(), playerCaught, &vorlaSmackPlayer, &vorlaDead, startFade, musicOn, startMusic);
 }
 
-// --- teddy music ---------------------------------------------------------------------------
 void fadeUpDownTeddyMusic::describe(Fields& f) {
     f.field("playerCaught", playerCaught);
     f.field("startFade", startFade);
@@ -77,38 +77,8 @@ void fadeUpDownTeddyMusic::describe(Fields& f) {
 }
 
 void fadeUpDownTeddyMusic::update() {
-    AudioSource* s = sourceOf(*this);
-    if (!s) return;
-    const float dt = deltaTime();
-    if (playerCaught) {
-        musicOn = startMusic = false;
-        fall(*s, 0.05f, dt);
-        if (s->volume() <= 0) {
-            startFade = false;
-            s->setVolume(0);
-            s->stop();
-            playerCaught = false;
-        }
-    } else if (startFade) {
-        if (!musicOn) {
-            rise(*s, 0.2f, dt);
-            if (s->volume() >= 0.7f) {
-                s->setVolume(0.7f);
-                musicOn = true;
-            }
-        }
-        if (!startMusic) {
-            startMusic = true;
-            s->play();
-        }
-    } else {
-        musicOn = startMusic = false;
-        fall(*s, 0.1f, dt);
-        if (s->volume() <= 0) {
-            s->setVolume(0);
-            s->stop();
-        }
-    }
+    if (AudioSource* s = sourceOf(*this))
+        alarmMusicStep(*s, deltaTime(), playerCaught, nullptr, nullptr, startFade, musicOn, startMusic);
 }
 
 // --- night ambience ------------------------------------------------------------------------
