@@ -1,12 +1,18 @@
-// The game executable: sets up the engine, loads the first scene and runs frames.
+// The game executable: sets up the engine, loads the first scene and runs frames, in a window
+// (the desktop platform) or headless.
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
+#include "engine/audio_device.h"
 #include "engine/engine.h"
 #include "engine/input.h"
+#include "engine/log.h"
+#include "engine/platform.h"
 #include "engine/sim_modules.h"
 #include "engine/user_paths.h"
 #include "fivedays/options.h"
@@ -25,6 +31,44 @@ std::string findContent(const char* argv0) {
     return "content";
 }
 
+void runHeadless(eng::Engine& engine, const Options& opt) {
+    const auto frameTime = std::chrono::duration<double>(opt.dt);
+    auto next = std::chrono::steady_clock::now();
+    for (long long i = 0; (opt.frames < 0 || i < opt.frames) && !g_stop; ++i) {
+        engine.frame(opt.dt);
+        if (opt.frames < 0) {
+            // An open-ended headless run keeps real-time pace instead of spinning.
+            next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(frameTime);
+            std::this_thread::sleep_until(next);
+        }
+    }
+}
+
+// The window loop: events, one engine frame with the measured frame time (the fixed physics
+// step is the engine's whatever the frame rate), drawing in phase 8. Screenshot runs use the
+// fixed --dt so the picture is the same on every machine. Without v-sync the loop paces itself
+// to 60 frames a second.
+void runWindowed(eng::Engine& engine, eng::Platform& platform, const Options& opt) {
+    using clock = std::chrono::steady_clock;
+    const bool fixed = !opt.screenshot.empty();
+    const auto pace = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / 60));
+    auto last = clock::now();
+    auto next = last + pace;
+    double dt = opt.dt;
+    for (long long i = 0; (opt.frames < 0 || i < opt.frames) && !g_stop; ++i) {
+        if (!platform.pollEvents()) break;
+        if (fixed && i == opt.frames - 1) platform.requestCapture();
+        engine.frame(dt);
+        if (!fixed && !platform.vsyncActive()) {
+            std::this_thread::sleep_until(next);
+            next = std::max(next + pace, clock::now());
+        }
+        const auto now = clock::now();
+        if (!fixed) dt = std::chrono::duration<double>(now - last).count();
+        last = now;
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -38,9 +82,11 @@ int main(int argc, char** argv) {
         std::fputs(usageText(), stdout);
         return 0;
     }
-    if (!opt.headless) {
-        // The desktop window arrives with the platform layer; until then the game runs headless.
-        eng::logInfo("fivedays: no desktop platform in this build; running headless");
+    const bool screenshot = !opt.screenshot.empty();
+    // No display: SDL's offscreen driver still gives a GL context for a picture.
+    if (screenshot && !eng::Platform::displayAvailable()) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    if (!opt.headless && !screenshot && !eng::Platform::displayAvailable()) {
+        eng::logInfo("fivedays: no display; running headless");
         opt.headless = true;
     }
 
@@ -54,6 +100,22 @@ int main(int argc, char** argv) {
     if (!opt.record.empty() && !input.startRecording(opt.record)) return 2;
     if (!opt.input.empty() && !input.startReplay(opt.input)) return 2;
 
+    eng::Platform* platform = nullptr;
+    if (!opt.headless) {
+        eng::PlatformConfig pc;
+        pc.width = opt.width;
+        pc.height = opt.height;
+        pc.api = opt.gles ? eng::GraphicsApi::GLES30 : eng::GraphicsApi::GL33Core;
+        pc.hidden = screenshot;
+        platform = eng::Platform::open(engine, pc);
+        if (!platform && screenshot) {
+            std::fprintf(stderr, "fivedays: --screenshot: no window or GL context could be made\n");
+            return 2;
+        }
+        if (!platform) eng::logInfo("fivedays: no window; running headless");
+        else if (!screenshot) eng::installAudioDevice(engine);
+    }
+
     if (!engine.loadProject()) return 2;
     const auto& scenes = engine.project().scenes;
     const std::string scene = opt.scene.empty() ? (scenes.empty() ? "" : scenes.front().name) : opt.scene;
@@ -64,15 +126,11 @@ int main(int argc, char** argv) {
 
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
-    const auto frameTime = std::chrono::duration<double>(opt.dt);
-    auto next = std::chrono::steady_clock::now();
-    for (long long i = 0; (opt.frames < 0 || i < opt.frames) && !g_stop; ++i) {
-        engine.frame(opt.dt);
-        if (opt.frames < 0) {
-            // An open-ended headless run keeps real-time pace instead of spinning.
-            next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(frameTime);
-            std::this_thread::sleep_until(next);
-        }
+    if (platform) {
+        runWindowed(engine, *platform, opt);
+        if (screenshot && !platform->capture().savePng(opt.screenshot)) return 2;
+    } else {
+        runHeadless(engine, opt);
     }
     for (const std::string& name : opt.dumps) {
         const auto found = engine.findAllNamed(name);

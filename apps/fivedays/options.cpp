@@ -18,7 +18,8 @@ bool parseUnsigned(std::string_view s, uint64_t& out) {
 const char* usageText() {
     return "usage: fivedays [--headless] [--scene NAME] [--frames N] [--dt SECONDS] [--seed S]\n"
            "                [--prefs FILE] [--record FILE] [--input FILE] [--hash] [--dump NAME]...\n"
-           "                [--content DIR]\n";
+           "                [--content DIR] [--gles] [--screenshot FILE --frames N [--size WxH]]\n"
+           "Without --headless a window opens (or, with no display, the game runs headless).\n";
 }
 
 bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
@@ -50,6 +51,21 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
         } else if (a == "--dump") {
             if (!value(v)) return false;
             o.dumps.push_back(v);
+        } else if (a == "--gles") {
+            o.gles = true;
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot)) return false;
+        } else if (a == "--size") {
+            if (!value(v)) return false;
+            const size_t x = v.find('x');
+            long long w = 0, h = 0;
+            if (x == std::string::npos || !parseNumber(std::string_view(v).substr(0, x), w) ||
+                !parseNumber(std::string_view(v).substr(x + 1), h) || w < 16 || h < 16 || w > 8192 || h > 8192) {
+                error = "--size: expected WIDTHxHEIGHT (16..8192 each), got '" + v + "'";
+                return false;
+            }
+            o.width = static_cast<int>(w);
+            o.height = static_cast<int>(h);
         } else if (a == "--content") {
             if (!value(o.content)) return false;
         } else if (a == "--frames") {
@@ -76,6 +92,14 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             error = "unknown option '" + std::string(a) + "'";
             return false;
         }
+    }
+    if (!o.screenshot.empty() && o.headless) {
+        error = "--screenshot draws frames and cannot be used with --headless";
+        return false;
+    }
+    if (!o.screenshot.empty() && o.frames < 1) {
+        error = "--screenshot needs --frames N (N >= 1)";
+        return false;
     }
     if (!o.record.empty() && !o.input.empty()) {
         error = "--record and --input cannot be used together";

@@ -17,6 +17,10 @@ struct Options {
     std::string input;
     std::string content = "";    // empty: the content folder found next to the executable or here
     std::vector<std::string> dumps;  // objects to print as JSON lines at exit
+    // Desktop window
+    bool gles = false;           // OpenGL ES 3.0 context (the phone's path) instead of GL 3.3 core
+    std::string screenshot;      // PNG written after the last of --frames frames (fixed --dt)
+    int width = 1280, height = 720;  // --size WxH
 };
 
 /// Parses argv; false with a message in `error` on a bad option or value.

@@ -1,0 +1,191 @@
+#include "engine/audio_device.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "engine/log.h"
+
+namespace eng {
+
+namespace {
+
+// Our world is left-handed (+Z ahead); OpenAL's is right-handed (-Z ahead): mirror Z.
+void toAl(const Vec3& v, float out[3]) {
+    out[0] = v.x;
+    out[1] = v.y;
+    out[2] = -v.z;
+}
+
+}  // namespace
+
+struct OpenAlAudio::Impl {
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+    bool loopback = false;
+    LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
+    struct Source {
+        ALuint id = 0;
+        bool paused = false;
+    };
+    std::map<uint32_t, Source> sources;
+    std::map<const AudioClip*, std::pair<std::shared_ptr<const AudioClip>, ALuint>> buffers;
+
+    ~Impl() {
+        if (context) {
+            for (auto& [id, s] : sources) {
+                alSourceStop(s.id);
+                alDeleteSources(1, &s.id);
+            }
+            for (auto& [clip, b] : buffers) alDeleteBuffers(1, &b.second);
+            alcMakeContextCurrent(nullptr);
+            alcDestroyContext(context);
+        }
+        if (device) alcCloseDevice(device);
+    }
+
+    bool makeContext(const ALCint* attrs) {
+        context = alcCreateContext(device, attrs);
+        if (!context || !alcMakeContextCurrent(context)) return false;
+        // Loudness comes from the audio module (roll-off included); the device only pans.
+        alDistanceModel(AL_NONE);
+        return true;
+    }
+
+    ALuint bufferFor(const std::shared_ptr<const AudioClip>& clip) {
+        if (auto it = buffers.find(clip.get()); it != buffers.end()) return it->second.second;
+        std::vector<int16_t> pcm(clip->samples().size());
+        for (size_t i = 0; i < pcm.size(); ++i)
+            pcm[i] = static_cast<int16_t>(std::lround(std::clamp(clip->samples()[i], -1.0f, 1.0f) * 32767.0f));
+        ALuint b = 0;
+        alGenBuffers(1, &b);
+        alBufferData(b, clip->channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, pcm.data(),
+                     static_cast<ALsizei>(pcm.size() * sizeof(int16_t)), clip->sampleRate());
+        buffers.emplace(clip.get(), std::make_pair(clip, b));
+        return b;
+    }
+
+    void place(ALuint s, const Voice& v) {
+        alSourcef(s, AL_GAIN, std::max(0.0f, v.gain));
+        alSourcef(s, AL_PITCH, std::clamp(v.pitch, 0.01f, 4.0f));
+        alSourcei(s, AL_LOOPING, v.loop ? AL_TRUE : AL_FALSE);
+        if (v.spatialBlend > 0) {
+            float p[3];
+            toAl(v.position, p);
+            alSourcei(s, AL_SOURCE_RELATIVE, AL_FALSE);
+            alSourcefv(s, AL_POSITION, p);
+        } else {
+            const float zero[3] = {0, 0, 0};
+            alSourcei(s, AL_SOURCE_RELATIVE, AL_TRUE);
+            alSourcefv(s, AL_POSITION, zero);
+        }
+    }
+
+    void start(const Voice& v) {
+        if (!v.clip || v.clip->frames() == 0 || sources.count(v.id)) return;
+        Source src;
+        alGenSources(1, &src.id);
+        alSourcei(src.id, AL_BUFFER, static_cast<ALint>(bufferFor(v.clip)));
+        place(src.id, v);
+        if (v.time > 0) alSourcef(src.id, AL_SEC_OFFSET, static_cast<float>(v.time));
+        alSourcePlay(src.id);
+        sources.emplace(v.id, src);
+    }
+};
+
+OpenAlAudio::OpenAlAudio(std::unique_ptr<Impl> impl) : m(std::move(impl)) {}
+OpenAlAudio::~OpenAlAudio() = default;
+
+std::unique_ptr<OpenAlAudio> OpenAlAudio::openDevice() {
+    auto impl = std::make_unique<Impl>();
+    impl->device = alcOpenDevice(nullptr);
+    if (!impl->device) {
+        logInfo("audio: no sound device opened; sounds go to the null mixer");
+        return nullptr;
+    }
+    if (!impl->makeContext(nullptr)) {
+        logError("audio: the sound device gave no context; sounds go to the null mixer");
+        return nullptr;
+    }
+    return std::make_unique<OpenAlAudio>(std::move(impl));
+}
+
+std::unique_ptr<OpenAlAudio> OpenAlAudio::openLoopback(int sampleRate) {
+    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
+        logError("audio: ALC_SOFT_loopback is missing; no loopback device");
+        return nullptr;
+    }
+    auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto impl = std::make_unique<Impl>();
+    impl->renderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    impl->device = open ? open(nullptr) : nullptr;
+    if (!impl->device || !impl->renderSamples) {
+        logError("audio: the loopback device did not open");
+        return nullptr;
+    }
+    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
+                            ALC_FREQUENCY, sampleRate, ALC_HRTF_SOFT, ALC_FALSE, 0};
+    if (!impl->makeContext(attrs)) {
+        logError("audio: the loopback device gave no context");
+        return nullptr;
+    }
+    impl->loopback = true;
+    return std::make_unique<OpenAlAudio>(std::move(impl));
+}
+
+void OpenAlAudio::voiceStarted(const Voice& v) { m->start(v); }
+
+void OpenAlAudio::voiceStopped(uint32_t id) {
+    auto it = m->sources.find(id);
+    if (it == m->sources.end()) return;
+    alSourceStop(it->second.id);
+    alDeleteSources(1, &it->second.id);
+    m->sources.erase(it);
+}
+
+void OpenAlAudio::update(const AudioMix& mix) {
+    float pos[3], orient[6];
+    toAl(mix.listener.position, pos);
+    toAl(mix.listener.rotation * Vec3(0, 0, 1), orient);
+    toAl(mix.listener.rotation * Vec3(0, 1, 0), orient + 3);
+    alListenerfv(AL_POSITION, pos);
+    alListenerfv(AL_ORIENTATION, orient);
+    alListenerf(AL_GAIN, 1);  // master volume is already in each voice's gain
+    for (const Voice& v : mix.voices) {
+        auto it = m->sources.find(v.id);
+        if (it == m->sources.end()) {
+            m->start(v);
+            it = m->sources.find(v.id);
+            if (it == m->sources.end()) continue;
+        }
+        Impl::Source& s = it->second;
+        m->place(s.id, v);
+        const bool hold = mix.paused || v.paused || v.pitch <= 0;
+        if (hold && !s.paused) alSourcePause(s.id);
+        if (!hold && s.paused) alSourcePlay(s.id);
+        s.paused = hold;
+    }
+}
+
+void OpenAlAudio::render(int frames, std::vector<float>& out) {
+    if (!m->loopback || frames <= 0) return;
+    const size_t at = out.size();
+    out.resize(at + static_cast<size_t>(frames) * 2);
+    m->renderSamples(m->device, out.data() + at, frames);
+}
+
+bool OpenAlAudio::isLoopback() const { return m->loopback; }
+size_t OpenAlAudio::sourceCount() const { return m->sources.size(); }
+
+bool installAudioDevice(Engine& engine) {
+    auto dev = OpenAlAudio::openDevice();
+    if (!dev) return false;
+    AudioModule::of(engine).setBackend(std::move(dev));
+    return true;
+}
+
+}  // namespace eng

@@ -1,0 +1,491 @@
+#include "scene_renderer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <numeric>
+
+#include "engine/camera.h"
+#include "engine/log.h"
+#include "engine/mesh_renderer.h"
+#include "engine/particles.h"
+#include "engine/primitives.h"
+#include "engine/render.h"
+
+namespace eng {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+double msSince(SteadyClock::time_point t) { return std::chrono::duration<double, std::milli>(SteadyClock::now() - t).count(); }
+
+constexpr int kMaxLights = 8;
+
+const char* kFogFunction = R"(
+uniform int u_fogMode;     // 0 off, 1 linear, 2 exponential, 3 exponential squared
+uniform vec3 u_fogParams;  // start, end, density
+float fogVisibility(float d) {
+    if (u_fogMode == 1) {
+        float span = u_fogParams.y - u_fogParams.x;
+        return span > 0.0 ? clamp((u_fogParams.y - d) / span, 0.0, 1.0) : (d < u_fogParams.x ? 1.0 : 0.0);
+    }
+    if (u_fogMode == 2) return exp(-u_fogParams.z * d);
+    if (u_fogMode == 3) { float k = u_fogParams.z * d; return exp(-k * k); }
+    return 1.0;
+}
+)";
+
+const char* kSceneVertex = R"(
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec2 a_uv;
+layout(location = 3) in vec4 i_m0;
+layout(location = 4) in vec4 i_m1;
+layout(location = 5) in vec4 i_m2;
+layout(location = 6) in vec4 i_m3;
+layout(location = 7) in vec4 i_color;
+layout(location = 8) in vec4 i_uvst;
+uniform mat4 u_viewProj;
+uniform vec3 u_camPos;
+out vec3 v_world;
+out vec3 v_normal;
+out vec2 v_uv;
+out vec4 v_color;
+out float v_fog;
+void main() {
+    mat4 m = mat4(i_m0, i_m1, i_m2, i_m3);
+    vec4 world = m * vec4(a_pos, 1.0);
+    // Inverse-transpose of a rotation-and-scale matrix without inverting it.
+    vec3 s2 = vec3(dot(i_m0.xyz, i_m0.xyz), dot(i_m1.xyz, i_m1.xyz), dot(i_m2.xyz, i_m2.xyz));
+    v_normal = mat3(m) * (a_normal / max(s2, vec3(1e-8)));
+    v_world = world.xyz;
+    v_uv = a_uv * i_uvst.xy + i_uvst.zw;
+    v_color = i_color;
+    v_fog = fogVisibility(length(world.xyz - u_camPos));
+    gl_Position = u_viewProj * world;
+}
+)";
+
+const char* kSceneFragment = R"(
+in vec3 v_world;
+in vec3 v_normal;
+in vec2 v_uv;
+in vec4 v_color;
+in float v_fog;
+uniform sampler2D u_tex;
+uniform vec3 u_camPos;
+uniform vec3 u_ambient;
+uniform int u_lightCount;
+uniform vec4 u_lightPos[8];    // xyz position, w type (0 directional, 1 point, 2 spot)
+uniform vec4 u_lightColor[8];  // rgb colour × intensity, w range
+uniform vec4 u_lightDir[8];    // xyz direction the light shines, w cosine of the cone's half angle
+uniform int u_unlit;
+uniform int u_fogPerVertex;
+uniform vec3 u_fogColor;
+out vec4 o_color;
+void main() {
+    vec4 base = texture(u_tex, v_uv) * v_color;
+    vec3 rgb = base.rgb;
+    if (u_unlit == 0) {
+        vec3 n = normalize(v_normal);
+        if (!gl_FrontFacing) n = -n;
+        vec3 sum = u_ambient;
+        for (int i = 0; i < u_lightCount; ++i) {
+            vec3 l;
+            float att = 1.0;
+            if (u_lightPos[i].w < 0.5) {
+                l = -u_lightDir[i].xyz;
+            } else {
+                vec3 d = u_lightPos[i].xyz - v_world;
+                float dist = length(d);
+                l = d / max(dist, 1e-4);
+                float r = dist / max(u_lightColor[i].w, 1e-4);
+                att = clamp(1.0 - r * r, 0.0, 1.0);
+                att *= att;
+                if (u_lightPos[i].w > 1.5) {
+                    float c = dot(-l, u_lightDir[i].xyz);
+                    att *= smoothstep(u_lightDir[i].w, mix(u_lightDir[i].w, 1.0, 0.25), c);
+                }
+            }
+            sum += u_lightColor[i].rgb * (max(dot(n, l), 0.0) * att);
+        }
+        rgb = base.rgb * sum;
+    }
+    float vis = u_fogPerVertex == 1 ? v_fog : fogVisibility(length(v_world - u_camPos));
+    o_color = vec4(mix(u_fogColor, rgb, vis), base.a);
+}
+)";
+
+const char* kParticleVertex = R"(
+layout(location = 0) in vec3 a_pos;
+layout(location = 1) in vec2 a_uv;
+layout(location = 2) in vec4 a_color;
+uniform mat4 u_viewProj;
+uniform vec3 u_camPos;
+out vec2 v_uv;
+out vec4 v_color;
+out float v_fog;
+void main() {
+    v_uv = a_uv;
+    v_color = a_color;
+    v_fog = fogVisibility(length(a_pos - u_camPos));
+    gl_Position = u_viewProj * vec4(a_pos, 1.0);
+}
+)";
+
+const char* kParticleFragment = R"(
+in vec2 v_uv;
+in vec4 v_color;
+in float v_fog;
+uniform vec3 u_fogColor;
+out vec4 o_color;
+void main() {
+    float r = length(v_uv * 2.0 - 1.0);
+    float a = v_color.a * (1.0 - smoothstep(0.5, 1.0, r));
+    o_color = vec4(mix(u_fogColor, v_color.rgb, v_fog), a);
+}
+)";
+
+struct Plane {
+    Vec3 n;
+    float d;
+};
+
+void frustumPlanes(const Mat4& vp, Plane out[6]) {
+    auto row = [&](int i) { return Vec4(vp[0][i], vp[1][i], vp[2][i], vp[3][i]); };
+    const Vec4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+    const Vec4 p[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+    for (int i = 0; i < 6; ++i) {
+        const float len = glm::length(Vec3(p[i]));
+        out[i] = {Vec3(p[i]) / len, p[i].w / len};
+    }
+}
+
+bool sphereVisible(const Plane planes[6], const Vec3& c, float r) {
+    for (int i = 0; i < 6; ++i)
+        if (glm::dot(planes[i].n, c) + planes[i].d < -r) return false;
+    return true;
+}
+
+}  // namespace
+
+SceneRenderer::SceneRenderer(bool gles, gl::TextureCache& textures) : m_gles(gles), m_textures(textures) {
+    const std::string fog = kFogFunction;
+    m_program = gl::makeProgram("scene", gles, (fog + kSceneVertex).c_str(), (fog + kSceneFragment).c_str());
+    m_particleProgram =
+        gl::makeProgram("particles", gles, (fog + kParticleVertex).c_str(), (fog + kParticleFragment).c_str());
+    if (!ok()) return;
+    auto loc = [&](const char* n) { return glGetUniformLocation(m_program, n); };
+    u = {loc("u_viewProj"),   loc("u_camPos"),   loc("u_ambient"),  loc("u_lightCount"), loc("u_lightPos"),
+         loc("u_lightColor"), loc("u_lightDir"), loc("u_unlit"),    loc("u_fogMode"),    loc("u_fogParams"),
+         loc("u_fogColor"),   loc("u_fogPerVertex"), loc("u_tex")};
+    auto ploc = [&](const char* n) { return glGetUniformLocation(m_particleProgram, n); };
+    pu = {ploc("u_viewProj"), ploc("u_fogMode"), ploc("u_fogParams"), ploc("u_fogColor"), ploc("u_camPos")};
+
+    glGenBuffers(1, &m_instanceVbo);
+    // One vertex and index buffer per primitive, made once.
+    for (std::string_view name : primitiveNames()) {
+        const MeshData* md = primitiveMesh(name);
+        MeshGpu g;
+        std::vector<float> verts;
+        verts.reserve(md->positions.size() * 8);
+        for (size_t i = 0; i < md->positions.size(); ++i) {
+            const Vec3 p = md->positions[i], n = md->normals[i];
+            const Vec2 t = i < md->uvs.size() ? md->uvs[i] : Vec2(0);
+            verts.insert(verts.end(), {p.x, p.y, p.z, n.x, n.y, n.z, t.x, t.y});
+        }
+        glGenVertexArrays(1, &g.vao);
+        glBindVertexArray(g.vao);
+        glGenBuffers(1, &g.vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(float)), verts.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(0));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(12));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(24));
+        glGenBuffers(1, &g.ibo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(md->indices.size() * sizeof(uint32_t)),
+                     md->indices.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, m_instanceVbo);
+        for (GLuint a = 3; a <= 8; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
+        glBindVertexArray(0);
+        g.indexCount = static_cast<GLsizei>(md->indices.size());
+        g.boundsCentre = (md->boundsMin + md->boundsMax) * 0.5f;
+        g.boundsRadius = glm::length(md->boundsMax - md->boundsMin) * 0.5f;
+        m_meshes.push_back(g);
+        m_meshNames.emplace_back(name);
+    }
+
+    glGenVertexArrays(1, &m_particleVao);
+    glBindVertexArray(m_particleVao);
+    glGenBuffers(1, &m_particleVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, m_particleVbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 36, reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 36, reinterpret_cast<void*>(12));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 36, reinterpret_cast<void*>(20));
+    glBindVertexArray(0);
+}
+
+SceneRenderer::~SceneRenderer() {
+    for (auto& g : m_meshes) {
+        glDeleteVertexArrays(1, &g.vao);
+        glDeleteBuffers(1, &g.vbo);
+        glDeleteBuffers(1, &g.ibo);
+    }
+    glDeleteBuffers(1, &m_instanceVbo);
+    glDeleteBuffers(1, &m_particleVbo);
+    glDeleteVertexArrays(1, &m_particleVao);
+    if (m_program) glDeleteProgram(m_program);
+    if (m_particleProgram) glDeleteProgram(m_particleProgram);
+}
+
+void SceneRenderer::bindInstances(const MeshGpu& m, int first) {
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_instanceVbo);
+    const size_t base = static_cast<size_t>(first) * sizeof(Instance);
+    for (GLuint c = 0; c < 4; ++c)
+        glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + c * 16));
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + 64));
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + 80));
+}
+
+void SceneRenderer::draw(Engine& e, int w, int h, RenderStats& stats) {
+    if (!ok()) return;
+    RenderModule& rm = RenderModule::of(e);
+    const auto cams = rm.cameras();
+    glViewport(0, 0, w, h);
+    if (cams.empty()) {
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
+    bool first = true;
+    for (Camera* c : cams) {
+        drawCamera(e, *c, w, h, first, stats);
+        first = false;
+    }
+}
+
+void SceneRenderer::drawCamera(Engine& e, Camera& cam, int w, int h, bool first, RenderStats& stats) {
+    auto t0 = SteadyClock::now();
+    RenderModule& rm = RenderModule::of(e);
+    const QualityLevel& q = rm.appliedQuality();
+    const RenderSettings& rs = rm.settings();
+    const Vec3 camPos = cam.object().position();
+    const Mat4 vp = cam.projectionMatrix() * cam.viewMatrix();
+    Plane planes[6];
+    frustumPlanes(vp, planes);
+
+    // --- lights: directional first, then the strongest near the camera, up to the level's count
+    struct LightPick {
+        Light* light;
+        float score;
+    };
+    std::vector<LightPick> picks;
+    for (Light* l : rm.lights()) {
+        if (!l->isActiveAndEnabled() || l->intensity <= 0) continue;
+        float score = l->intensity;
+        if (l->type != LightType::Directional) {
+            const float d = glm::length(l->object().position() - camPos);
+            score = l->intensity / (1 + std::max(0.0f, d - l->range));
+            if (!sphereVisible(planes, l->object().position(), l->range)) score *= 0.01f;
+        } else {
+            score += 1000;
+        }
+        picks.push_back({l, score});
+    }
+    std::sort(picks.begin(), picks.end(), [](const LightPick& a, const LightPick& b) { return a.score > b.score; });
+    const int lightCount = std::min({static_cast<int>(picks.size()), q.pixelLightCount, kMaxLights});
+    float lpos[kMaxLights * 4] = {}, lcol[kMaxLights * 4] = {}, ldir[kMaxLights * 4] = {};
+    for (int i = 0; i < lightCount; ++i) {
+        const Light& l = *picks[static_cast<size_t>(i)].light;
+        const Vec3 p = l.object().position(), f = glm::normalize(l.object().forward());
+        const float type = l.type == LightType::Directional ? 0.0f : l.type == LightType::Point ? 1.0f : 2.0f;
+        const float k = l.intensity;
+        const float cosHalf = std::cos(std::clamp(l.spotAngle, 1.0f, 179.0f) * 0.5f * kDeg2Rad);
+        const float pv[4] = {p.x, p.y, p.z, type}, cv[4] = {l.color.r * k, l.color.g * k, l.color.b * k, l.range},
+                    dv[4] = {f.x, f.y, f.z, cosHalf};
+        std::copy_n(pv, 4, lpos + i * 4);
+        std::copy_n(cv, 4, lcol + i * 4);
+        std::copy_n(dv, 4, ldir + i * 4);
+    }
+    stats.lightsUsed = lightCount;
+
+    // --- draw list: visible renderers with their material's batch key
+    m_items.clear();
+    m_instances.clear();
+    const std::shared_ptr<Material> fallback = std::make_shared<Material>();
+    std::vector<size_t> transparentIdx;
+    for (MeshRenderer* r : rm.renderers()) {
+        if (!r->isActiveAndEnabled() || !r->hasMesh()) continue;
+        const auto it = std::find(m_meshNames.begin(), m_meshNames.end(), r->mesh);
+        if (it == m_meshNames.end()) continue;
+        const int mesh = static_cast<int>(it - m_meshNames.begin());
+        const MeshGpu& g = m_meshes[static_cast<size_t>(mesh)];
+        const SceneObject& o = r->object();
+        const Vec3 pos = o.position(), scale = o.lossyScale();
+        const Quat rot = o.rotation();
+        const float maxScale = std::max({std::abs(scale.x), std::abs(scale.y), std::abs(scale.z)});
+        const Vec3 centre = pos + rot * (g.boundsCentre * scale);
+        if (!sphereVisible(planes, centre, g.boundsRadius * maxScale)) {
+            ++stats.culledRenderers;
+            continue;
+        }
+        ++stats.visibleRenderers;
+        std::shared_ptr<Material> mat = r->sharedMaterial(0);
+        if (!mat) mat = fallback;
+        const GLuint tex = mat->mainTexture.empty() ? m_textures.white() : m_textures.get("textures", mat->mainTexture);
+        const bool unlit = mat->shader.find("Unlit") != std::string::npos;
+        const bool transparent = mat->isTransparent();
+        Mat4 model = glm::mat4_cast(rot);
+        model[0] *= scale.x;
+        model[1] *= scale.y;
+        model[2] *= scale.z;
+        model[3] = Vec4(pos, 1);
+        Instance inst;
+        std::copy_n(&model[0][0], 16, inst.model);
+        const float col[4] = {mat->color.r, mat->color.g, mat->color.b, mat->color.a};
+        std::copy_n(col, 4, inst.color);
+        const float st[4] = {mat->textureScale.x, mat->textureScale.y, mat->textureOffset.x, mat->textureOffset.y};
+        std::copy_n(st, 4, inst.uvst);
+        const uint64_t key = (static_cast<uint64_t>(transparent) << 63) | (static_cast<uint64_t>(tex) << 16) |
+                             (static_cast<uint64_t>(mesh) << 1) | static_cast<uint64_t>(unlit);
+        m_items.push_back({key, glm::length(centre - camPos), mesh, tex, unlit});
+        m_instances.push_back(inst);
+    }
+    // Opaque: by batch, near to far inside a batch (early depth rejects more). Transparent: far
+    // to near whatever their batch; runs of one batch still share a draw.
+    std::vector<uint32_t> order(m_items.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
+        const Item &x = m_items[a], &y = m_items[b];
+        const bool tx = x.key >> 63, ty = y.key >> 63;
+        if (tx != ty) return !tx;
+        if (tx) return x.depth > y.depth;
+        if (x.key != y.key) return x.key < y.key;
+        return x.depth < y.depth;
+    });
+    m_sorted.resize(order.size());
+    m_batches.clear();
+    size_t firstTransparentBatch = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        const Item& it = m_items[order[i]];
+        m_sorted[i] = m_instances[order[i]];
+        const bool transparent = it.key >> 63;
+        if (!m_batches.empty() && m_items[order[i - 1]].key == it.key) {
+            ++m_batches.back().count;
+        } else {
+            if (transparent && (i == 0 || !(m_items[order[i - 1]].key >> 63))) firstTransparentBatch = m_batches.size();
+            m_batches.push_back({it.mesh, it.texture, it.unlit, static_cast<int>(i), 1});
+        }
+    }
+    if (order.empty() || !(m_items[order.back()].key >> 63)) firstTransparentBatch = m_batches.size();
+
+    // Particles as camera-facing quads.
+    m_particleVerts.clear();
+    const Vec3 right = cam.object().rotation() * Vec3(1, 0, 0), up = cam.object().rotation() * Vec3(0, 1, 0);
+    for (const auto& ref : rm.emitters()) {
+        if (!ref) continue;
+        for (const Particle& p : ref->particles()) {
+            const float h = p.size * 0.5f;
+            if (!sphereVisible(planes, p.position, h * 1.5f)) continue;
+            const float fade = p.lifetime > 0 ? std::clamp(1 - p.age / p.lifetime, 0.0f, 1.0f) : 1.0f;
+            const Vec3 c[4] = {p.position - right * h - up * h, p.position + right * h - up * h,
+                               p.position + right * h + up * h, p.position - right * h + up * h};
+            const Vec2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+            for (int k : {0, 1, 2, 0, 2, 3})
+                m_particleVerts.insert(m_particleVerts.end(), {c[k].x, c[k].y, c[k].z, uv[k].x, uv[k].y, p.color.r,
+                                                               p.color.g, p.color.b, p.color.a * fade});
+        }
+    }
+    stats.buildMs += msSince(t0);
+
+    // --- GL
+    t0 = SteadyClock::now();
+    glViewport(0, 0, w, h);
+    const Color bg = cam.backgroundColor;
+    glClearColor(bg.r, bg.g, bg.b, 1);
+    glDepthMask(GL_TRUE);
+    glClear(first ? (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT) : GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glFrontFace(GL_CW);  // our meshes wind counter-clockwise in a left-handed world
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDisable(GL_BLEND);
+
+    const FogSettings& fog = rs.fog;
+    const int fogMode = (!fog.enabled || q.fog == FogQuality::Off) ? 0 : static_cast<int>(fog.mode) + 1;
+    glUseProgram(m_program);
+    glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, &vp[0][0]);
+    glUniform3f(u.camPos, camPos.x, camPos.y, camPos.z);
+    glUniform3f(u.ambient, rs.ambientLight.r, rs.ambientLight.g, rs.ambientLight.b);
+    glUniform1i(u.lightCount, lightCount);
+    glUniform4fv(u.lightPos, kMaxLights, lpos);
+    glUniform4fv(u.lightColor, kMaxLights, lcol);
+    glUniform4fv(u.lightDir, kMaxLights, ldir);
+    glUniform1i(u.fogMode, fogMode);
+    glUniform3f(u.fogParams, fog.start, fog.end, fog.density);
+    glUniform3f(u.fogColor, fog.color.r, fog.color.g, fog.color.b);
+    glUniform1i(u.fogPerVertex, q.fog == FogQuality::Vertex ? 1 : 0);
+    glUniform1i(u.tex, 0);
+    glActiveTexture(GL_TEXTURE0);
+
+    glBindBuffer(GL_ARRAY_BUFFER, m_instanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_sorted.size() * sizeof(Instance)), m_sorted.data(),
+                 GL_STREAM_DRAW);
+    GLuint boundTex = 0;
+    int unlitState = -1;
+    for (size_t b = 0; b < m_batches.size(); ++b) {
+        if (b == firstTransparentBatch) {
+            glEnable(GL_BLEND);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            glDisable(GL_CULL_FACE);  // panes are seen from both sides
+        }
+        const Batch& bt = m_batches[b];
+        if (bt.texture != boundTex) glBindTexture(GL_TEXTURE_2D, boundTex = bt.texture);
+        if (static_cast<int>(bt.unlit) != unlitState) glUniform1i(u.unlit, unlitState = bt.unlit);
+        const MeshGpu& g = m_meshes[static_cast<size_t>(bt.mesh)];
+        bindInstances(g, bt.first);
+        glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, bt.count);
+        ++stats.drawCalls;
+    }
+    glBindVertexArray(0);
+
+    if (!m_particleVerts.empty()) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glUseProgram(m_particleProgram);
+        glUniformMatrix4fv(pu.viewProj, 1, GL_FALSE, &vp[0][0]);
+        glUniform3f(pu.camPos, camPos.x, camPos.y, camPos.z);
+        glUniform1i(pu.fogMode, fogMode);
+        glUniform3f(pu.fogParams, fog.start, fog.end, fog.density);
+        glUniform3f(pu.fogColor, fog.color.r, fog.color.g, fog.color.b);
+        glBindVertexArray(m_particleVao);
+        glBindBuffer(GL_ARRAY_BUFFER, m_particleVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_particleVerts.size() * sizeof(float)),
+                     m_particleVerts.data(), GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(m_particleVerts.size() / 9));
+        ++stats.drawCalls;
+        glBindVertexArray(0);
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    stats.submitMs += msSince(t0);
+}
+
+}  // namespace eng

@@ -1,0 +1,73 @@
+#pragma once
+// Draws the render module's state: per camera the visible mesh renderers (instanced per
+// primitive, texture and lighting), transparent ones blended back to front, then particles.
+#include <memory>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/platform.h"
+#include "gl_util.h"
+
+namespace eng {
+
+class Camera;
+
+class SceneRenderer {
+public:
+    SceneRenderer(bool gles, gl::TextureCache& textures);
+    ~SceneRenderer();
+    bool ok() const { return m_program && m_particleProgram; }
+
+    /// Draws every enabled camera, lowest depth first, into the bound framebuffer (w × h pixels).
+    /// Adds its CPU time to `buildMs`, its GL time to `submitMs`.
+    void draw(Engine& e, int w, int h, RenderStats& stats);
+
+private:
+    struct MeshGpu {
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLsizei indexCount = 0;
+        Vec3 boundsCentre{0};
+        float boundsRadius = 0;
+    };
+    struct Item {
+        uint64_t key;  // mesh, texture, lighting: equal keys share one instanced draw
+        float depth;   // distance from the camera (transparent items sort on it)
+        int mesh;
+        GLuint texture;
+        bool unlit;
+    };
+    struct Instance {
+        float model[16];
+        float color[4];
+        float uvst[4];
+    };
+    struct Batch {
+        int mesh;
+        GLuint texture;
+        bool unlit;
+        int first, count;
+    };
+    void drawCamera(Engine& e, Camera& cam, int w, int h, bool first, RenderStats& stats);
+    void bindInstances(const MeshGpu& m, int first);
+
+    bool m_gles;
+    gl::TextureCache& m_textures;
+    GLuint m_program = 0, m_particleProgram = 0;
+    GLuint m_instanceVbo = 0, m_particleVao = 0, m_particleVbo = 0;
+    std::vector<MeshGpu> m_meshes;
+    std::vector<std::string> m_meshNames;
+    // Per-frame scratch kept between frames so steady state allocates nothing.
+    std::vector<Item> m_items;
+    std::vector<Instance> m_instances, m_sorted;
+    std::vector<Batch> m_batches;
+    std::vector<float> m_particleVerts;
+    struct Uniforms {
+        GLint viewProj, camPos, ambient, lightCount, lightPos, lightColor, lightDir, unlit, fogMode, fogParams,
+            fogColor, fogPerVertex, tex;
+    } u{};
+    struct ParticleUniforms {
+        GLint viewProj, fogMode, fogParams, fogColor, camPos;
+    } pu{};
+};
+
+}  // namespace eng
