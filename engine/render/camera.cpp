@@ -86,7 +86,7 @@ Mat4 Camera::viewMatrix() const {
 }
 
 void Light::describe(Fields& f) {
-    f.field("type", type);
+    f.field("lightType", type);  // "type" names the component in scene files
     f.field("color", color);
     f.field("intensity", intensity);
     f.field("range", range);
