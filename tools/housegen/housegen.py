@@ -425,7 +425,7 @@ ROOMS = [
 
 # Holes in the floor slabs over the stairs: level -> list of (x0, x1, z0, z1)
 MAIN_STAIR = (8.4, 9.9, 4.0, 10.0)           # ground → upper → attic, stacked
-CELLAR_STAIR = (14.3, 15.9, 6.3, 10.8)        # basement → ground, rising north
+CELLAR_STAIR = (14.3, 15.9, 6.0, 10.5)        # basement → ground, rising north
 HOLES = {"G": [CELLAR_STAIR], "U": [MAIN_STAIR], "A": [MAIN_STAIR]}
 
 
@@ -469,7 +469,7 @@ WALLS = [
     ("B", "x", 6, 0, 6, [], "stone"),
     ("B", "z", 10, 0, 12, [D(2, "bastuDoor"), D(8, "door6")], "stone"),
     ("B", "x", 4, 10, 16, [], "sauna_wood"),
-    ("B", "z", 14.2, 6.3, 12, [], "stone"),                       # closes the void under the cellar stair
+    ("B", "z", 14.2, 6.0, 12, [], "stone"),                       # closes the void under the cellar stair
     # ground floor
     ("G", "x", 0, 0, 16, [W(3, "windowLiving"), D(8, "exitDoor", w=1.6), W(13, "windowDining")], "siding"),
     ("G", "x", 12, 0, 16, [D(3, "backDoor"), W(13, "windowBackHall")], "siding"),
@@ -481,7 +481,7 @@ WALLS = [
     ("G", "x", 10, 8.4, 9.9, [], "wallpaper"),                    # closes the space under the stairs
     ("G", "z", 10, 0, 12, [D(2, "", "arch"), D(11, "", "arch")], "wallpaper"),
     ("G", "x", 6, 10, 16, [D(12, "oldDoor", w=2.2)], "wallpaper"),  # swing doors dining ↔ back hall
-    ("G", "z", 14.2, 6.3, 10.8, [], "wallpaper"),                 # cellar stair rail
+    ("G", "z", 14.2, 6.0, 10.5, [], "wallpaper"),                 # cellar stair rail
     # upper floor
     ("U", "x", 0, 0, 16, [W(3), W(8), W(13)], "siding"),
     ("U", "x", 12, 0, 16, [W(3), W(13)], "siding"),
@@ -575,7 +575,7 @@ def build_house():
     objs.append(group("Stairs", [
         stairs("StairsGroundToUpper", "G", MAIN_STAIR[0], MAIN_STAIR[1], 4.0, 6.0),
         stairs("StairsUpperToAttic", "U", MAIN_STAIR[0], MAIN_STAIR[1], 4.0, 6.0),
-        stairs("StairsCellar", "B", CELLAR_STAIR[0], CELLAR_STAIR[1], 6.3, 4.5, pieces=2),
+        stairs("StairsCellar", "B", CELLAR_STAIR[0], CELLAR_STAIR[1], CELLAR_STAIR[2], 4.5, pieces=2),
     ]))
     # doors
     doors = []
@@ -640,7 +640,7 @@ def build_rooms():
     out.append(group("GuestRoomFurniture", guest))
 
     bath = [box("bathtub", (14.8, y[U] + 0.35, 10.5), (1.6, 0.7, 2.4), "porcelain"),
-            box("washbasin", (11.0, y[U] + 0.45, 11.5), (0.8, 0.9, 0.5), "porcelain")]
+            box("washbasin", (15.55, y[U] + 0.45, 7.0), (0.5, 0.9, 0.8), "porcelain")]
     out.append(group("BathroomFurniture", bath))
 
     # Ground floor: living room with the glass cabinet (vitrinDoor1/2) and the jump window
@@ -732,8 +732,8 @@ def build_rooms():
     dining += furniture("Pedistal", G, 10.8, 0.8, (0.5, 1.1, 0.5), material="stone")
     out.append(group("DiningRoomFurniture", dining))
 
-    back = [box("bench", (12.0, y[G] + 0.25, 11.6), (2.0, 0.5, 0.5), "wood_dark")]
-    back += furniture("ManikinDoll", G, 11.0, 7.0, (0.5, 1.8, 0.4), material="fabric_red", home=True)
+    back = [box("bench", (10.4, y[G] + 0.25, 8.5), (0.5, 0.5, 2.0), "wood_dark")]
+    back += furniture("ManikinDoll", G, 13.5, 7.2, (0.5, 1.8, 0.4), material="fabric_red", home=True)
     out.append(group("BackHallFurniture", back))
 
     # basement: prison cell, crypt with the coffin, cellar hall, storage, sauna
@@ -757,7 +757,7 @@ def build_rooms():
     cellar += coffin("4", "coffinHead1", B, 3.0, 10.5, yaw=0)
     cellar += furniture("LjusstakeCellar", B, 5.5, 11.5, (0.15, 0.5, 0.15), material="brass")
     cellar += furniture("WoodenBox", B, 12.0, 11.3, (0.8, 0.6, 0.6), material="wood_plank")
-    cellar += furniture("GallerDoor", B, 15.5, 5.0, (0.1, 2.0, 1.2), material="metal_bars")
+    cellar += furniture("GallerDoor", B, 12.0, 4.2, (1.2, 2.0, 0.1), material="metal_bars")
     cellar.append(volume("crawlHoleTrigger", B, 6.6, 11.4, (0.9, 1.6, 0.9)))
     cellar.append(box("crawlHoleFrame", (6.2, y[B] + 0.9, 11.4), (0.05, 0.1, 1.0), "wood_plank", collider=False))
     # sauna
