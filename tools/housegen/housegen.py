@@ -1332,6 +1332,175 @@ def used_materials(objs):
     return found
 
 
+# --- the plan document ----------------------------------------------------------------------------
+
+# What the game's behaviours need of the scene -> the object names that provide it.
+NEEDS = [
+    ("Game controller (day cycle, capture, exit door, car)", ["GameController"]),
+    ("Player (tag Player, capsule r 0.4 h 2.76)", ["Player"]),
+    ("Player head, camera (tag MainCamera), floor-ray origin", ["playerHead", "Main Camera", "checkGround"]),
+    ("Lying-in-bed rig with its camera and clip holder", ["playerInBed", "animationHolder", "playerInBedCam"]),
+    ("Where the player wakes / is put back each morning", ["PlayerStartPos", "PlayerSpawn"]),
+    ("Enemy root (tag vorla), eyes, door and floor probes", ["VorlaParent", "VorlaEye", "VorlaEyeColor", "doorRay",
+                                                             "VorlaSkin", "VorlaBone", "bearTrapSP"]),
+    ("Enemy start position", ["VorlaStartPos"]),
+    ("Patrol waypoints", ["Nav%d" % i for i in range(1, 17)]),
+    ("Room doors locked again on day 2 / day 3 (doorRoom1, doorRoom2)", ["door1", "door2"]),
+    ("Inner doors (reset clip InnerdoorClose)", ["door1", "door2", "door3", "door4"]),
+    ("Small doors (SmallDoorClose)", ["door5", "door6", "door10"]),
+    ("Wardrobe doors (Garde1Close) and their hiding volumes", ["door7", "door8", "door9", "gardeTrigger1",
+                                                               "gardeTrigger2", "gardeTrigger3"]),
+    ("Drawers type 1 (Loda1Close)", ["loda1", "loda2", "loda11", "loda12"]),
+    ("Drawers type 2 (Loda2Close)", ["loda%d" % i for i in range(3, 11)]),
+    ("Fridge, kitchen cabinet doors", ["kylDoor"] + ["kitchenDoor%d" % i for i in range(1, 7)]),
+    ("Glass cabinets (living room VRL/VRR, hall L/R)", ["vitrinDoor1", "vitrinDoor2", "vitrinDoor3", "vitrinDoor4"]),
+    ("Main exit door (tag exitdoor) and its locks", ["exitDoor", "exitDoorInside", "lampa1", "lampa2", "planka1",
+                                                     "planka2", "hangLock", "extraLock", "extraLockHard",
+                                                     "extraLockExtreme"]),
+    ("Code places / battery places of the extra locks", ["padlockCodePL%d" % i for i in range(1, 6)] +
+     ["battery%d" % i for i in range(1, 6)]),
+    ("Back door, attic door, sauna door, cell door", ["backDoor", "vindDoor", "bastuDoor", "prisonDoor"]),
+    ("Old swing doors and their carving obstacle", ["oldDoor", "oldDoorLeft", "oldDoorStop"]),
+    ("Sauna: bar, door obstacle, lever, volume, steam", ["bastuBom", "bastuDoorCarv", "bastuSpak", "BastuTrigger",
+                                                         "bastuSteamHolder"]),
+    ("Prison cell: pins, sparkles, bars, camera", ["Sprint1", "Sprint2", "Sparkle1", "Sparkle2", "prisonGaller",
+                                                   "prisonGallerColliders", "closePrisonDoorSimple",
+                                                   "prisonDoorTrigger", "cameraSee", "Kameralampa"]),
+    ("Hiding beds: bed, button volume, hidden view, enemy point, stand-up point",
+     ["bed1", "bedTrigger1", "bedCam1Holder", "bedCam1", "bedtargetTemp1", "bedStandPos1", "bed2", "bedTrigger2",
+      "bedCam2Holder", "bedtargetTemp2", "bedStandPos2", "bed3", "bedTrigger3", "bedCam3Holder", "bedtargetTemp3",
+      "bedStandPos3"]),
+    ("Coffin in the house", ["coffin4", "coffinTrigger4", "coffinHead1", "coffinLock", "coffintargetTemp4",
+                             "PlayerCoffinPos"]),
+    ("Coffin in the backyard", ["coffinBY", "coffinTriggerBY", "coffinHead2", "coffinLockBY", "coffintargetTempBY",
+                                "PlayerCoffinBYPos"]),
+    ("Car (tag car), trunk, bonnet, hidden view", ["car", "baklucka", "motorhuv", "carHead", "carTrigger",
+                                                  "cartargetTemp", "PlayerCarPos", "garagePort"]),
+    ("Crawl hole", ["crawlHoleTrigger"]),
+    ("Well and winch (tag brunnsvev)", ["brunn", "brunnsvev"]),
+    ("Spider, its nest and point", ["Spider", "spiderNest", "spiderPos"]),
+    ("Jump window: window, inside/outside points, can-jump volumes, cameras",
+     ["jumpWindow", "PlayerInPos", "PlayerOutPos", "CanJumpOut", "CanJumpIn", "camIndoor", "camOutdoor",
+      "holeCollider"]),
+    ("Fall-timer volumes", ["fallTimerTrigger1", "fallTimerTrigger2"]),
+    ("Reset floor (tag resetfloor) and reset point", ["resetFloor", "playerResetPos", "resetFloorTrigger"]),
+    ("Creaking floors (groups of trigger volumes)", ["KnarrandeGolv", "KnarrandeGolvExtreme"]),
+    ("Picture frame, delivery volume, piece places", ["tavla", "tavelbitTrigger", "tavelBitPlace1", "tavelBitPlace2",
+                                                      "tavelBitPlace3"]),
+    ("Teddy and its home", ["Teddy", "TeddyPos"]),
+    ("Nightmare dressing", ["bloodHanging", "rats", "bloodOnBed", "bats"]),
+    ("Door bells", ["doorklocka1", "doorklocka2"]),
+    ("Sound holders", ["ljudHolder", "soundHolder", "soundHolder2", "musicHolder", "musicHolderNightmare",
+                       "kliverUrBedLjud", "Sound1", "Sound2", "Sound3", "SoundIn", "SoundOut", "teddyMusicHolder",
+                       "VorlaHuntMusicHolder", "spraySoundHolder", "bedSound1", "bedSound2", "bedSound3"]),
+]
+
+SCREEN_NEEDS = [
+    ("Touch stick and its two images", "joystick, joystickTexture, joystickRingTexture"),
+    ("Look pad", "swipe"),
+    ("Crouch, options, centre dot, centre ring", "crouchButton, optionButton, mittPrick, mittenRing"),
+    ("Hide buttons", "allBedButtons/bedButton1..3, CoffinButton1, CoffinButton2, CarButton"),
+    ("Other buttons and bars", "dropButtonHolder/dropButton, shootButtonHolder, pickupButton, openDoorButton, "
+                               "trapButton, trapBar, removeBar"),
+    ("Black screen (full screen, starts black)", "blackScreenTexture"),
+    ("Day images and texts", "day1..day6, day5LastDay, day1Text..day6Text, day5LastDayText"),
+    ("Hints and messages", "allTexts/haveToLeaveText, CantopenDoorYetText, VorlaMessage, playerGetExtraDay"),
+    ("Blood overlay", "bloodscreen, bloodscreenImage"),
+]
+
+
+def world_positions(objs):
+    """Name -> first world position; children of rotated parents are reported at the parent."""
+    found = {}
+
+    def walk(o, base, rotated, parent_pos):
+        p = o["position"]
+        pos = parent_pos if rotated else (base[0] + p[0], base[1] + p[1], base[2] + p[2])
+        found.setdefault(o["name"], pos)
+        rot = rotated or any(abs(a) > 1e-9 for a in o.get("rotation", [0, 0, 0]))
+        for c in o.get("children", []):
+            walk(c, pos, rot, pos)
+    for o in objs:
+        walk(o, (0, 0, 0), False, (0, 0, 0))
+    return found
+
+
+def where(pos):
+    x, y, z = pos
+    level = max((lv for lv in LEVELS if LEVELS[lv] <= y + 0.3), key=lambda lv: LEVELS[lv], default="B")
+    for lv, name, x0, x1, z0, z1, *_ in ROOMS:
+        if lv == level and x0 <= x <= x1 and z0 <= z <= z1:
+            return "%s, %s" % (LEVEL_NAMES[lv].split(" and")[0].lower(), name.lower())
+    if 19 <= x <= 26 and -4 <= z <= 4:
+        return "garage"
+    if z > 12:
+        return "backyard"
+    if z < 0:
+        return "front yard"
+    return "yard"
+
+
+def fmt_pos(p):
+    return "(%s, %s, %s)" % tuple(r(v) for v in p)
+
+
+def house_md(scene):
+    pos = world_positions(scene["objects"])
+    lines = [open(os.path.join(os.path.dirname(__file__), "house_intro.md"), encoding="utf-8").read().rstrip(), ""]
+    lines += ["## What the scene needs → object name → where", "",
+              "Positions are world coordinates in metres (x east, y up, z north) of the object's origin; a door's",
+              "origin is its hinge. Objects marked *off* start inactive; the day cycle or a mechanism switches them on.",
+              "", "| What the scene needs | Object | Where | Position |", "|---|---|---|---|"]
+    inactive = set()
+
+    def collect(o, off):
+        off = off or o.get("active") is False
+        if off:
+            inactive.add(o["name"])
+        for c in o.get("children", []):
+            collect(c, off)
+    for o in scene["objects"]:
+        collect(o, False)
+    for need, names in NEEDS:
+        for i, n in enumerate(names):
+            if n not in pos:
+                sys.exit("house.md names a missing object: " + n)
+            lines.append("| %s | `%s`%s | %s | %s |" % (need if i == 0 else "", n, " *off*" if n in inactive else "",
+                                                       where(pos[n]), fmt_pos(pos[n])))
+    lines += ["", "Screen (children of `Canvas`, laid out on a 1280 × 720 reference):", "",
+              "| What the screen needs | Objects |", "|---|---|"]
+    for need, names in SCREEN_NEEDS:
+        lines.append("| %s | %s |" % (need, names))
+    lines += ["", "## Item layouts", "",
+              "Five layouts of plain markers, all *off*; the first morning switches one layout on. Item objects are",
+              "placed at (or parented to) these markers.", "", "| Layout | Markers |", "|---|---|"]
+    for k, n in enumerate(LAYOUT_SIZES, start=1):
+        cells = ["`%s` %s %s" % (layout_name(k, i), where(pos[layout_name(k, i)]), fmt_pos(pos[layout_name(k, i)]))
+                 for i in range(1, n + 1)]
+        lines.append("| %d | %s |" % (k, "<br>".join(cells)))
+    lines += ["", "## Picture pieces and creaking floors", "", "| Group | Members |", "|---|---|"]
+    for g in ("tavelBitPlace1", "tavelBitPlace2", "tavelBitPlace3"):
+        k = g[-1]
+        lines.append("| `%s` *off* | %s |" % (g, "<br>".join("`tavelBit%s_%d` %s %s" % (
+            k, i, where(pos["tavelBit%s_%d" % (k, i)]), fmt_pos(pos["tavelBit%s_%d" % (k, i)])) for i in range(1, 5))))
+    for g, spots, prefix in (("KnarrandeGolv", CREAKING, "knarr"), ("KnarrandeGolvExtreme", CREAKING_EXTREME, "knarrX")):
+        lines.append("| `%s` *off* | %s |" % (g, "<br>".join("`%s%d` %s %s" % (
+            prefix, i + 1, where(pos["%s%d" % (prefix, i + 1)]), fmt_pos(pos["%s%d" % (prefix, i + 1)]))
+            for i in range(len(spots)))))
+    lines += ["", "## Furniture the morning tidies up", "",
+              "Each piece is a kinematic body with a box collider and a home marker `<name>Pos` at the same place.", "",
+              "| Piece | Where | Position |", "|---|---|---|"]
+    for n in FURNITURE_NAMES:
+        lines.append("| `%s` | %s | %s |" % (n, where(pos[n]), fmt_pos(pos[n])))
+    return "\n".join(lines) + "\n"
+
+
+FURNITURE_NAMES = ["LitetBordVR", "LampaVR", "TavlaVR", "RumBVTavla", "RumBVLampa", "LjusstakeHall", "LjusstakeHall2",
+                   "LjusstakeCellar", "LitenTavla1", "LitenTavla2", "LitenTavla3", "TavlaSR1", "ChairSR1", "Galge",
+                   "LampaSR2", "LitetBordSR3", "TavlaSR3", "TavlaKitchen", "Tallrik1", "Tallrik2", "Tallrik3",
+                   "GallerDoor", "WoodenBox", "Pedistal", "ManikinDoll", "MetalCanOuthouse"]
+
+
 def main():
     scene = build_scene()
     missing = used_materials(scene["objects"]) - set(MATERIALS)
@@ -1349,7 +1518,9 @@ def main():
     for level, suffix in (("B", "basement"), ("G", "ground"), ("U", "upper"), ("A", "attic")):
         with open(os.path.join(ROOT, "docs", "house-%s.svg" % suffix), "w", encoding="utf-8") as f:
             f.write(svg_plan(level))
-    print("wrote %s (%d objects) and 4 floor plans" % (os.path.relpath(path, ROOT), len(ALL_NAMES)))
+    with open(os.path.join(ROOT, "docs", "house.md"), "w", encoding="utf-8") as f:
+        f.write(house_md(scene))
+    print("wrote %s (%d objects), docs/house.md and 4 floor plans" % (os.path.relpath(path, ROOT), len(ALL_NAMES)))
     if "--names" in sys.argv:
         for n in sorted(set(ALL_NAMES)):
             print(n)
