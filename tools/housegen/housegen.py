@@ -1427,6 +1427,10 @@ def world_positions(objs):
 
 def where(pos):
     x, y, z = pos
+    if (x, y, z) == (0, 0, 0):
+        return "group (see its members)"
+    if y < LEVELS["B"] - 1:
+        return "under the whole plot"
     level = max((lv for lv in LEVELS if LEVELS[lv] <= y + 0.3), key=lambda lv: LEVELS[lv], default="B")
     for lv, name, x0, x1, z0, z1, *_ in ROOMS:
         if lv == level and x0 <= x <= x1 and z0 <= z <= z1:
