@@ -137,7 +137,8 @@ def box(name, center, size, material, collider=True, tag=None, rot=None, layer=N
 
 
 def slab(level, x0, x1, z0, z1, material, tag="golv", name="Golv", ceiling=None):
-    """A floor slab whose top is at the level; optionally a ceiling plane under it."""
+    """A floor slab whose top is at the level (a level key or a height); optionally a ceiling plane
+    under it."""
     y = LEVELS[level] if level in LEVELS else level
     out = [box(name, ((x0 + x1) / 2, y - SLAB / 2, (z0 + z1) / 2), (x1 - x0, SLAB, z1 - z0), material, tag=tag)]
     if ceiling:
@@ -359,8 +360,10 @@ def hiding_bed(n, level, x, z, yaw=0, stand=(1.4, 0)):
     return out
 
 
-def coffin(tag_suffix, view, level, x, z, yaw=0, material="coffin_wood", lock_name="coffinLock",
+def coffin(view, level, x, z, yaw=0, material="coffin_wood", lock_name="coffinLock",
            target="coffintargetTemp4", stand="PlayerCoffinPos", name="coffin4", trig="coffinTrigger4"):
+    """A coffin to hide in: the box (static), the lid on its latch object, the button volume in
+    front, the hidden view (inactive), the enemy's point beside it and the stand-up point."""
     y = LEVELS[level]
     c = obj(name, (x, y, z), rot=(0, yaw, 0), children=[
         obj("box", (0, 0.35, 0), scale=(2.1, 0.7, 0.8), comps=[c_render("box", material), c_box()]),
@@ -754,7 +757,7 @@ def build_rooms():
                           comps=[{"type": "ParticleEmitter", "playOnAwake": True, "loop": True, "emissionRate": 6,
                                   "lifetime": 0.5, "startSpeed": 0.4, "startSize": 0.03,
                                   "startColor": [1, 0.9, 0.5, 1], "maxParticles": 20}]))
-    cellar += coffin("4", "coffinHead1", B, 3.0, 10.5, yaw=0)
+    cellar += coffin("coffinHead1", B, 3.0, 10.5, yaw=0)
     cellar += furniture("LjusstakeCellar", B, 5.5, 11.5, (0.15, 0.5, 0.15), material="brass")
     cellar += furniture("WoodenBox", B, 12.0, 11.3, (0.8, 0.6, 0.6), material="wood_plank")
     cellar += furniture("GallerDoor", B, 12.0, 4.2, (1.2, 2.0, 0.1), material="metal_bars")
@@ -860,7 +863,7 @@ def build_yard():
         obj("rope", (0, 1.5, 0), scale=(0.02, 0.4, 0.02), tag="stoprope", comps=[c_render("cylinder", "rope")]),
     ]), volume("fallTimerTrigger2", G, 12, 18, (1.4, 1.0, 1.4), dy=1.6)]
     plan(G, "fixture", "brunn", 12, 18, 1.8, 1.8)
-    well += coffin("BY", "coffinHead2", G, 4.0, 25.0, yaw=0, material="coffin_wood_old", lock_name="coffinLockBY",
+    well += coffin("coffinHead2", G, 4.0, 25.0, yaw=0, material="coffin_wood_old", lock_name="coffinLockBY",
                    target="coffintargetTempBY", stand="PlayerCoffinBYPos", name="coffinBY", trig="coffinTriggerBY")
     well.append(light("yardLamp", (8, 3.5, 13), 0.45, 9))
     well.append(light("porchLamp", (8, 3.2, -1), 0.5, 7))
