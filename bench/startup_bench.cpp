@@ -1,4 +1,4 @@
-// Cold start of the game executable: `fivedays --headless --frames 1` on the demo scene, wall
+// Cold start of the game executable: `fivedays --headless --scene demo --frames 1`, wall
 // time and peak resident memory of the child process.
 #include <benchmark/benchmark.h>
 #include <spawn.h>
@@ -23,7 +23,7 @@ static void BM_ColdStartHeadlessOneFrame(benchmark::State& state) {
     const std::string prefs = "/tmp/fivedays-startup-bench.json";
     long maxRssKb = 0;
     for (auto _ : state) {
-        std::vector<std::string> args = {exe, "--headless", "--frames", "1", "--prefs", prefs};
+        std::vector<std::string> args = {exe, "--headless", "--scene", "demo", "--frames", "1", "--prefs", prefs};
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);

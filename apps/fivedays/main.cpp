@@ -118,7 +118,9 @@ int main(int argc, char** argv) {
 
     if (!engine.loadProject()) return 2;
     const auto& scenes = engine.project().scenes;
-    const std::string scene = opt.scene.empty() ? (scenes.empty() ? "" : scenes.front().name) : opt.scene;
+    const std::string& start = engine.project().startScene;
+    const std::string scene =
+        !opt.scene.empty() ? opt.scene : !start.empty() ? start : scenes.empty() ? "" : scenes.front().name;
     if (!engine.startScene(scene)) {
         std::fprintf(stderr, "fivedays: cannot start scene '%s'\n", scene.c_str());
         return 2;

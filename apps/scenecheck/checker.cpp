@@ -63,6 +63,9 @@ void checkProject(eng::Engine& e, const fs::path& root, std::vector<std::string>
         if (!fs::exists(root / scenes[i].file))
             out.push_back(file + ": scene '" + scenes[i].name + "': no file " + scenes[i].file);
     }
+    const std::string& start = e.project().startScene;
+    if (!start.empty() && std::none_of(scenes.begin(), scenes.end(), [&](const eng::SceneEntry& s) { return s.name == start; }))
+        out.push_back(file + ": field 'start': no scene '" + start + "' in the build list");
     // The consent screen continues to build index 2, which must be the main menu once there is one.
     const bool hasMenu = std::any_of(scenes.begin(), scenes.end(), [](const eng::SceneEntry& s) { return s.name == "Menu"; });
     if (hasMenu && (scenes.size() <= 2 || scenes[2].name != "Menu"))

@@ -495,6 +495,14 @@ bool Engine::loadProject() {
         logWarn(doc->where(""), ": field 'scenes': expected a list");
         ok = false;
     }
+    if (auto it = r.find("start"); it != r.end()) {
+        if (it->is_string()) {
+            info.startScene = it->get<std::string>();
+        } else {
+            logWarn(doc->where("/start"), ": field 'start': expected a scene name");
+            ok = false;
+        }
+    }
     if (auto it = r.find("tags"); it != r.end() && it->is_array())
         for (auto& t : *it)
             if (t.is_string()) info.tags.push_back(t.get<std::string>());

@@ -23,6 +23,6 @@ endif()
 if(NOT hash_a STREQUAL hash_b)
   message(FATAL_ERROR "same seed, different hashes: ${hash_a} vs ${hash_b}")
 endif()
-if(NOT SCENE AND hash_a STREQUAL hash_c)  # the default scene draws random numbers
+if(SEED_MATTERS AND hash_a STREQUAL hash_c)  # a scene that draws random numbers
   message(FATAL_ERROR "a different seed gave the same hash ${hash_a}")
 endif()

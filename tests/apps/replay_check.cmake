@@ -3,7 +3,7 @@
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 foreach(run a b)
-  execute_process(COMMAND ${EXE} --headless --frames 30 --hash --input ${FIXTURE} --prefs ${WORK}/${run}.json
+  execute_process(COMMAND ${EXE} --headless --scene demo --frames 30 --hash --input ${FIXTURE} --prefs ${WORK}/${run}.json
                   OUTPUT_VARIABLE out_${run} ERROR_QUIET RESULT_VARIABLE rc)
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "replay ${run} failed: ${rc}")
@@ -12,12 +12,12 @@ endforeach()
 if(NOT out_a STREQUAL out_b)
   message(FATAL_ERROR "two replays differ: ${out_a} vs ${out_b}")
 endif()
-execute_process(COMMAND ${EXE} --headless --frames 30 --hash --prefs ${WORK}/c.json
+execute_process(COMMAND ${EXE} --headless --scene demo --frames 30 --hash --prefs ${WORK}/c.json
                 OUTPUT_VARIABLE out_none ERROR_QUIET)
 if(out_none STREQUAL out_a)
   message(FATAL_ERROR "replayed input left no trace in the state hash")
 endif()
-execute_process(COMMAND ${EXE} --headless --frames 30 --record ${WORK}/rec.input --prefs ${WORK}/d.json RESULT_VARIABLE rc ERROR_QUIET)
+execute_process(COMMAND ${EXE} --headless --scene demo --frames 30 --record ${WORK}/rec.input --prefs ${WORK}/d.json RESULT_VARIABLE rc ERROR_QUIET)
 if(NOT rc EQUAL 0 OR NOT EXISTS ${WORK}/rec.input)
   message(FATAL_ERROR "recording failed")
 endif()

@@ -70,6 +70,7 @@ struct SceneEntry {
 /// Project data read from content/project.json.
 struct ProjectInfo {
     std::vector<SceneEntry> scenes;
+    std::string startScene;  // the scene a plain start opens ("start"); empty: the first
     std::vector<std::string> tags;
     std::vector<std::string> layers;  // 32 names, empty for unnamed
 };

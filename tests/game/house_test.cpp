@@ -1,0 +1,206 @@
+// The generated house scene "Scene": it loads cleanly, holds every object the game's behaviours
+// look up, its navigation mesh joins the patrol and the way out, and the player can stand in it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/camera.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/navigation.h"
+#include "engine/physics.h"
+#include "engine/sim_modules.h"
+
+using namespace eng;
+
+namespace {
+
+EngineConfig houseConfig() {
+    EngineConfig cfg;
+    cfg.contentRoot = FIVEDAYS_SOURCE_DIR "/content";
+    return cfg;
+}
+
+struct LoadedHouse {
+    Engine engine{houseConfig()};
+    std::vector<std::string> problems;
+    bool started = false;
+
+    LoadedHouse() {
+        LogSink previous = setLogSink([this](LogLevel level, std::string_view line) {
+            if (level != LogLevel::Info) problems.emplace_back(line);
+        });
+        installSimModules(engine);
+        started = engine.loadProject() && engine.startScene("Scene");
+        setLogSink(previous);
+    }
+};
+
+LoadedHouse& house() {
+    static LoadedHouse h;
+    return h;
+}
+
+Vec3 posOf(const char* path) {
+    auto all = house().engine.findAllNamed(path);
+    return all.empty() ? Vec3(0) : all.front()->position();
+}
+
+}  // namespace
+
+TEST(HouseScene, LoadsWithoutProblems) {
+    ASSERT_TRUE(house().started);
+    for (const auto& line : house().problems) ADD_FAILURE() << line;
+}
+
+TEST(HouseScene, EveryNamedObjectExistsOnce) {
+    std::vector<std::string> names = {
+        "GameController", "Player", "Player/playerHead", "Player/playerHead/Main Camera", "Player/checkGround",
+        "playerInBed", "playerInBed/animationHolder", "playerInBed/animationHolder/playerInBedCam",
+        "VorlaParent", "VorlaParent/animationHolder", "VorlaParent/VorlaEye", "VorlaParent/doorRay",
+        "VorlaParent/checkGround", "VorlaParent/animationHolder/VorlaEyeColor",
+        "VorlaParent/animationHolder/VorlaSkin", "VorlaParent/animationHolder/VorlaBone", "PlayerStartPos",
+        "VorlaStartPos", "PlayerSpawn", "PlayerInPos", "PlayerOutPos", "playerResetPos", "resetFloor", "CanJumpIn",
+        "CanJumpOut", "jumpWindow", "camIndoor", "camOutdoor", "holeCollider", "KnarrandeGolv",
+        "KnarrandeGolvExtreme", "tavla", "tavelbitTrigger", "exitDoor", "backDoor", "vindDoor", "bastuDoor",
+        "bastuDoorCarv", "bastuBom", "prisonDoor", "oldDoor", "oldDoorLeft", "oldDoorStop", "garagePort",
+        "kylDoor", "car", "carHead", "cartargetTemp", "PlayerCarPos", "coffin4", "coffinBY", "coffinHead1",
+        "coffinHead2", "coffintargetTemp4", "coffintargetTempBY", "PlayerCoffinPos", "PlayerCoffinBYPos", "brunn",
+        "brunnsvev", "Spider", "spiderNest", "Teddy", "TeddyPos", "fallTimerTrigger1", "fallTimerTrigger2",
+        "Canvas", "joystick", "joystickTexture", "joystickRingTexture", "swipe", "crouchButton", "optionButton",
+        "mittPrick", "blackScreenTexture", "haveToLeaveText", "day5LastDay", "day5LastDayText", "allBedButtons",
+        "ljudHolder", "soundHolder", "soundHolder2", "musicHolder", "musicHolderNightmare", "kliverUrBedLjud",
+        "Sound1", "Sound2", "Sound3", "SoundIn", "SoundOut", "teddyMusicHolder", "VorlaHuntMusicHolder",
+        "doorklocka1", "doorklocka2", "bloodHanging", "rats", "bloodOnBed", "savedValue", "extraLock",
+        "extraLockHard", "extraLockExtreme", "lampa1", "lampa2", "planka1", "planka2", "hangLock"};
+    auto numbered = [&](const std::string& stem, int from, int to) {
+        for (int i = from; i <= to; ++i) names.push_back(stem + std::to_string(i));
+    };
+    numbered("Nav", 1, 16);
+    numbered("door", 1, 10);
+    numbered("loda", 1, 12);
+    numbered("kitchenDoor", 1, 6);
+    numbered("vitrinDoor", 1, 4);
+    numbered("day", 1, 6);
+    numbered("bed", 1, 3);
+    numbered("bedTrigger", 1, 3);
+    numbered("bedCam", 1, 3);
+    numbered("bedtargetTemp", 1, 3);
+    numbered("bedButton", 1, 3);
+    numbered("gardeTrigger", 1, 3);
+    numbered("tavelBitPlace", 1, 3);
+    numbered("padlockCodePL", 1, 5);
+    numbered("battery", 1, 5);
+    const int layout[] = {7, 5, 6, 7, 7};
+    for (int k = 1; k <= 5; ++k)
+        for (int i = 1; i <= layout[k - 1]; ++i)
+            names.push_back(i == 1 ? "OP" + std::to_string(k) : "OP" + std::to_string(k) + "_" + std::to_string(i));
+    for (int i = 1; i <= 6; ++i) names.push_back("day" + std::to_string(i) + "Text");
+    for (const auto& n : names) EXPECT_EQ(house().engine.findAllNamed(n).size(), 1u) << n;
+}
+
+TEST(HouseScene, DoorsCarryTheirStateTagsAndMoveAsKinematicBodies) {
+    struct Row {
+        const char* name;
+        const char* tag;
+    };
+    const Row rows[] = {{"door1", "innerdoorClosed"}, {"door4", "innerdoorClosed"}, {"door5", "smalldoorClosed"},
+                        {"door10", "smalldoorClosed"}, {"door7", "garde1Closed"}, {"exitDoor", "exitdoor"},
+                        {"backDoor", "innerdoorLocked"}, {"vindDoor", "innerdoorLocked"}, {"kylDoor", "kylClosed"},
+                        {"loda1", "loda1Closed"}, {"loda3", "loda2Closed"}, {"kitchenDoor5", "kitchenDoor2Closed"},
+                        {"vitrinDoor3", "vitrindoorLclosed"}, {"oldDoor", "doorClosed"}, {"VorlaParent", "vorla"},
+                        {"Player", "Player"}, {"resetFloor", "resetfloor"}};
+    for (const Row& row : rows) {
+        auto all = house().engine.findAllNamed(row.name);
+        ASSERT_EQ(all.size(), 1u) << row.name;
+        EXPECT_EQ(all.front()->tag(), row.tag) << row.name;
+    }
+    for (const char* d : {"door1", "door5", "door7", "exitDoor", "loda2", "kitchenDoor1"}) {
+        SceneObject* o = house().engine.findAllNamed(d).front();
+        Body* body = o->getComponent<Body>();
+        ASSERT_NE(body, nullptr) << d;
+        EXPECT_TRUE(body->isKinematic) << d;
+        EXPECT_NE(o->getComponent<BoxCollider>(), nullptr) << d;
+    }
+    for (const char* v : {"CanJumpIn", "CanJumpOut", "resetFloor", "bedTrigger1", "gardeTrigger2", "knarr1"})
+        EXPECT_EQ(house().engine.findAllNamed(v).front()->layer(), 8) << v;
+}
+
+TEST(HouseScene, PatrolAndWayOutAreWalkable) {
+    NavModule& nav = navigation(house().engine);
+    auto path = [&](Vec3 from, Vec3 to) {
+        auto a = nav.samplePosition(from, 2.0f);
+        auto b = nav.samplePosition(to, 2.0f);
+        if (!a || !b) return NavPathStatus::Invalid;
+        return nav.findPath(*a, *b).status;
+    };
+    for (int i = 1; i <= 16; ++i) {
+        const std::string a = "Nav" + std::to_string(i), b = "Nav" + std::to_string(i % 16 + 1);
+        EXPECT_EQ(path(posOf(a.c_str()), posOf(b.c_str())), NavPathStatus::Complete) << a << " -> " << b;
+    }
+    EXPECT_EQ(path(posOf("PlayerStartPos"), posOf("exitDoorInside")), NavPathStatus::Complete);
+    EXPECT_EQ(path(posOf("VorlaStartPos"), posOf("PlayerStartPos")), NavPathStatus::Complete);
+    // the corners of a path from the attic to the basement pass every storey
+    auto a = nav.samplePosition(posOf("Nav12"), 2.0f);
+    auto b = nav.samplePosition(posOf("Nav13"), 2.0f);
+    ASSERT_TRUE(a && b);
+    auto p = nav.findPath(*a, *b);
+    ASSERT_EQ(p.status, NavPathStatus::Complete);
+    float lowest = 100, highest = -100;
+    for (const Vec3& c : p.corners) {
+        lowest = std::min(lowest, c.y);
+        highest = std::max(highest, c.y);
+    }
+    EXPECT_GT(highest, 7.0f);
+    EXPECT_LT(lowest, -3.4f);
+}
+
+TEST(HouseScene, PlayerStandsOnTheBedroomFloorAndTheCameraIsFoundByTag) {
+    Engine& e = house().engine;
+    SceneObject* player = e.findAllNamed("Player").front();
+    SceneObject* inBed = e.findAllNamed("playerInBed").front();
+    // the morning hands over from the bed rig to the player
+    inBed->setActive(false);
+    player->setActive(true);
+    player->setPosition(posOf("PlayerStartPos"));
+    auto* capsule = player->getComponent<CharacterCapsule>();
+    ASSERT_NE(capsule, nullptr);
+    EXPECT_FLOAT_EQ(capsule->height, 2.76f);
+    EXPECT_FLOAT_EQ(capsule->radius, 0.4f);
+    for (int i = 0; i < 10; ++i) {
+        e.frame(0.02f);
+        capsule->move(Vec3(0, -0.2f, 0));
+    }
+    EXPECT_TRUE(capsule->isGrounded());
+    const float feet = player->position().y - 1.38f;
+    EXPECT_NEAR(feet, 3.6f, 0.1f) << "on the upper floor";
+    SceneObject* cam = e.findWithTag("MainCamera");
+    ASSERT_NE(cam, nullptr);
+    EXPECT_EQ(cam->name(), "Main Camera");
+    EXPECT_EQ(cam->parent()->name(), "playerHead");
+    ASSERT_NE(cam->getComponent<Camera>(), nullptr);
+    EXPECT_FLOAT_EQ(cam->getComponent<Camera>()->fieldOfView, 60.0f);
+    EXPECT_FLOAT_EQ(cam->getComponent<Camera>()->farClip, 35.0f);
+}
+
+TEST(HouseScene, PlayerClimbsTheStairsToTheUpperFloorAndTheAttic) {
+    Engine& e = house().engine;
+    SceneObject* player = e.findAllNamed("Player").front();
+    e.findAllNamed("playerInBed").front()->setActive(false);
+    player->setActive(true);
+    auto* capsule = player->getComponent<CharacterCapsule>();
+    ASSERT_NE(capsule, nullptr);
+    // from the foot of the main stairs in the hall, walking north up the flight
+    player->setPosition(Vec3(9.15f, 1.42f, 2.5f));
+    e.frame(0.02f);
+    for (int i = 0; i < 400 && player->position().z < 11.0f; ++i) capsule->move(Vec3(0, -0.2f, 0.05f));
+    EXPECT_GT(player->position().z, 10.9f) << "reached the top of the flight";
+    EXPECT_NEAR(player->position().y - 1.38f, 3.6f, 0.15f) << "stands on the upper floor";
+    // round through the landing to the foot of the attic flight, then up
+    player->setPosition(Vec3(9.15f, 3.6f + 1.42f, 2.5f));
+    e.frame(0.02f);
+    for (int i = 0; i < 400 && player->position().z < 11.0f; ++i) capsule->move(Vec3(0, -0.2f, 0.05f));
+    EXPECT_GT(player->position().z, 10.9f);
+    EXPECT_NEAR(player->position().y - 1.38f, 7.2f, 0.15f) << "stands on the attic floor";
+}
