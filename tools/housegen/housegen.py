@@ -25,6 +25,9 @@ import math
 import os
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import behaviours  # noqa: E402
+
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 
 # --- levels ---------------------------------------------------------------------------------------
@@ -1085,9 +1088,9 @@ def build_ui():
                  button=True),
         ui_image("openDoorButton", (1, 0), (1, 0), (-120, 300), (110, 110), (1, 1, 1, 0.5), "open", False,
                  button=True),
-        ui_image("trapButton", (0.5, 0), (0.5, 0), (0, 160), (140, 140), (1, 1, 1, 0.6), "trap", True, button=True),
-        ui_image("trapBar", (0.5, 0), (0.5, 0), (0, 60), (400, 24), (0.8, 0.1, 0.1, 0.8), "bar", True),
-        ui_image("removeBar", (0.5, 0), (0.5, 0), (0, 90), (400, 24), (1, 1, 1, 0.8), "bar", True),
+        ui_image("trapButton", (0.5, 0), (0.5, 0), (0, 160), (140, 140), (1, 1, 1, 0.6), "trap", False, button=True),
+        ui_image("trapBar", (0.5, 0), (0.5, 0), (0, 60), (400, 24), (0.8, 0.1, 0.1, 0.8), "bar", False),
+        ui_image("removeBar", (0.5, 0), (0.5, 0), (0, 90), (400, 24), (1, 1, 1, 0.8), "bar", False),
         ui_image("bloodscreen", full[0], full[1], color=(0.5, 0, 0, 0.5), active=False, raycast=False,
                  children=[ui_image("bloodscreenImage", full[0], full[1], color=(0.6, 0, 0, 0.4), raycast=False)]),
         obj("allTexts", (0, 0, 0), children=[
@@ -1100,10 +1103,10 @@ def build_ui():
         ui_image("blackScreenTexture", full[0], full[1], color=(0, 0, 0, 1), raycast=False),
     ]
     for i in range(1, 7):
-        kids.append(ui_image("day%d" % i, (0.5, 0.5), (0.5, 0.5), (0, 0), (900, 300), (1, 1, 1, 0), "day%d" % i,
+        kids.append(ui_image("day%d" % i, (0.5, 0.5), (0.5, 0.5), (0, 0), (900, 300), (0.02, 0.02, 0.02, 0), "",
                              raycast=False))
         kids.append(ui_text("day%dText" % i, "Day %d" % i, font=96))
-    kids.append(ui_image("day5LastDay", (0.5, 0.5), (0.5, 0.5), (0, 0), (900, 300), (1, 1, 1, 0), "day5LastDay",
+    kids.append(ui_image("day5LastDay", (0.5, 0.5), (0.5, 0.5), (0, 0), (900, 300), (0.02, 0.02, 0.02, 0), "",
                          raycast=False))
     kids.append(ui_text("day5LastDayText", "Day 5 - the last day", font=80))
     canvas = obj("Canvas", (0, 0, 0), comps=[{"type": "Canvas", "sortOrder": 0, "referenceResolution": [1280, 720, 0],
@@ -1168,7 +1171,7 @@ REFERENCES = {
 def apply_extras(objs):
     def walk(o, path):
         p = path + "/" + o["name"] if path else o["name"]
-        for key in (o["name"], p):
+        for key in dict.fromkeys((o["name"], p)):  # a root's name is its path: apply once
             if key in EXTRA_COMPONENTS:
                 o.setdefault("components", []).extend(EXTRA_COMPONENTS[key])
             if key in OBJECT_OVERRIDES:
@@ -1188,6 +1191,26 @@ def build_scene():
     objs += build_markers()
     objs += build_sound()
     objs += build_ui()
+    # The game's behaviours, wired by object path (behaviours.py).
+    paths = {}
+
+    def index(o, path):
+        p = path + "/" + o["name"] if path else o["name"]
+        paths.setdefault(o["name"], []).append(p)
+        for c in o.get("children", []):
+            index(c, p)
+    for o in objs:
+        index(o, "")
+
+    def path_of(name):
+        if "/" in name:
+            return name
+        found = paths.get(name, [])
+        if len(found) != 1:
+            sys.exit("housegen: '%s' names %d objects; wire it by path" % (name, len(found)))
+        return found[0]
+    for path, comps in behaviours.wire(path_of).items():
+        EXTRA_COMPONENTS.setdefault(path, []).extend(comps)
     apply_extras(objs)
     settings = {
         "navigation": {"agentRadius": 0.4, "agentHeight": 1.8, "agentMaxClimb": 0.35, "agentMaxSlope": 45,
