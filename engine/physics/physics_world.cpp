@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/log.h"
@@ -110,6 +109,7 @@ struct CharacterRec {
 };
 
 struct PairState {
+    uint64_t key = 0;  // pairKey of the two collider slots
     ColliderId a, b;
     bool trigger = false;
     float depth = 0.0f;
@@ -149,7 +149,9 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     std::unordered_set<uint64_t> ignoredPairs;
     std::vector<btCollisionObject*> dirty;  // pose written, broadphase not yet told
 
-    std::unordered_map<uint64_t, PairState> prevPairs, curPairs;
+    // Touching pairs of the last step and of this one, sorted by key. Plain vectors that
+    // keep their storage: building events allocates nothing once the world has warmed up.
+    std::vector<PairState> prevPairs, curPairs;
     std::vector<TriggerEvent> triggerEvents;
     std::vector<CollisionEvent> collisionEvents;
     float lastDt = 0.02f;
@@ -312,12 +314,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
         dirty.clear();
     }
     void purgePairs(uint32_t slot) {
-        for (auto it = prevPairs.begin(); it != prevPairs.end();) {
-            if (it->second.a.index == slot || it->second.b.index == slot)
-                it = prevPairs.erase(it);
-            else
-                ++it;
-        }
+        std::erase_if(prevPairs, [slot](const PairState& p) { return p.a.index == slot || p.b.index == slot; });
     }
     btTransform bodyTransform(const BodyRec& b) const { return b.rb->getWorldTransform(); }
 
@@ -433,6 +430,14 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     }
 
     // --- events ----------------------------------------------------------------------------
+    /// Folds another contact point of the same pair into s: the deepest point wins, with
+    /// the normal kept pointing from s.b towards s.a.
+    static void deepen(PairState& s, uint32_t c0, float d, const Vec3& point, const Vec3& normalOnB) {
+        if (d >= s.depth) return;
+        s.depth = d;
+        s.point = point;
+        s.normal = s.a.index == c0 ? normalOnB : -normalOnB;
+    }
     void buildEvents() {
         curPairs.clear();
         const int n = dispatcher.getNumManifolds();
@@ -451,22 +456,36 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
                 const uint32_t c0 = colliderOf(o0, pt.m_index0);
                 const uint32_t c1 = colliderOf(o1, pt.m_index1);
                 if (c0 == kNone || c1 == kNone || !collidersInteract(c0, c1)) continue;
-                auto [it, inserted] = curPairs.try_emplace(pairKey(c0, c1));
-                PairState& s = it->second;
-                if (inserted) {
-                    s.a = colliderId(c0);
-                    s.b = colliderId(c1);
-                    s.trigger = trig;
-                    s.depth = d;
-                    s.point = toVec(pt.getPositionWorldOnB());
-                    s.normal = toVec(pt.m_normalWorldOnB);
-                } else if (d < s.depth) {
-                    s.depth = d;
-                    s.point = toVec(pt.getPositionWorldOnB());
-                    s.normal = toVec(s.a.index == c0 ? pt.m_normalWorldOnB : -pt.m_normalWorldOnB);
+                const uint64_t key = pairKey(c0, c1);
+                // points of one manifold nearly always belong to the same pair
+                if (!curPairs.empty() && curPairs.back().key == key) {
+                    deepen(curPairs.back(), c0, d, toVec(pt.getPositionWorldOnB()), toVec(pt.m_normalWorldOnB));
+                    continue;
                 }
+                PairState& s = curPairs.emplace_back();
+                s.key = key;
+                s.a = colliderId(c0);
+                s.b = colliderId(c1);
+                s.trigger = trig;
+                s.depth = d;
+                s.point = toVec(pt.getPositionWorldOnB());
+                s.normal = toVec(pt.m_normalWorldOnB);
             }
         }
+        // Sort by pair, then fold repeats (compound bodies) in the order they were seen.
+        std::stable_sort(curPairs.begin(), curPairs.end(),
+                         [](const PairState& x, const PairState& y) { return x.key < y.key; });
+        size_t out = 0;
+        for (size_t i = 0; i < curPairs.size(); ++i) {
+            if (out > 0 && curPairs[out - 1].key == curPairs[i].key) {
+                const PairState& r = curPairs[i];
+                deepen(curPairs[out - 1], r.a.index, r.depth, r.point, r.normal);
+            } else {
+                curPairs[out++] = curPairs[i];
+            }
+        }
+        curPairs.resize(out);
+
         triggerEvents.clear();
         collisionEvents.clear();
         auto emit = [&](const PairState& s, ContactPhase phase) {
@@ -477,11 +496,14 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
                 collisionEvents.push_back({phase, s.a, s.b, s.point, s.normal});
             }
         };
-        for (auto& [key, s] : curPairs) {
-            auto prev = prevPairs.find(key);
-            if (prev != prevPairs.end() && prev->second.trigger == s.trigger) {
+        // Both lists are sorted: one merge walk pairs each current contact with last step's.
+        size_t p = 0;
+        for (PairState& s : curPairs) {
+            while (p < prevPairs.size() && prevPairs[p].key < s.key) ++p;
+            const bool had = p < prevPairs.size() && prevPairs[p].key == s.key;
+            if (had && prevPairs[p].trigger == s.trigger) {
                 // keep the pair's orientation stable between steps
-                if (prev->second.a != s.a) {
+                if (prevPairs[p].a != s.a) {
                     std::swap(s.a, s.b);
                     s.normal = -s.normal;
                 }
@@ -490,8 +512,11 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
                 emit(s, ContactPhase::Enter);
             }
         }
-        for (auto& [key, s] : prevPairs)
-            if (!curPairs.count(key)) emit(s, ContactPhase::Leave);
+        size_t c = 0;
+        for (const PairState& s : prevPairs) {
+            while (c < curPairs.size() && curPairs[c].key < s.key) ++c;
+            if (c == curPairs.size() || curPairs[c].key != s.key) emit(s, ContactPhase::Leave);
+        }
         std::swap(prevPairs, curPairs);
     }
 
