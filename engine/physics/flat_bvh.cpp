@@ -206,21 +206,31 @@ void FlatBvh::buildNode(std::span<const Aabb> boxes, const std::vector<float>& c
 }
 
 void FlatBvh::refit(std::span<const Aabb> boxes) {
-    // Children always sit after their parent, so one backward pass sees them first.
-    for (size_t i = nodes_.size(); i-- > 0;) {
-        BvhNode& n = nodes_[i];
-        Bounds b;
-        if (n.count) {
-            for (uint32_t k = 0; k < n.count; ++k) b.grow(boxes[order_[n.first + k]]);
-        } else {
-            const BvhNode& l = nodes_[n.first];
-            const BvhNode& r = nodes_[n.first + 1];
-            b.grow(l.mn, l.mx);
-            b.grow(r.mn, r.mx);
+    if (wide_.empty()) return;
+    // Wide nodes sit after their parent, so one backward pass sees children first; only
+    // the root of the binary tree is kept current (the walk starts with it).
+    wideBounds_.resize(wide_.size());
+    for (size_t i = wide_.size(); i-- > 0;) {
+        WideNode& w = wide_[i];
+        Bounds total;
+        for (uint32_t k = 0; k < w.count; ++k) {
+            Bounds b;
+            const uint32_t code = w.child[k];
+            if (code & kLeafBit) {
+                const uint32_t first = code & kFirstMask, count = (code & ~kLeafBit) >> kCountShift;
+                for (uint32_t j = 0; j < count; ++j) b.grow(boxes[order_[first + j]]);
+            } else {
+                b.grow(wideBounds_[code]);
+            }
+            w.mnx[k] = b.mn[0], w.mny[k] = b.mn[1], w.mnz[k] = b.mn[2];
+            w.mxx[k] = b.mx[0], w.mxy[k] = b.mx[1], w.mxz[k] = b.mx[2];
+            total.grow(b);
         }
-        setNode(n, b);
+        wideBounds_[i] = Aabb{{total.mn[0], total.mn[1], total.mn[2]}, {total.mx[0], total.mx[1], total.mx[2]}};
     }
-    collapse();
+    Bounds root;
+    root.grow(wideBounds_[rootCode_]);
+    setNode(nodes_[0], root);
 }
 
 }  // namespace eng::physics_detail

@@ -38,17 +38,30 @@ struct alignas(16) WideNode {
 };
 static_assert(sizeof(WideNode) == 128);
 
-/// A ray prepared for slab tests: t = bound * inv - origin * inv along each axis.
+/// A ray prepared for slab tests: t = bound * inv - offset along each axis. A swept box
+/// (lo..hi around the ray's point) is the same walk over boxes grown by it: the offsets
+/// are (origin - lo) * inv for the low bound and (origin - hi) * inv for the high one.
 struct BvhRay {
     float inv[3];
-    float oinv[3];
+    float olo[3];
+    float ohi[3];
+    static BvhRay make(const float origin[3], const float dir[3], const float lo[3] = nullptr,
+                       const float hi[3] = nullptr) {
+        BvhRay r;
+        for (int k = 0; k < 3; ++k) {
+            r.inv[k] = dir[k] == 0 ? 1e30f : 1.0f / dir[k];
+            r.olo[k] = (origin[k] - (lo ? lo[k] : 0.0f)) * r.inv[k];
+            r.ohi[k] = (origin[k] - (hi ? hi[k] : 0.0f)) * r.inv[k];
+        }
+        return r;
+    }
 };
 
 class FlatBvh {
 public:
     /// Builds over boxes[0..n); item i of the tree is boxes[i].
     void build(std::span<const Aabb> boxes);
-    /// Recomputes every node's bounds from new boxes for the same items (same topology).
+    /// Recomputes the walk's bounds from new boxes for the same items (same topology).
     void refit(std::span<const Aabb> boxes);
     void clear();
     bool empty() const { return nodes_.empty(); }
@@ -59,9 +72,9 @@ public:
 
     /// Entry distance of the ray into a node's box, clamped to [0, limit]; +inf when missed.
     [[gnu::always_inline]] static inline float enter(const BvhNode& n, const BvhRay& r, float limit) {
-        const float x1 = n.mn[0] * r.inv[0] - r.oinv[0], x2 = n.mx[0] * r.inv[0] - r.oinv[0];
-        const float y1 = n.mn[1] * r.inv[1] - r.oinv[1], y2 = n.mx[1] * r.inv[1] - r.oinv[1];
-        const float z1 = n.mn[2] * r.inv[2] - r.oinv[2], z2 = n.mx[2] * r.inv[2] - r.oinv[2];
+        const float x1 = n.mn[0] * r.inv[0] - r.olo[0], x2 = n.mx[0] * r.inv[0] - r.ohi[0];
+        const float y1 = n.mn[1] * r.inv[1] - r.olo[1], y2 = n.mx[1] * r.inv[1] - r.ohi[1];
+        const float z1 = n.mn[2] * r.inv[2] - r.olo[2], z2 = n.mx[2] * r.inv[2] - r.ohi[2];
         const float t0 = std::max(std::max(std::min(x1, x2), std::min(y1, y2)), std::max(std::min(z1, z2), 0.0f));
         const float t1 = std::min(std::min(std::max(x1, x2), std::max(y1, y2)), std::min(std::max(z1, z2), limit));
         return t0 <= t1 ? t0 : std::numeric_limits<float>::infinity();
@@ -86,7 +99,8 @@ public:
         }
 #if defined(__SSE2__)
         const __m128 ix = _mm_set1_ps(r.inv[0]), iy = _mm_set1_ps(r.inv[1]), iz = _mm_set1_ps(r.inv[2]);
-        const __m128 ox = _mm_set1_ps(r.oinv[0]), oy = _mm_set1_ps(r.oinv[1]), oz = _mm_set1_ps(r.oinv[2]);
+        const __m128 lx = _mm_set1_ps(r.olo[0]), ly = _mm_set1_ps(r.olo[1]), lz = _mm_set1_ps(r.olo[2]);
+        const __m128 hx = _mm_set1_ps(r.ohi[0]), hy = _mm_set1_ps(r.ohi[1]), hz = _mm_set1_ps(r.ohi[2]);
         const __m128 zero = _mm_setzero_ps();
 #endif
         while (depth > 0) {
@@ -103,12 +117,12 @@ public:
             int hitMask;
 #if defined(__SSE2__)
             {
-                const __m128 x1 = _mm_sub_ps(_mm_mul_ps(_mm_load_ps(n.mnx), ix), ox);
-                const __m128 x2 = _mm_sub_ps(_mm_mul_ps(_mm_load_ps(n.mxx), ix), ox);
-                const __m128 y1 = _mm_sub_ps(_mm_mul_ps(_mm_load_ps(n.mny), iy), oy);
-                const __m128 y2 = _mm_sub_ps(_mm_mul_ps(_mm_load_ps(n.mxy), iy), oy);
-                const __m128 z1 = _mm_sub_ps(_mm_mul_ps(_mm_load_ps(n.mnz), iz), oz);
-                const __m128 z2 = _mm_sub_ps(_mm_mul_ps(_mm_load_ps(n.mxz), iz), oz);
+                const __m128 x1 = _mm_sub_ps(_mm_mul_ps(_mm_load_ps(n.mnx), ix), lx);
+                const __m128 x2 = _mm_sub_ps(_mm_mul_ps(_mm_load_ps(n.mxx), ix), hx);
+                const __m128 y1 = _mm_sub_ps(_mm_mul_ps(_mm_load_ps(n.mny), iy), ly);
+                const __m128 y2 = _mm_sub_ps(_mm_mul_ps(_mm_load_ps(n.mxy), iy), hy);
+                const __m128 z1 = _mm_sub_ps(_mm_mul_ps(_mm_load_ps(n.mnz), iz), lz);
+                const __m128 z2 = _mm_sub_ps(_mm_mul_ps(_mm_load_ps(n.mxz), iz), hz);
                 const __m128 t0 = _mm_max_ps(_mm_max_ps(_mm_min_ps(x1, x2), _mm_min_ps(y1, y2)),
                                              _mm_max_ps(_mm_min_ps(z1, z2), zero));
                 const __m128 t1 = _mm_min_ps(_mm_min_ps(_mm_max_ps(x1, x2), _mm_max_ps(y1, y2)),
@@ -119,9 +133,9 @@ public:
 #else
             hitMask = 0;
             for (uint32_t k = 0; k < n.count; ++k) {
-                const float x1 = n.mnx[k] * r.inv[0] - r.oinv[0], x2 = n.mxx[k] * r.inv[0] - r.oinv[0];
-                const float y1 = n.mny[k] * r.inv[1] - r.oinv[1], y2 = n.mxy[k] * r.inv[1] - r.oinv[1];
-                const float z1 = n.mnz[k] * r.inv[2] - r.oinv[2], z2 = n.mxz[k] * r.inv[2] - r.oinv[2];
+                const float x1 = n.mnx[k] * r.inv[0] - r.olo[0], x2 = n.mxx[k] * r.inv[0] - r.ohi[0];
+                const float y1 = n.mny[k] * r.inv[1] - r.olo[1], y2 = n.mxy[k] * r.inv[1] - r.ohi[1];
+                const float z1 = n.mnz[k] * r.inv[2] - r.olo[2], z2 = n.mxz[k] * r.inv[2] - r.ohi[2];
                 tn[k] = std::max(std::max(std::min(x1, x2), std::min(y1, y2)), std::max(std::min(z1, z2), 0.0f));
                 const float t1 = std::min(std::min(std::max(x1, x2), std::max(y1, y2)), std::min(std::max(z1, z2), lim));
                 if (tn[k] <= t1) hitMask |= 1 << k;
@@ -165,6 +179,7 @@ private:
     std::vector<BvhNode> nodes_;   // binary tree, as built
     std::vector<WideNode> wide_;   // the same tree, four children a node, for walks
     uint32_t rootCode_ = 0;
+    std::vector<Aabb> wideBounds_;  // scratch for refits
     std::vector<uint32_t> order_;
 };
 

@@ -110,6 +110,7 @@ struct CharacterRec {
 
 struct PairState {
     uint64_t key = 0;  // pairKey of the two collider slots
+    uint32_t seq = 0;  // order seen within the step (repeats fold in this order)
     ColliderId a, b;
     bool trigger = false;
     float depth = 0.0f;
@@ -239,6 +240,10 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
         n = 1;
         single = uint32_t(o->getUserIndex());
         return &single;
+    }
+    /// True when every contact on the object belongs to the same collider.
+    bool singleCollider(const btCollisionObject* o) const {
+        return o->getUserIndex2() == kObjOwn || !bodies[o->getUserIndex()].compound;
     }
     bool isTriggerObj(const btCollisionObject* o) const {
         return o->getUserIndex2() == kObjOwn && colliders[o->getUserIndex()].trigger;
@@ -449,13 +454,23 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
             const btCollisionObject* o1 = m->getBody1();
             if (o0->getUserPointer() != this || o1->getUserPointer() != this) continue;
             const bool trig = isTriggerObj(o0) || isTriggerObj(o1);
+            const float touch = trig ? 0.0f : kTouchDistance;
+            // Objects that stand for one collider give the same pair for every point.
+            const bool fixed0 = singleCollider(o0), fixed1 = singleCollider(o1);
+            uint32_t pc0 = kNone, pc1 = kNone;
+            bool pairOk = false;
             for (int j = 0; j < np; ++j) {
                 const btManifoldPoint& pt = m->getContactPoint(j);
                 const float d = pt.getDistance();
-                if (trig ? d > 0.0f : d > kTouchDistance) continue;
-                const uint32_t c0 = colliderOf(o0, pt.m_index0);
-                const uint32_t c1 = colliderOf(o1, pt.m_index1);
-                if (c0 == kNone || c1 == kNone || !collidersInteract(c0, c1)) continue;
+                if (d > touch) continue;
+                const uint32_t c0 = fixed0 && pc0 != kNone ? pc0 : colliderOf(o0, pt.m_index0);
+                const uint32_t c1 = fixed1 && pc1 != kNone ? pc1 : colliderOf(o1, pt.m_index1);
+                if (c0 != pc0 || c1 != pc1) {
+                    pc0 = c0;
+                    pc1 = c1;
+                    pairOk = c0 != kNone && c1 != kNone && collidersInteract(c0, c1);
+                }
+                if (!pairOk) continue;
                 const uint64_t key = pairKey(c0, c1);
                 // points of one manifold nearly always belong to the same pair
                 if (!curPairs.empty() && curPairs.back().key == key) {
@@ -464,6 +479,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
                 }
                 PairState& s = curPairs.emplace_back();
                 s.key = key;
+                s.seq = uint32_t(curPairs.size());
                 s.a = colliderId(c0);
                 s.b = colliderId(c1);
                 s.trigger = trig;
@@ -473,8 +489,9 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
             }
         }
         // Sort by pair, then fold repeats (compound bodies) in the order they were seen.
-        std::stable_sort(curPairs.begin(), curPairs.end(),
-                         [](const PairState& x, const PairState& y) { return x.key < y.key; });
+        std::sort(curPairs.begin(), curPairs.end(), [](const PairState& x, const PairState& y) {
+            return x.key < y.key || (x.key == y.key && x.seq < y.seq);
+        });
         size_t out = 0;
         for (size_t i = 0; i < curPairs.size(); ++i) {
             if (out > 0 && curPairs[out - 1].key == curPairs[i].key) {
@@ -813,11 +830,8 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
         flush();
         updateRayTrees();
         q.limit = q.maxDist;
-        BvhRay r;
-        for (int i = 0; i < 3; ++i) {
-            r.inv[i] = q.dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1.0f / q.dir[i];
-            r.oinv[i] = q.from[i] * r.inv[i];
-        }
+        const float o[3] = {q.from.x(), q.from.y(), q.from.z()}, d[3] = {q.dir.x(), q.dir.y(), q.dir.z()};
+        const BvhRay r = BvhRay::make(o, d);
         auto limit = [&q] { return q.limit; };
         staticTree.ray(r, limit, [&](uint32_t i) { rayStatic(q, staticPrims[i]); });
         movableTree.ray(r, limit, [&](uint32_t i) { rayObject(q, movableObjs[i]); });
@@ -863,6 +877,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
         uint32_t self;
         btVector3 dir;
         SweepHit best;
+        uint32_t forced = kNone;  // the collider being tested, when the shape is one collider
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             return impl->blocksCharacter(self, static_cast<const btCollisionObject*>(proxy->m_clientObject));
         }
@@ -871,7 +886,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
                                               : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
             if (n.dot(dir) > -1e-4f) return m_closestHitFraction;  // grazing or moving away
             const int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-            const uint32_t c = impl->colliderOf(r.m_hitCollisionObject, index);
+            const uint32_t c = forced != kNone ? forced : impl->colliderOf(r.m_hitCollisionObject, index);
             if (c == kNone || !impl->collidersInteract(self, c)) return m_closestHitFraction;
             if (r.m_hitFraction < m_closestHitFraction) {
                 m_closestHitFraction = r.m_hitFraction;
@@ -895,7 +910,34 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
         if (total <= 1e-7f) return cb.best;
         const btTransform a(btMatrix3x3::getIdentity(), from);
         const btTransform b(btMatrix3x3::getIdentity(), from + dir * total);
-        world.convexSweepTest(shape, a, b, cb, 0.0f);
+        // The same candidates the library's sweep would find, through our trees: the
+        // capsule's bounds grow every node box, and nodes beyond the nearest hit so far are
+        // skipped. A little slack covers the sweep's contact tolerance.
+        updateRayTrees();
+        btVector3 lo, hi;
+        shape->getAabb(btTransform::getIdentity(), lo, hi);
+        const btVector3 slack(2e-3f, 2e-3f, 2e-3f);
+        lo -= slack;
+        hi += slack;
+        const float o[3] = {from.x(), from.y(), from.z()}, d[3] = {dir.x(), dir.y(), dir.z()};
+        const float l[3] = {lo.x(), lo.y(), lo.z()}, h[3] = {hi.x(), hi.y(), hi.z()};
+        const BvhRay r = BvhRay::make(o, d, l, h);
+        // a hit at zero cannot be beaten (later results must be strictly nearer): stop there
+        auto limit = [&] { return cb.m_closestHitFraction > 0 ? cb.m_closestHitFraction * total : -1.0f; };
+        staticTree.ray(r, limit, [&](uint32_t i) {
+            const StaticPrim& p = staticPrims[i];
+            if (!blocksCharacter(ch.collider, p.obj)) return;
+            cb.forced = p.collider;
+            btCollisionWorld::objectQuerySingle(shape, a, b, const_cast<btCollisionObject*>(p.obj),
+                                                colliders[p.collider].shapePtr.get(), p.xf, cb, 0.0f);
+        });
+        cb.forced = kNone;
+        movableTree.ray(r, limit, [&](uint32_t i) {
+            const btCollisionObject* o = movableObjs[i];
+            if (!blocksCharacter(ch.collider, o)) return;
+            btCollisionWorld::objectQuerySingle(shape, a, b, const_cast<btCollisionObject*>(o), o->getCollisionShape(),
+                                                o->getWorldTransform(), cb, 0.0f);
+        });
         if (cb.best.hit) cb.best.dist = cb.m_closestHitFraction * total;
         return cb.best;
     }
