@@ -6,7 +6,9 @@
 namespace eng::physics_detail {
 namespace {
 
-constexpr int kBins = 16;
+constexpr int kBins = 8;
+// Ranges this small are split at the median centre: binning them buys little.
+constexpr uint32_t kSmallRange = 12;
 constexpr uint32_t kMaxLeaf = 4;
 static_assert(kMaxLeaf < 16, "leaf counts are packed in four bits");
 // Relative cost of stepping into a node against testing one item.
@@ -140,11 +142,31 @@ void FlatBvh::buildNode(std::span<const Aabb> boxes, const std::vector<float>& c
         nodes_[node].count = count;
     };
     if (count == 1 || depth >= kMaxDepth) return makeLeaf();
+    int longest = 0;
+    for (int axis = 1; axis < 3; ++axis)
+        if (cb.mx[axis] - cb.mn[axis] > cb.mx[longest] - cb.mn[longest]) longest = axis;
+    if (count <= kSmallRange) {
+        const uint32_t mid = begin + count / 2;
+        std::nth_element(order_.data() + begin, order_.data() + mid, order_.data() + end, [&](uint32_t a, uint32_t b) {
+            return centres[size_t(a) * 3 + longest] < centres[size_t(b) * 3 + longest];
+        });
+        const uint32_t left = uint32_t(nodes_.size());
+        nodes_.emplace_back();
+        nodes_.emplace_back();
+        nodes_[node].first = left;
+        nodes_[node].count = 0;
+        buildNode(boxes, centres, left, begin, mid, depth + 1);
+        buildNode(boxes, centres, left + 1, mid, end, depth + 1);
+        return;
+    }
 
     // Best binned split over all three axes.
     int bestAxis = -1, bestSplit = 0;
     float bestCost = std::numeric_limits<float>::infinity();
-    for (int axis = 0; axis < 3; ++axis) {
+    // Only the axis along which the centres spread most: a third of the binning work for
+    // nearly the same tree (static sets of a level are rebuilt when they change, and
+    // moving sets now and then, so builds must stay cheap).
+    for (int axis = longest; axis == longest; ++axis) {
         const float lo = cb.mn[axis], extent = cb.mx[axis] - cb.mn[axis];
         if (!(extent > 1e-6f)) continue;
         const float scale = float(kBins) / extent;
