@@ -696,3 +696,45 @@ TEST(PhysicsWorld, RaycastsMatchOneColliderWorlds) {
     }
     setLogQuiet(false);
 }
+
+TEST(PhysicsWorld, CompoundBodyReportsEachColliderPairOnce) {
+    // A body of two boxes resting on the ground: one pair per box, entered once, then
+    // staying, and both leaving when the body is lifted away.
+    PhysicsWorld w;
+    const ColliderId ground = addGround(w);
+    BodyDef bd;
+    bd.position = {0, 0.25f, 0};
+    const BodyId body = w.createBody(bd);
+    const ColliderId left = w.createCollider(boxDef(Vec3(0.25f), {-0.5f, 0, 0}), body);
+    const ColliderId right = w.createCollider(boxDef(Vec3(0.25f), {0.5f, 0, 0}), body);
+    struct Stage {
+        const char* what;
+        std::function<void()> action;
+        int steps;
+        ContactPhase phase;  // expected for both pairs on the stage's last step
+    };
+    const Stage stages[] = {
+        {"lands", [] {}, 1, ContactPhase::Enter},
+        {"rests", [] {}, 10, ContactPhase::Stay},
+        {"lifted", [&] { w.setPose(body, {0, 5, 0}, identityQuat()); }, 1, ContactPhase::Leave},
+    };
+    for (const Stage& s : stages) {
+        SCOPED_TRACE(s.what);
+        s.action();
+        for (int i = 0; i < s.steps; ++i) w.step(kDt);
+        int seenLeft = 0, seenRight = 0;
+        for (const CollisionEvent& e : w.collisionEvents()) {
+            const ColliderId other = e.a == ground ? e.b : e.a;
+            ASSERT_TRUE(e.a == ground || e.b == ground);
+            EXPECT_EQ(e.phase, s.phase);
+            seenLeft += other == left;
+            seenRight += other == right;
+            if (e.phase != ContactPhase::Leave) {
+                // normal points from b towards a; the ground is below
+                EXPECT_GT((e.a == ground ? -1.0f : 1.0f) * e.normal.y, 0.5f);
+            }
+        }
+        EXPECT_EQ(seenLeft, 1);
+        EXPECT_EQ(seenRight, 1);
+    }
+}
