@@ -168,6 +168,12 @@ struct RawHouse {
     static btTransform xf(const Vec3& p, const Quat& q) {
         return btTransform(btQuaternion(q.x, q.y, q.z, q.w), btVector3(p.x, p.y, p.z));
     }
+    // The same physical world as EngineHouse: the engine averages the two materials of a
+    // contact (default friction 0.6 on both sides gives 0.6), Bullet multiplies them, so
+    // every object here gets sqrt(0.6); bodies get the engine's default angular drag.
+    static constexpr float kFriction = 0.7745967f;  // sqrt(0.6)
+    static constexpr float kAngularDamping = 0.05f;  // BodyDef::angularDrag
+
     explicit RawHouse(bool tuned) {
         const House& h = house();
         world.setGravity(btVector3(0, -9.81f, 0));
@@ -176,6 +182,7 @@ struct RawHouse {
             shapes.push_back(std::make_unique<btBoxShape>(btVector3(s.half.x, s.half.y, s.half.z)));
             btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, shapes.back().get());
             info.m_startWorldTransform = xf(s.pos, s.rot);
+            info.m_friction = kFriction;
             auto rb = std::make_unique<btRigidBody>(info);
             world.addRigidBody(rb.get());
             objects.push_back(std::move(rb));
@@ -188,6 +195,9 @@ struct RawHouse {
             o->setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
             world.addCollisionObject(o.get(), btBroadphaseProxy::SensorTrigger,
                                      btBroadphaseProxy::AllFilter ^ btBroadphaseProxy::StaticFilter);
+            // A plain collision object starts active, so its bounds would be refreshed every
+            // step; static rigid bodies are put to sleep by addRigidBody. Tuned: same here.
+            if (tuned) o->forceActivationState(ISLAND_SLEEPING);
             objects.push_back(std::move(o));
         }
         for (const BodySpec& b : h.bodies) {
@@ -199,7 +209,8 @@ struct RawHouse {
             shapes.back()->calculateLocalInertia(b.mass, inertia);
             btRigidBody::btRigidBodyConstructionInfo info(b.mass, nullptr, shapes.back().get(), inertia);
             info.m_startWorldTransform = xf(b.pos, b.rot);
-            info.m_friction = 0.6f;
+            info.m_friction = kFriction;
+            info.m_angularDamping = kAngularDamping;
             auto rb = std::make_unique<btRigidBody>(info);
             world.addRigidBody(rb.get());
             objects.push_back(std::move(rb));

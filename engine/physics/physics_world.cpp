@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/log.h"
+#include "flat_bvh.h"
 
 namespace eng {
 namespace {
@@ -109,10 +109,28 @@ struct CharacterRec {
 };
 
 struct PairState {
+    uint64_t key = 0;  // pairKey of the two collider slots
+    uint32_t seq = 0;  // order seen within the step (repeats fold in this order)
     ColliderId a, b;
     bool trigger = false;
     float depth = 0.0f;
     Vec3 point{0.0f}, normal{0.0f};
+};
+
+using physics_detail::Aabb;
+using physics_detail::BvhRay;
+using physics_detail::FlatBvh;
+
+/// A static collider as the ray walk sees it: everything a miss needs, in one record.
+struct StaticPrim {
+    btTransform xf;          // world pose
+    btVector3 ext;           // box: half extents; sphere: (r, 0, 0); capsule: (r, half cylinder, 0)
+    const btCollisionObject* obj = nullptr;
+    uint32_t collider = 0;
+    uint32_t layerBit = 0;
+    ShapeType shape = ShapeType::Box;
+    bool trigger = false;
+    bool generic = false;    // meshes and hulls go through the library's ray test
 };
 
 struct PhysicsWorld::Impl : btOverlapFilterCallback {
@@ -132,7 +150,9 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     std::unordered_set<uint64_t> ignoredPairs;
     std::vector<btCollisionObject*> dirty;  // pose written, broadphase not yet told
 
-    std::unordered_map<uint64_t, PairState> prevPairs, curPairs;
+    // Touching pairs of the last step and of this one, sorted by key. Plain vectors that
+    // keep their storage: building events allocates nothing once the world has warmed up.
+    std::vector<PairState> prevPairs, curPairs;
     std::vector<TriggerEvent> triggerEvents;
     std::vector<CollisionEvent> collisionEvents;
     float lastDt = 0.02f;
@@ -221,6 +241,10 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
         single = uint32_t(o->getUserIndex());
         return &single;
     }
+    /// True when every contact on the object belongs to the same collider.
+    bool singleCollider(const btCollisionObject* o) const {
+        return o->getUserIndex2() == kObjOwn || !bodies[o->getUserIndex()].compound;
+    }
     bool isTriggerObj(const btCollisionObject* o) const {
         return o->getUserIndex2() == kObjOwn && colliders[o->getUserIndex()].trigger;
     }
@@ -273,18 +297,29 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     }
 
     // --- world membership ----------------------------------------------------------------
-    void markDirty(btCollisionObject* o) { dirty.push_back(o); }
+    void markDirty(btCollisionObject* o) {
+        dirty.push_back(o);
+        if (motionOf(o) == Motion::Static)
+            staticTreeDirty = true;
+        else
+            movablesMoved = true;
+    }
+    /// Something joined, left or changed shape: the ray tree of its kind is rebuilt lazily.
+    void sceneChanged(Motion m) {
+        if (m == Motion::Static)
+            staticTreeDirty = true;
+        else
+            movableTreeDirty = true;
+    }
+    Motion ownMotion(const ColliderRec& c) const {
+        return c.character ? Motion::Kinematic : c.body == kNone ? Motion::Static : bodyMotion(bodies[c.body]);
+    }
     void flush() {
         for (btCollisionObject* o : dirty) world.updateSingleAabb(o);
         dirty.clear();
     }
     void purgePairs(uint32_t slot) {
-        for (auto it = prevPairs.begin(); it != prevPairs.end();) {
-            if (it->second.a.index == slot || it->second.b.index == slot)
-                it = prevPairs.erase(it);
-            else
-                ++it;
-        }
+        std::erase_if(prevPairs, [slot](const PairState& p) { return p.a.index == slot || p.b.index == slot; });
     }
     btTransform bodyTransform(const BodyRec& b) const { return b.rb->getWorldTransform(); }
 
@@ -293,22 +328,21 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
         btCollisionObject* o = c.own.get();
         if (c.body != kNone) o->setWorldTransform(bodyTransform(bodies[c.body]) * c.local);
         int flags = btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
-        const Motion m = c.character ? Motion::Kinematic
-                         : c.body == kNone ? Motion::Static
-                                           : bodyMotion(bodies[c.body]);
+        const Motion m = ownMotion(c);
         flags |= m == Motion::Static ? btCollisionObject::CF_STATIC_OBJECT : btCollisionObject::CF_KINEMATIC_OBJECT;
         if (c.trigger || c.character) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
         o->setCollisionFlags(flags);
         o->forceActivationState(m == Motion::Static ? ISLAND_SLEEPING : DISABLE_DEACTIVATION);
         world.addCollisionObject(o, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
         c.inWorld = true;
-        if (m == Motion::Static) noteStaticAdd();
+        sceneChanged(m);
     }
     void removeOwn(ColliderRec& c) {
         if (!c.inWorld) return;
         flush();
         world.removeCollisionObject(c.own.get());
         c.inWorld = false;
+        sceneChanged(ownMotion(c));
     }
 
     /// Rebuilds a body's shape from its enabled solid colliders (remove + re-add, so the
@@ -343,6 +377,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
         }
         applyBodyType(b);
         world.addRigidBody(rb, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+        sceneChanged(bodyMotion(b));
         if (b.type == BodyType::Dynamic) {
             rb->setLinearVelocity(v);
             rb->setAngularVelocity(w);
@@ -400,6 +435,14 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     }
 
     // --- events ----------------------------------------------------------------------------
+    /// Folds another contact point of the same pair into s: the deepest point wins, with
+    /// the normal kept pointing from s.b towards s.a.
+    static void deepen(PairState& s, uint32_t c0, float d, const Vec3& point, const Vec3& normalOnB) {
+        if (d >= s.depth) return;
+        s.depth = d;
+        s.point = point;
+        s.normal = s.a.index == c0 ? normalOnB : -normalOnB;
+    }
     void buildEvents() {
         curPairs.clear();
         const int n = dispatcher.getNumManifolds();
@@ -411,29 +454,55 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
             const btCollisionObject* o1 = m->getBody1();
             if (o0->getUserPointer() != this || o1->getUserPointer() != this) continue;
             const bool trig = isTriggerObj(o0) || isTriggerObj(o1);
+            const float touch = trig ? 0.0f : kTouchDistance;
+            // Objects that stand for one collider give the same pair for every point.
+            const bool fixed0 = singleCollider(o0), fixed1 = singleCollider(o1);
+            uint32_t pc0 = kNone, pc1 = kNone;
+            bool pairOk = false;
             for (int j = 0; j < np; ++j) {
                 const btManifoldPoint& pt = m->getContactPoint(j);
                 const float d = pt.getDistance();
-                if (trig ? d > 0.0f : d > kTouchDistance) continue;
-                const uint32_t c0 = colliderOf(o0, pt.m_index0);
-                const uint32_t c1 = colliderOf(o1, pt.m_index1);
-                if (c0 == kNone || c1 == kNone || !collidersInteract(c0, c1)) continue;
-                auto [it, inserted] = curPairs.try_emplace(pairKey(c0, c1));
-                PairState& s = it->second;
-                if (inserted) {
-                    s.a = colliderId(c0);
-                    s.b = colliderId(c1);
-                    s.trigger = trig;
-                    s.depth = d;
-                    s.point = toVec(pt.getPositionWorldOnB());
-                    s.normal = toVec(pt.m_normalWorldOnB);
-                } else if (d < s.depth) {
-                    s.depth = d;
-                    s.point = toVec(pt.getPositionWorldOnB());
-                    s.normal = toVec(s.a.index == c0 ? pt.m_normalWorldOnB : -pt.m_normalWorldOnB);
+                if (d > touch) continue;
+                const uint32_t c0 = fixed0 && pc0 != kNone ? pc0 : colliderOf(o0, pt.m_index0);
+                const uint32_t c1 = fixed1 && pc1 != kNone ? pc1 : colliderOf(o1, pt.m_index1);
+                if (c0 != pc0 || c1 != pc1) {
+                    pc0 = c0;
+                    pc1 = c1;
+                    pairOk = c0 != kNone && c1 != kNone && collidersInteract(c0, c1);
                 }
+                if (!pairOk) continue;
+                const uint64_t key = pairKey(c0, c1);
+                // points of one manifold nearly always belong to the same pair
+                if (!curPairs.empty() && curPairs.back().key == key) {
+                    deepen(curPairs.back(), c0, d, toVec(pt.getPositionWorldOnB()), toVec(pt.m_normalWorldOnB));
+                    continue;
+                }
+                PairState& s = curPairs.emplace_back();
+                s.key = key;
+                s.seq = uint32_t(curPairs.size());
+                s.a = colliderId(c0);
+                s.b = colliderId(c1);
+                s.trigger = trig;
+                s.depth = d;
+                s.point = toVec(pt.getPositionWorldOnB());
+                s.normal = toVec(pt.m_normalWorldOnB);
             }
         }
+        // Sort by pair, then fold repeats (compound bodies) in the order they were seen.
+        std::sort(curPairs.begin(), curPairs.end(), [](const PairState& x, const PairState& y) {
+            return x.key < y.key || (x.key == y.key && x.seq < y.seq);
+        });
+        size_t out = 0;
+        for (size_t i = 0; i < curPairs.size(); ++i) {
+            if (out > 0 && curPairs[out - 1].key == curPairs[i].key) {
+                const PairState& r = curPairs[i];
+                deepen(curPairs[out - 1], r.a.index, r.depth, r.point, r.normal);
+            } else {
+                curPairs[out++] = curPairs[i];
+            }
+        }
+        curPairs.resize(out);
+
         triggerEvents.clear();
         collisionEvents.clear();
         auto emit = [&](const PairState& s, ContactPhase phase) {
@@ -444,11 +513,14 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
                 collisionEvents.push_back({phase, s.a, s.b, s.point, s.normal});
             }
         };
-        for (auto& [key, s] : curPairs) {
-            auto prev = prevPairs.find(key);
-            if (prev != prevPairs.end() && prev->second.trigger == s.trigger) {
+        // Both lists are sorted: one merge walk pairs each current contact with last step's.
+        size_t p = 0;
+        for (PairState& s : curPairs) {
+            while (p < prevPairs.size() && prevPairs[p].key < s.key) ++p;
+            const bool had = p < prevPairs.size() && prevPairs[p].key == s.key;
+            if (had && prevPairs[p].trigger == s.trigger) {
                 // keep the pair's orientation stable between steps
-                if (prev->second.a != s.a) {
+                if (prevPairs[p].a != s.a) {
                     std::swap(s.a, s.b);
                     s.normal = -s.normal;
                 }
@@ -457,8 +529,11 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
                 emit(s, ContactPhase::Enter);
             }
         }
-        for (auto& [key, s] : prevPairs)
-            if (!curPairs.count(key)) emit(s, ContactPhase::Leave);
+        size_t c = 0;
+        for (const PairState& s : prevPairs) {
+            while (c < curPairs.size() && curPairs[c].key < s.key) ++c;
+            if (c == curPairs.size() || curPairs[c].key != s.key) emit(s, ContactPhase::Leave);
+        }
         std::swap(prevPairs, curPairs);
     }
 
@@ -466,6 +541,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     struct RayQuery {
         btVector3 from, dir;
         float maxDist;
+        float limit = 0;  // nearest hit so far (or maxDist): the walk prunes beyond it
         uint32_t mask;
         bool ignoreTriggers;
         bool all;
@@ -544,52 +620,18 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
         const float y = std::clamp(float(p.y()), -hc, hc);
         return (p - btVector3(0, y, 0)).length2();
     }
-    /// True when the point lies inside a solid primitive collider at world transform t.
-    bool contains(const ColliderRec& c, const btTransform& t, const btVector3& p) const {
-        const btVector3 l = t.invXform(p);
+    static btVector3 shapeExtents(const ColliderRec& c) {
         switch (c.shape) {
-            case ShapeType::Box:
-                return std::fabs(l.x()) <= c.half.x && std::fabs(l.y()) <= c.half.y && std::fabs(l.z()) <= c.half.z;
-            case ShapeType::Sphere: return l.length2() <= c.radius * c.radius;
-            case ShapeType::Capsule: return segmentDistance2(l, c.halfCyl) <= c.radius * c.radius;
-            case ShapeType::Mesh: return false;
+            case ShapeType::Box: return toBt(c.half);
+            case ShapeType::Sphere: return btVector3(c.radius, 0, 0);
+            case ShapeType::Capsule: return btVector3(c.radius, c.halfCyl, 0);
+            case ShapeType::Mesh: break;
         }
-        return false;
+        return btVector3(0, 0, 0);
     }
 
-    void rayCollider(RayQuery& q, uint32_t slot, btCollisionObject* obj, const btTransform& t) {
+    void reportHit(RayQuery& q, uint32_t slot, float dist, const btVector3& n) {
         const ColliderRec& c = colliders[slot];
-        if (!(q.mask & (1u << c.layer))) return;
-        if (c.trigger && q.ignoreTriggers) return;
-        if (contains(c, t, q.from)) return;
-        float dist = 0;
-        btVector3 n(0, 1, 0);
-        bool hit = false;
-        if (c.shape != ShapeType::Mesh) {
-            const btVector3 o = t.invXform(q.from);
-            const btVector3 d = t.getBasis().transpose() * q.dir;
-            if (c.shape == ShapeType::Box) {
-                hit = rayBox(o, d, c.half, dist, n);
-            } else if (c.shape == ShapeType::Sphere) {
-                hit = raySphere(o, d, c.radius, dist);
-                if (hit) n = (o + d * dist) / c.radius;
-            } else {
-                hit = rayCapsule(o, d, c.radius, c.halfCyl, dist, n);
-            }
-            if (hit) n = t.getBasis() * n;
-        } else {
-            const btVector3 to = q.from + q.dir * q.maxDist;
-            btCollisionWorld::ClosestRayResultCallback cb(q.from, to);
-            btCollisionWorld::rayTestSingle(btTransform(btMatrix3x3::getIdentity(), q.from),
-                                            btTransform(btMatrix3x3::getIdentity(), to), obj,
-                                            c.shapePtr.get(), t, cb);
-            if (cb.hasHit()) {
-                hit = true;
-                dist = cb.m_closestHitFraction * q.maxDist;
-                n = cb.m_hitNormalWorld;
-            }
-        }
-        if (!hit || dist > q.maxDist) return;
         RaycastHit h;
         h.collider = colliderId(slot);
         h.body = c.body == kNone ? BodyId{} : bodyId(c.body);
@@ -601,10 +643,71 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
             q.hits->push_back(h);
         } else if (!q.best || dist < q.best->distance) {
             q.best = h;
+            q.limit = dist;
         }
     }
-    void rayObject(RayQuery& q, btCollisionObject* obj) {
-        if (obj->getUserPointer() != this) return;
+    /// Exact ray test against a box, sphere or capsule; colliders containing the origin are
+    /// skipped.
+    void rayPrimitive(RayQuery& q, uint32_t slot, ShapeType shape, const btVector3& ext, const btTransform& t) {
+        const btVector3 o = t.invXform(q.from);
+        switch (shape) {
+            case ShapeType::Box:
+                if (std::fabs(o.x()) <= ext.x() && std::fabs(o.y()) <= ext.y() && std::fabs(o.z()) <= ext.z()) return;
+                break;
+            case ShapeType::Sphere:
+                if (o.length2() <= ext.x() * ext.x()) return;
+                break;
+            case ShapeType::Capsule:
+                if (segmentDistance2(o, ext.y()) <= ext.x() * ext.x()) return;
+                break;
+            case ShapeType::Mesh: return;
+        }
+        const btVector3 d = t.getBasis().transpose() * q.dir;
+        float dist = 0;
+        btVector3 n(0, 1, 0);
+        bool hit = false;
+        if (shape == ShapeType::Box) {
+            hit = rayBox(o, d, Vec3(ext.x(), ext.y(), ext.z()), dist, n);
+        } else if (shape == ShapeType::Sphere) {
+            hit = raySphere(o, d, ext.x(), dist);
+            if (hit) n = (o + d * dist) / ext.x();
+        } else {
+            hit = rayCapsule(o, d, ext.x(), ext.y(), dist, n);
+        }
+        if (!hit || dist > q.maxDist) return;
+        reportHit(q, slot, dist, t.getBasis() * n);
+    }
+    /// Meshes and hulls: the library's exact ray test against the one shape.
+    void rayGeneric(RayQuery& q, uint32_t slot, const btCollisionObject* obj, const btTransform& t) {
+        const ColliderRec& c = colliders[slot];
+        const btVector3 to = q.from + q.dir * q.maxDist;
+        btCollisionWorld::ClosestRayResultCallback cb(q.from, to);
+        btCollisionWorld::rayTestSingle(btTransform(btMatrix3x3::getIdentity(), q.from),
+                                        btTransform(btMatrix3x3::getIdentity(), to), const_cast<btCollisionObject*>(obj),
+                                        c.shapePtr.get(), t, cb);
+        if (!cb.hasHit()) return;
+        const float dist = cb.m_closestHitFraction * q.maxDist;
+        if (dist > q.maxDist) return;
+        reportHit(q, slot, dist, cb.m_hitNormalWorld);
+    }
+    void rayCollider(RayQuery& q, uint32_t slot, const btCollisionObject* obj, const btTransform& t) {
+        const ColliderRec& c = colliders[slot];
+        if (!(q.mask & (1u << c.layer))) return;
+        if (c.trigger && q.ignoreTriggers) return;
+        if (c.shape == ShapeType::Mesh)
+            rayGeneric(q, slot, obj, t);
+        else
+            rayPrimitive(q, slot, c.shape, shapeExtents(c), t);
+    }
+    void rayStatic(RayQuery& q, const StaticPrim& p) {
+        if (!(q.mask & p.layerBit)) return;
+        if (p.trigger && q.ignoreTriggers) return;
+        if (p.generic)
+            rayGeneric(q, p.collider, p.obj, p.xf);
+        else
+            rayPrimitive(q, p.collider, p.shape, p.ext, p.xf);
+    }
+    void rayObject(RayQuery& q, const btCollisionObject* obj) {
         if (obj->getUserIndex2() == kObjOwn) {
             rayCollider(q, uint32_t(obj->getUserIndex()), obj, obj->getWorldTransform());
             return;
@@ -613,89 +716,125 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
         const btTransform& bt = obj->getWorldTransform();
         for (uint32_t c : b.solids) rayCollider(q, c, obj, bt * colliders[c].local);
     }
-    /// Walks a broadphase tree nearest-child first, pruning nodes beyond the best hit so
-    /// far (the library's own ray walk keeps the full ray length to the end). Entry
-    /// distances are kept on the stack so popped nodes are not tested twice.
-    void rayTree(RayQuery& q, const btDbvtNode* root, const btVector3& inv) {
-        if (!root) return;
-        const float ox = q.from.x() * inv.x(), oy = q.from.y() * inv.y(), oz = q.from.z() * inv.z();
-        const float ix = inv.x(), iy = inv.y(), iz = inv.z();
-        // branch-free slab test: entry distance, or +inf when the box is missed
-        auto enter = [&](const btDbvtNode* n, float limit) {
-            const btVector3& mn = n->volume.Mins();
-            const btVector3& mx = n->volume.Maxs();
-            const float x1 = mn.x() * ix - ox, x2 = mx.x() * ix - ox;
-            const float y1 = mn.y() * iy - oy, y2 = mx.y() * iy - oy;
-            const float z1 = mn.z() * iz - oz, z2 = mx.z() * iz - oz;
-            const float t0 = std::max(std::max(std::min(x1, x2), std::min(y1, y2)), std::max(std::min(z1, z2), 0.0f));
-            const float t1 = std::min(std::min(std::max(x1, x2), std::max(y1, y2)), std::min(std::max(z1, z2), limit));
-            return t0 <= t1 ? t0 : std::numeric_limits<float>::infinity();
-        };
-        struct Entry {
-            const btDbvtNode* node;
-            float t;
-        };
-        Entry stack[256];
-        int depth = 0;
-        const float t = enter(root, q.maxDist);
-        if (!(t <= q.maxDist)) return;
-        stack[depth++] = {root, t};
-        while (depth > 0) {
-            const Entry e = stack[--depth];
-            const float limit = (!q.all && q.best) ? q.best->distance : q.maxDist;
-            if (e.t > limit) continue;
-            const btDbvtNode* n = e.node;
-            if (n->isleaf()) {
-                auto* proxy = static_cast<btBroadphaseProxy*>(n->data);
-                rayObject(q, static_cast<btCollisionObject*>(proxy->m_clientObject));
-                continue;
+
+    // Ray casts walk two flat trees of our own rather than the broadphase: one over static
+    // colliders (rebuilt only when statics change, which is rare), one over everything
+    // that moves (refitted from the broadphase bounds after steps and pose writes, rebuilt
+    // when objects come or go). The broadphase's own tree is scattered over the heap and
+    // its leaves lead through several objects before reaching the shape; here a miss
+    // touches only the node array and the compact StaticPrim records.
+    FlatBvh staticTree, movableTree;
+    std::vector<StaticPrim> staticPrims;
+    std::vector<const btCollisionObject*> movableObjs;
+    std::vector<Aabb> rayBoxes;  // scratch for builds and refits
+    bool staticTreeDirty = true;
+    bool movableTreeDirty = true;
+    bool movablesMoved = false;
+    int movableRefits = 0;
+
+    static Aabb toAabb(const btVector3& mn, const btVector3& mx, float pad) {
+        return Aabb{{float(mn.x()) - pad, float(mn.y()) - pad, float(mn.z()) - pad},
+                    {float(mx.x()) + pad, float(mx.y()) + pad, float(mx.z()) + pad}};
+    }
+    static Aabb primBounds(const StaticPrim& p, const btCollisionShape* shape) {
+        constexpr float kPad = 1e-4f;
+        const btMatrix3x3& r = p.xf.getBasis();
+        const btVector3& o = p.xf.getOrigin();
+        btVector3 e;
+        switch (p.generic ? ShapeType::Mesh : p.shape) {
+            case ShapeType::Box:
+                e = btVector3(r[0].absolute().dot(p.ext), r[1].absolute().dot(p.ext), r[2].absolute().dot(p.ext));
+                break;
+            case ShapeType::Sphere: e = btVector3(p.ext.x(), p.ext.x(), p.ext.x()); break;
+            case ShapeType::Capsule: {
+                const btVector3 axis = r.getColumn(1).absolute() * p.ext.y();
+                e = axis + btVector3(p.ext.x(), p.ext.x(), p.ext.x());
+                break;
             }
-            const float ta = enter(n->childs[0], limit);
-            const float tb = enter(n->childs[1], limit);
-            if (depth > 252) {  // absurdly deep tree: fall back to a full walk of this branch
-                if (ta <= limit) rayTreeSlow(q, n->childs[0], inv);
-                if (tb <= limit) rayTreeSlow(q, n->childs[1], inv);
-                continue;
+            case ShapeType::Mesh: {
+                btVector3 mn, mx;
+                shape->getAabb(p.xf, mn, mx);
+                return toAabb(mn, mx, kPad);
             }
-            // push the farther child first so the nearer one is walked first
-            const bool aFirst = ta <= tb;
-            const Entry nearE{aFirst ? n->childs[0] : n->childs[1], aFirst ? ta : tb};
-            const Entry farE{aFirst ? n->childs[1] : n->childs[0], aFirst ? tb : ta};
-            if (farE.t <= limit) stack[depth++] = farE;
-            if (nearE.t <= limit) stack[depth++] = nearE;
+        }
+        return toAabb(o - e, o + e, kPad);
+    }
+    void addStaticPrim(uint32_t slot, const btCollisionObject* obj, const btTransform& xf) {
+        const ColliderRec& c = colliders[slot];
+        StaticPrim p;
+        p.xf = xf;
+        p.ext = shapeExtents(c);
+        p.obj = obj;
+        p.collider = slot;
+        p.layerBit = 1u << c.layer;
+        p.shape = c.shape;
+        p.trigger = c.trigger;
+        p.generic = c.shape == ShapeType::Mesh;
+        staticPrims.push_back(p);
+        rayBoxes.push_back(primBounds(p, c.shapePtr.get()));
+    }
+    void rebuildStaticTree() {
+        staticPrims.clear();
+        rayBoxes.clear();
+        const btCollisionObjectArray& objs = world.getCollisionObjectArray();
+        for (int i = 0; i < objs.size(); ++i) {
+            const btCollisionObject* o = objs[i];
+            if (o->getUserPointer() != this || motionOf(o) != Motion::Static) continue;
+            if (o->getUserIndex2() == kObjOwn) {
+                addStaticPrim(uint32_t(o->getUserIndex()), o, o->getWorldTransform());
+            } else {
+                for (uint32_t c : bodies[o->getUserIndex()].solids)
+                    addStaticPrim(c, o, o->getWorldTransform() * colliders[c].local);
+            }
+        }
+        staticTree.build(rayBoxes);
+        staticTreeDirty = false;
+    }
+    void gatherMovableBoxes() {
+        rayBoxes.clear();
+        for (const btCollisionObject* o : movableObjs) {
+            const btBroadphaseProxy* p = o->getBroadphaseHandle();
+            rayBoxes.push_back(toAabb(p->m_aabbMin, p->m_aabbMax, 0.0f));
         }
     }
-    void rayTreeSlow(RayQuery& q, const btDbvtNode* n, const btVector3& inv) {
-        if (n->isleaf()) {
-            auto* proxy = static_cast<btBroadphaseProxy*>(n->data);
-            rayObject(q, static_cast<btCollisionObject*>(proxy->m_clientObject));
-            return;
+    void rebuildMovableTree() {
+        movableObjs.clear();
+        const btCollisionObjectArray& objs = world.getCollisionObjectArray();
+        for (int i = 0; i < objs.size(); ++i) {
+            const btCollisionObject* o = objs[i];
+            if (o->getUserPointer() != this || motionOf(o) == Motion::Static || !o->getBroadphaseHandle()) continue;
+            if (o->getUserIndex2() == kObjBody && bodies[o->getUserIndex()].solids.empty()) continue;
+            movableObjs.push_back(o);
         }
-        rayTreeSlow(q, n->childs[0], inv);
-        rayTreeSlow(q, n->childs[1], inv);
+        gatherMovableBoxes();
+        movableTree.build(rayBoxes);
+        movableTreeDirty = false;
+        movablesMoved = false;
+        movableRefits = 0;
     }
-    // The broadphase tree grows by single insertions, which leaves it loose after a level
-    // loads many static colliders. Once such a burst has settled into the library's fixed
-    // set (a couple of steps), rebuild it top-down once: queries walk a tighter tree.
-    int staticAdds = 0;
-    int stepsSinceStaticAdd = 0;
-    void noteStaticAdd() {
-        ++staticAdds;
-        stepsSinceStaticAdd = 0;
-    }
-    void maybeOptimizeBroadphase() {
-        if (staticAdds == 0) return;
-        if (++stepsSinceStaticAdd < 3) return;
-        if (staticAdds >= 32) broadphase.optimize();
-        staticAdds = 0;
+    void updateRayTrees() {
+        if (staticTreeDirty) rebuildStaticTree();
+        // Refitting keeps the shape of the tree while bodies wander; rebuild now and then so
+        // it stays tight.
+        if (movablesMoved && ++movableRefits > 60) movableTreeDirty = true;
+        if (movableTreeDirty) {
+            rebuildMovableTree();
+        } else if (movablesMoved) {
+            gatherMovableBoxes();
+            movableTree.refit(rayBoxes);
+            movablesMoved = false;
+        }
     }
 
     void runRay(RayQuery& q) {
         flush();
-        btVector3 inv;
-        for (int i = 0; i < 3; ++i) inv[i] = q.dir[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1.0f / q.dir[i];
-        rayTree(q, broadphase.m_sets[1].m_root, inv);  // settled (mostly static) proxies
-        rayTree(q, broadphase.m_sets[0].m_root, inv);  // recently moved proxies
+        updateRayTrees();
+        q.limit = q.maxDist;
+        const float o[3] = {q.from.x(), q.from.y(), q.from.z()}, d[3] = {q.dir.x(), q.dir.y(), q.dir.z()};
+        const BvhRay r = BvhRay::make(o, d);
+        auto limit = [&q] { return q.limit; };
+        staticTree.ray(r, limit, [&](uint32_t i) { rayStatic(q, staticPrims[i]); });
+        movableTree.ray(r, limit, [&](uint32_t i) { rayObject(q, movableObjs[i]); });
     }
     bool makeRay(RayQuery& q, const Vec3& origin, const Vec3& direction, float maxDistance, int32_t mask,
                  QueryTriggers triggers, const char* fn) {
@@ -738,6 +877,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
         uint32_t self;
         btVector3 dir;
         SweepHit best;
+        uint32_t forced = kNone;  // the collider being tested, when the shape is one collider
         bool needsCollision(btBroadphaseProxy* proxy) const override {
             return impl->blocksCharacter(self, static_cast<const btCollisionObject*>(proxy->m_clientObject));
         }
@@ -746,7 +886,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
                                               : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
             if (n.dot(dir) > -1e-4f) return m_closestHitFraction;  // grazing or moving away
             const int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-            const uint32_t c = impl->colliderOf(r.m_hitCollisionObject, index);
+            const uint32_t c = forced != kNone ? forced : impl->colliderOf(r.m_hitCollisionObject, index);
             if (c == kNone || !impl->collidersInteract(self, c)) return m_closestHitFraction;
             if (r.m_hitFraction < m_closestHitFraction) {
                 m_closestHitFraction = r.m_hitFraction;
@@ -770,7 +910,34 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
         if (total <= 1e-7f) return cb.best;
         const btTransform a(btMatrix3x3::getIdentity(), from);
         const btTransform b(btMatrix3x3::getIdentity(), from + dir * total);
-        world.convexSweepTest(shape, a, b, cb, 0.0f);
+        // The same candidates the library's sweep would find, through our trees: the
+        // capsule's bounds grow every node box, and nodes beyond the nearest hit so far are
+        // skipped. A little slack covers the sweep's contact tolerance.
+        updateRayTrees();
+        btVector3 lo, hi;
+        shape->getAabb(btTransform::getIdentity(), lo, hi);
+        const btVector3 slack(2e-3f, 2e-3f, 2e-3f);
+        lo -= slack;
+        hi += slack;
+        const float o[3] = {from.x(), from.y(), from.z()}, d[3] = {dir.x(), dir.y(), dir.z()};
+        const float l[3] = {lo.x(), lo.y(), lo.z()}, h[3] = {hi.x(), hi.y(), hi.z()};
+        const BvhRay r = BvhRay::make(o, d, l, h);
+        // a hit at zero cannot be beaten (later results must be strictly nearer): stop there
+        auto limit = [&] { return cb.m_closestHitFraction > 0 ? cb.m_closestHitFraction * total : -1.0f; };
+        staticTree.ray(r, limit, [&](uint32_t i) {
+            const StaticPrim& p = staticPrims[i];
+            if (!blocksCharacter(ch.collider, p.obj)) return;
+            cb.forced = p.collider;
+            btCollisionWorld::objectQuerySingle(shape, a, b, const_cast<btCollisionObject*>(p.obj),
+                                                colliders[p.collider].shapePtr.get(), p.xf, cb, 0.0f);
+        });
+        cb.forced = kNone;
+        movableTree.ray(r, limit, [&](uint32_t i) {
+            const btCollisionObject* o = movableObjs[i];
+            if (!blocksCharacter(ch.collider, o)) return;
+            btCollisionWorld::objectQuerySingle(shape, a, b, const_cast<btCollisionObject*>(o), o->getCollisionShape(),
+                                                o->getWorldTransform(), cb, 0.0f);
+        });
         if (cb.best.hit) cb.best.dist = cb.m_closestHitFraction * total;
         return cb.best;
     }
@@ -998,7 +1165,7 @@ void PhysicsWorld::step(float dt) {
     for (auto& j : w.joints)
         if (j.alive && j.motor) j.hinge->setMaxMotorImpulse(j.motorMaxForce * dt);
     w.world.stepSimulation(dt, 0, dt);
-    w.maybeOptimizeBroadphase();
+    w.movablesMoved = true;
     for (auto& b : w.bodies)
         if (b.alive && b.hasTriggers && b.rb->isActive()) w.syncBodyTriggers(b);
     w.buildEvents();
@@ -1090,6 +1257,7 @@ BodyId PhysicsWorld::createBody(const BodyDef& def) {
     b.rb->setUserIndex2(kObjBody);
     w.applyBodyType(b);
     w.world.addRigidBody(b.rb.get(), btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+    w.sceneChanged(w.bodyMotion(b));
     return w.bodyId(slot);
 }
 
@@ -1108,6 +1276,7 @@ void PhysicsWorld::destroyBody(BodyId id) {
     }
     b = &w.bodies[id.index];
     w.world.removeRigidBody(b->rb.get());
+    w.sceneChanged(w.bodyMotion(*b));
     for (uint32_t c : b->colliders) Impl::freeSlot(w.colliders, w.freeColliders, c);
     Impl::freeSlot(w.bodies, w.freeBodies, id.index);
 }
@@ -1223,6 +1392,7 @@ void PhysicsWorld::setKinematic(BodyId id, bool kinematic) {
         rb->setDeactivationTime(0);
     }
     w.world.addRigidBody(rb, btBroadphaseProxy::AllFilter, btBroadphaseProxy::AllFilter);
+    w.sceneChanged(w.bodyMotion(*b));
     for (uint32_t c : b->colliders) {
         ColliderRec& cr = w.colliders[c];
         if (cr.inWorld && cr.own) {
@@ -1490,6 +1660,7 @@ void PhysicsWorld::setColliderLayer(ColliderId id, int layer) {
     if (c->layer == layer) return;
     c->layer = layer;
     if (c->inWorld || c->body != kNone) w.refilter(id.index);
+    w.sceneChanged(w.ownMotion(*c));
 }
 int PhysicsWorld::colliderLayer(ColliderId id) const {
     const ColliderRec* c = impl_->collider(id, "colliderLayer");

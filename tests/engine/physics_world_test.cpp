@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -505,4 +506,235 @@ TEST(PhysicsWorld, CharacterDoesNotPushDynamicBodies) {
     w.setIgnoreCollision(w.characterCollider(c), boxCol);
     for (int i = 0; i < 60; ++i) w.moveCharacter(c, {0.05f, -0.05f, 0}, kDt);
     EXPECT_GT(w.characterPosition(c).x, 3.0f);
+}
+
+// --- ray casts against many colliders ------------------------------------------------------
+// Ray casts walk acceleration trees; the reference for each collider is the same ray in a
+// world holding that collider alone, where no tree can prune anything wrongly.
+namespace {
+
+enum class Kind { Static, StaticTrigger, Dynamic, Kinematic, BodyTrigger };
+struct Piece {
+    Kind kind;
+    ColliderDef def;  // pose: world pose (static) or body pose (bodies)
+    ColliderId id;
+    BodyId body;
+    bool enabled = true;
+};
+
+struct RayScene {
+    PhysicsWorld world;
+    std::vector<Piece> pieces;
+    uint32_t rng = 12345u;
+    float uniform(float lo, float hi) {
+        rng = rng * 1664525u + 1013904223u;
+        return lo + (hi - lo) * float(rng >> 8) / float(1u << 24);
+    }
+    Vec3 point(float extent) { return {uniform(-extent, extent), uniform(-extent, extent), uniform(-extent, extent)}; }
+    Quat turn() { return quatFromEuler({uniform(0, 360), uniform(0, 360), uniform(0, 360)}); }
+    ColliderDef shape(int i) {
+        ColliderDef d;
+        d.shape = i % 3 == 0 ? ShapeType::Box : i % 3 == 1 ? ShapeType::Sphere : ShapeType::Capsule;
+        d.halfExtents = {uniform(0.1f, 2.0f), uniform(0.1f, 0.6f), uniform(0.1f, 3.0f)};
+        d.radius = uniform(0.1f, 0.8f);
+        d.height = d.radius * 2 + uniform(0.0f, 2.0f);
+        d.layer = i % 4;
+        return d;
+    }
+    void add(Kind kind, int i) {
+        Piece p{kind, shape(i), {}, {}};
+        const Vec3 pos = point(12.0f);
+        const Quat rot = turn();
+        p.def.isTrigger = kind == Kind::StaticTrigger || kind == Kind::BodyTrigger;
+        if (kind == Kind::Static || kind == Kind::StaticTrigger) {
+            p.def.localPosition = pos;
+            p.def.localRotation = rot;
+            p.id = world.createCollider(p.def);
+        } else {
+            BodyDef b;
+            b.type = kind == Kind::Kinematic ? BodyType::Kinematic : BodyType::Dynamic;
+            b.position = pos;
+            b.rotation = rot;
+            b.useGravity = false;
+            p.body = world.createBody(b);
+            p.id = world.createCollider(p.def, p.body);
+            if (kind == Kind::Dynamic) world.setVelocity(p.body, point(2.0f));
+        }
+        pieces.push_back(p);
+    }
+    /// One world per enabled piece, holding it alone where it is now.
+    std::vector<std::pair<ColliderId, std::unique_ptr<PhysicsWorld>>> singles;
+    void snapshot() {
+        singles.clear();
+        for (const Piece& p : pieces) {
+            if (!p.enabled) continue;
+            auto one = std::make_unique<PhysicsWorld>();
+            if (p.body) {
+                BodyDef b;
+                b.type = BodyType::Kinematic;
+                b.position = world.position(p.body);
+                b.rotation = world.rotation(p.body);
+                one->createCollider(p.def, one->createBody(b));
+            } else {
+                one->createCollider(p.def);
+            }
+            singles.emplace_back(p.id, std::move(one));
+        }
+    }
+    /// Nearest hit over the one-collider worlds of the last snapshot.
+    std::optional<RaycastHit> reference(const Vec3& o, const Vec3& d, float len, int32_t mask, QueryTriggers t,
+                                        std::vector<std::pair<float, ColliderId>>* all = nullptr) {
+        std::optional<RaycastHit> best;
+        for (auto& [id, one] : singles) {
+            const auto h = one->raycast(o, d, len, mask, t);
+            if (!h) continue;
+            if (all) all->push_back({h->distance, id});
+            if (!best || h->distance < best->distance) {
+                best = h;
+                best->collider = id;
+            }
+        }
+        return best;
+    }
+};
+
+}  // namespace
+
+TEST(PhysicsWorld, RaycastsMatchOneColliderWorlds) {
+    struct Case {
+        const char* what;
+        int statics, triggers, dynamics, kinematics, bodyTriggers;
+        int steps;           // simulated before casting (bodies drift)
+        int editStatics;     // after the first casts: 1 moves some statics, 2 also destroys and adds
+        bool pendingPoses;   // teleport bodies right before casting, without a step
+        bool disableSome;
+        int32_t mask;
+        QueryTriggers triggers_;
+    };
+    const Case cases[] = {
+        {"statics only", 120, 0, 0, 0, 0, 0, 0, false, false, kAllLayers, QueryTriggers::Hit},
+        {"statics and triggers", 80, 30, 0, 0, 0, 0, 0, false, false, kAllLayers, QueryTriggers::Hit},
+        {"triggers ignored", 80, 30, 0, 0, 0, 0, 0, false, false, kAllLayers, QueryTriggers::Ignore},
+        {"layer mask", 80, 30, 20, 0, 0, 3, 0, false, false, 0b1010, QueryTriggers::Hit},
+        {"bodies drifting", 60, 10, 40, 10, 10, 25, 0, false, false, kAllLayers, QueryTriggers::Hit},
+        {"statics moved", 100, 20, 10, 0, 0, 2, 1, false, false, kAllLayers, QueryTriggers::Hit},
+        {"statics edited", 100, 20, 10, 0, 0, 2, 2, false, false, kAllLayers, QueryTriggers::Hit},
+        {"pending teleports", 60, 10, 30, 10, 5, 5, 0, true, false, kAllLayers, QueryTriggers::Hit},
+        {"some disabled", 80, 20, 20, 5, 5, 3, 0, false, true, kAllLayers, QueryTriggers::Hit},
+    };
+    setLogQuiet(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RayScene s;
+        int i = 0;
+        for (int k = 0; k < c.statics; ++k) s.add(Kind::Static, i++);
+        for (int k = 0; k < c.triggers; ++k) s.add(Kind::StaticTrigger, i++);
+        for (int k = 0; k < c.dynamics; ++k) s.add(Kind::Dynamic, i++);
+        for (int k = 0; k < c.kinematics; ++k) s.add(Kind::Kinematic, i++);
+        for (int k = 0; k < c.bodyTriggers; ++k) s.add(Kind::BodyTrigger, i++);
+        for (int k = 0; k < c.steps; ++k) s.world.step(kDt);
+
+        auto check = [&](int rays) {
+            s.snapshot();
+            for (int r = 0; r < rays; ++r) {
+                const Vec3 o = s.point(14.0f);
+                const Vec3 d = glm::normalize(s.point(1.0f) + Vec3(1e-3f));
+                const float len = s.uniform(1.0f, 40.0f);
+                const auto got = s.world.raycast(o, d, len, c.mask, c.triggers_);
+                const auto want = s.reference(o, d, len, c.mask, c.triggers_);
+                ASSERT_EQ(got.has_value(), want.has_value()) << "ray " << r;
+                if (!got) continue;
+                EXPECT_NEAR(got->distance, want->distance, 1e-3f) << "ray " << r;
+                if (std::fabs(got->distance - want->distance) > 1e-3f) continue;
+                // equal distances may come from different colliders only when they touch
+                if (got->collider != want->collider) {
+                    EXPECT_NEAR(got->distance, want->distance, 1e-5f);
+                }
+            }
+        };
+        check(60);
+        if (c.editStatics) {
+            for (size_t k = 0; k < s.pieces.size(); k += 3) {
+                Piece& p = s.pieces[k];
+                if (p.kind != Kind::Static) continue;
+                if (k % 2 || c.editStatics == 1) {
+                    p.def.localPosition = s.point(12.0f);
+                    s.world.setColliderPose(p.id, p.def.localPosition, p.def.localRotation);
+                } else {
+                    s.world.destroyCollider(p.id);
+                    p.enabled = false;
+                }
+            }
+            if (c.editStatics == 2)
+                for (int k = 0; k < 5; ++k) s.add(Kind::Static, i++);
+        }
+        if (c.pendingPoses)
+            for (Piece& p : s.pieces)
+                if (p.body) s.world.setPose(p.body, s.point(12.0f), s.turn());
+        if (c.disableSome)
+            for (size_t k = 0; k < s.pieces.size(); k += 4) {
+                s.world.setColliderEnabled(s.pieces[k].id, false);
+                s.pieces[k].enabled = false;
+            }
+        check(60);
+
+        // raycastAll (on the last snapshot): the same colliders, nearest first
+        for (int r = 0; r < 10; ++r) {
+            const Vec3 o = s.point(14.0f);
+            const Vec3 d = glm::normalize(s.point(1.0f) + Vec3(1e-3f));
+            std::vector<std::pair<float, ColliderId>> want;
+            s.reference(o, d, 40.0f, c.mask, c.triggers_, &want);
+            const auto got = s.world.raycastAll(o, d, 40.0f, c.mask, c.triggers_);
+            ASSERT_EQ(got.size(), want.size()) << "ray " << r;
+            for (size_t k = 1; k < got.size(); ++k) EXPECT_LE(got[k - 1].distance, got[k].distance);
+            for (const auto& [dist, id] : want) {
+                const auto it = std::find_if(got.begin(), got.end(), [&](const RaycastHit& h) { return h.collider == id; });
+                ASSERT_NE(it, got.end());
+                EXPECT_NEAR(it->distance, dist, 1e-3f);
+            }
+        }
+    }
+    setLogQuiet(false);
+}
+
+TEST(PhysicsWorld, CompoundBodyReportsEachColliderPairOnce) {
+    // A body of two boxes resting on the ground: one pair per box, entered once, then
+    // staying, and both leaving when the body is lifted away.
+    PhysicsWorld w;
+    const ColliderId ground = addGround(w);
+    BodyDef bd;
+    bd.position = {0, 0.25f, 0};
+    const BodyId body = w.createBody(bd);
+    const ColliderId left = w.createCollider(boxDef(Vec3(0.25f), {-0.5f, 0, 0}), body);
+    const ColliderId right = w.createCollider(boxDef(Vec3(0.25f), {0.5f, 0, 0}), body);
+    struct Stage {
+        const char* what;
+        std::function<void()> action;
+        int steps;
+        ContactPhase phase;  // expected for both pairs on the stage's last step
+    };
+    const Stage stages[] = {
+        {"lands", [] {}, 1, ContactPhase::Enter},
+        {"rests", [] {}, 10, ContactPhase::Stay},
+        {"lifted", [&] { w.setPose(body, {0, 5, 0}, identityQuat()); }, 1, ContactPhase::Leave},
+    };
+    for (const Stage& s : stages) {
+        SCOPED_TRACE(s.what);
+        s.action();
+        for (int i = 0; i < s.steps; ++i) w.step(kDt);
+        int seenLeft = 0, seenRight = 0;
+        for (const CollisionEvent& e : w.collisionEvents()) {
+            const ColliderId other = e.a == ground ? e.b : e.a;
+            ASSERT_TRUE(e.a == ground || e.b == ground);
+            EXPECT_EQ(e.phase, s.phase);
+            seenLeft += other == left;
+            seenRight += other == right;
+            if (e.phase != ContactPhase::Leave) {
+                // normal points from b towards a; the ground is below
+                EXPECT_GT((e.a == ground ? -1.0f : 1.0f) * e.normal.y, 0.5f);
+            }
+        }
+        EXPECT_EQ(seenLeft, 1);
+        EXPECT_EQ(seenRight, 1);
+    }
 }
