@@ -12,4 +12,10 @@ void EnemyAIVorla::describe(eng::Fields& f) {
     f.field("bastuTimer", bastuTimer);
     f.field("bastuDoorTimer", bastuDoorTimer);
     f.field("bastuTimeOff", bastuTimeOff);
+    f.field("playerInPrison", playerInPrison);
+    f.field("vorlaIsFollow", vorlaIsFollow);
+    f.field("vorlaHearObject", vorlaHearObject);
+    f.field("bastuswitchOn", bastuswitchOn);
+    f.field("bastuBomNere", bastuBomNere);
+    f.field("bastuSafeTimer", bastuSafeTimer);
 }

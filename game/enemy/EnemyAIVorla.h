@@ -19,6 +19,13 @@ public:
     float bastuTimer = 15;
     float bastuDoorTimer = 20;
     bool bastuTimeOff = false;
+    // Written by the doors, the prison cell and the sauna controls.
+    bool playerInPrison = false;
+    bool vorlaIsFollow = false;
+    bool vorlaHearObject = false;
+    bool bastuswitchOn = false;
+    bool bastuBomNere = false;
+    float bastuSafeTimer = 0;
 
     void describe(eng::Fields& f) override;
 };

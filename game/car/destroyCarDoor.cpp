@@ -1,0 +1,1 @@
+#include "car/destroyCarDoor.h"

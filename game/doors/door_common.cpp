@@ -1,0 +1,50 @@
+#include "doors/door_common.h"
+
+#include "engine/audio.h"
+#include "engine/audio_source.h"
+
+using namespace eng;
+
+namespace doors {
+
+SceneObject& hitObject(const RayHit& hit) {
+    if (hit.body) return hit.body->object();
+    return *hit.object;
+}
+
+void playOnce(SceneObject& on, const std::string& clip) {
+    if (clip.empty()) return;
+    if (auto* src = on.getComponent<AudioSource>()) src->playOneShot(clip, 1.0f);
+}
+
+void playOnceAt(Engine& e, const std::string& clip, const Vec3& where) {
+    if (clip.empty()) return;
+    AudioModule& a = AudioModule::of(e);
+    if (auto c = a.clip(clip)) a.playClipAtPoint(c, where, 1.0f);
+}
+
+Collider* solidCollider(SceneObject& door) {
+    for (Collider* c : door.getComponentsInChildren<Collider>(true))
+        if (!c->isTrigger) return c;
+    return nullptr;
+}
+
+void setCarve(NavObstacle* obstacle, bool carve) {
+    if (!obstacle || obstacle->carve == carve) return;
+    obstacle->carve = carve;
+    // The navigation module reads the mode when the obstacle is placed: place it again.
+    if (obstacle->isActiveAndEnabled()) {
+        obstacle->setEnabled(false);
+        obstacle->setEnabled(true);
+    }
+}
+
+void carveOpening(NavObstacle* obstacle) {
+    if (obstacle) setCarve(obstacle, obstacle->enabled());
+}
+
+void carveClosed(NavObstacle* obstacle) {
+    if (obstacle) setCarve(obstacle, !obstacle->enabled());
+}
+
+}  // namespace doors

@@ -1,0 +1,18 @@
+#pragma once
+// The full-screen blood overlays on the game controller. Being stuck is here; the hit and bite
+// overlays and the fading out arrive with the traps' own work.
+#include "engine/engine.h"
+#include "engine/ui.h"
+
+class playerInBeartrap : public eng::Behaviour {
+    ENGINE_COMPONENT(playerInBeartrap)
+public:
+    eng::Ref<eng::Image> bloodScreen;
+    eng::Ref<eng::SceneObject> bloodScreenTexture;
+    bool bloodON = false;
+
+    void describe(eng::Fields& f) override;
+    /// The stuck overlay: shown at full alpha at once, set to fade three seconds later.
+    void playerStuck();
+    eng::Routine stuckTimer();
+};
