@@ -1,0 +1,3 @@
+#include "audio/fadeUpDownTeddyMusic.h"
+
+void fadeUpDownTeddyMusic::describe(eng::Fields& f) { f.field("startFade", startFade); }
