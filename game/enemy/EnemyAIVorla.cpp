@@ -472,6 +472,21 @@ void EnemyAIVorla::fixedUpdate() {
 
     // 8-10. The sauna, pepper blindness and the end of the pepper reaction come with the
     // knock-out work.
+
+    walkOnAfterHalt();
+}
+
+void EnemyAIVorla::lateUpdate() {
+    if (navComponent && navComponent->speed <= 0) agentHeld_ = true;
+}
+
+void EnemyAIVorla::walkOnAfterHalt() {
+    // An agent held at speed 0 keeps its destination but not its way there: stopping and
+    // resuming it plans the way again, as a speed given back should.
+    if (!agentHeld_ || !navComponent || navComponent->speed <= 0) return;
+    agentHeld_ = false;
+    navComponent->setStopped(true);
+    navComponent->setStopped(false);
 }
 
 void EnemyAIVorla::teddyAlarm() {

@@ -143,6 +143,7 @@ public:
     void describe(eng::Fields& f) override;
     void start() override;
     void fixedUpdate() override;
+    void lateUpdate() override;
 
     // Knock-outs (the knock-out work fills these in).
     virtual void vorlaHitByPepper();
@@ -205,4 +206,9 @@ private:
     void halt();
     void resume();
     void clearDoorFlags();
+    void walkOnAfterHalt();
+
+    // Navigation plumbing, not behaviour: her agent was held at speed 0 in a navigation phase,
+    // which leaves it without its path; it is asked to walk on once a speed is given back.
+    bool agentHeld_ = false;
 };
