@@ -218,10 +218,14 @@ std::pair<float, float> EnemyAIVorla::chaseSpeeds(int diffData) {
     const difficulty::Rules* r = difficulty::forEnemy(diffData);
     if (!r) return {0.0f, 0.0f};
     switch (r->enemySpeed) {
-        case difficulty::Tier::Low: return {3.0f, 1.5f};
-        case difficulty::Tier::Middle: return {4.3f, 2.0f};
-        case difficulty::Tier::High: return {5.0f, 2.7f};
-        case difficulty::Tier::Highest: return {7.0f, 3.3f};
+        case difficulty::Tier::Low:
+            return {3.0f, 1.5f};
+        case difficulty::Tier::Middle:
+            return {4.3f, 2.0f};
+        case difficulty::Tier::High:
+            return {5.0f, 2.7f};
+        case difficulty::Tier::Highest:
+            return {7.0f, 3.3f};
     }
     return {0.0f, 0.0f};
 }
@@ -414,9 +418,9 @@ void EnemyAIVorla::fixedUpdate() {
             }
         }
 
-        sightAndHunt();  // 4.7
-        givingUp();      // 4.8
-        search();        // 4.9
+        sightAndHunt();                // 4.7
+        givingUp();                    // 4.8
+        search();                      // 4.9
         if (!practice()) doorProbe();  // 4.10
         floorProbe();                  // 4.11
     }
@@ -621,7 +625,8 @@ void EnemyAIVorla::vorlaHitByGun() {}
 
 Routine EnemyAIVorla::dropBearTrap() {
     co_await wait(10);
-    if (vorlaIsFollow || hitByArrow || hitByGun || vorlaInBastu || bastuKilled || hitByCar || hitByPepperStart) co_return;
+    if (vorlaIsFollow || hitByArrow || hitByGun || vorlaInBastu || bastuKilled || hitByCar || hitByPepperStart)
+        co_return;
     setAgentSpeed(0);
     droppingBeartrap = true;
     co_await wait(1);
@@ -662,9 +667,10 @@ void EnemyAIVorla::facePlayer() {
 }
 
 void EnemyAIVorla::facePlayerBed() {
-    const std::pair<bool, Obj*> places[] = {{hidingUnderBed1, &bedtargetTemp1},    {hidingUnderBed2, &bedtargetTemp2},
-                                            {hidingUnderBed3, &bedtargetTemp3},    {hidingInCoffin4, &coffintargetTemp4},
-                                            {hidingInCoffinBY, &coffintargetTempBY}, {hidingInCar, &cartargetTemp}};
+    const std::pair<bool, Obj*> places[] = {
+        {hidingUnderBed1, &bedtargetTemp1},      {hidingUnderBed2, &bedtargetTemp2},
+        {hidingUnderBed3, &bedtargetTemp3},      {hidingInCoffin4, &coffintargetTemp4},
+        {hidingInCoffinBY, &coffintargetTempBY}, {hidingInCar, &cartargetTemp}};
     for (const auto& [set, point] : places) {
         if (!set || !*point) continue;
         const Vec3 d = (*point)->position() - object().position();

@@ -20,7 +20,7 @@ public:
     using Obj = eng::Ref<eng::SceneObject>;
 
     // --- Scene references (the start-up assigns player, playerPos, navComponent, nav1..nav16, animH)
-    Obj vorlaEye;  // carries EnemyEye; distances to the player are measured from it
+    Obj vorlaEye;   // carries EnemyEye; distances to the player are measured from it
     Obj vorlaLock;  // shown while she is blinded by pepper; off at start
     Obj bedtargetTemp1, bedtargetTemp2, bedtargetTemp3, coffintargetTemp4, coffintargetTempBY, cartargetTemp;
     Obj bedCam1, bedCam2, bedCam3, coffinHead1, coffinHead2, carHead;
@@ -37,7 +37,8 @@ public:
     Obj doorRay;      // origin and forward of the door probe
     Obj checkGround;  // origin of the floor probe
     Obj gameController;
-    Obj playerHukaKnapp, playerHukaKnappParent, optionButton, allBedButtons, startCarButton, forwardButton, reverseButton;
+    Obj playerHukaKnapp, playerHukaKnappParent, optionButton, allBedButtons, startCarButton, forwardButton,
+        reverseButton;
     Obj PlayerCoffinPos, PlayerCoffinBYPos, PlayerCarPos, coffinLock, coffinLockBY;
     Obj Spider;
     Obj bearTrap, bearTrapOrganic;  // templates
@@ -69,7 +70,7 @@ public:
     std::vector<Obj> NPoints;
 
     // --- Sight, hunt and hearing
-    bool seePlayer = false;         // written by her eye; cleared by the window jump
+    bool seePlayer = false;  // written by her eye; cleared by the window jump
     bool seePlayerTimer = false;
     float timerSee = 0;
     bool huntPlayer = false;

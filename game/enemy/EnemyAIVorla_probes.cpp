@@ -18,10 +18,10 @@ using namespace eng;
 namespace {
 constexpr float kDoorRayLength = 3;
 constexpr float kFloorRayLength = 5;
-constexpr float kDoorPause = 2;         // seconds before she opens a closed door
-constexpr float kLockedRattle = 2;      // a locked door is rattled up to here
-constexpr float kLockedOpen = 4;        // and tried from here on
-constexpr float kLockedGiveUp = 10;     // then she walks elsewhere
+constexpr float kDoorPause = 2;      // seconds before she opens a closed door
+constexpr float kLockedRattle = 2;   // a locked door is rattled up to here
+constexpr float kLockedOpen = 4;     // and tried from here on
+constexpr float kLockedGiveUp = 10;  // then she walks elsewhere
 }  // namespace
 
 void EnemyAIVorla::halt() {
@@ -145,7 +145,8 @@ void EnemyAIVorla::doorProbe() {
 
 void EnemyAIVorla::floorProbe() {
     if (!checkGround) return;
-    const std::optional<RayHit> hit = physics(engine()).raycast(checkGround->position(), Vec3(0, -1, 0), kFloorRayLength);
+    const std::optional<RayHit> hit =
+        physics(engine()).raycast(checkGround->position(), Vec3(0, -1, 0), kFloorRayLength);
     if (!hit || !hit->object) return;
     VorlaFootstep* steps = animationHolder ? animationHolder->getComponent<VorlaFootstep>() : nullptr;
     const std::string& name = hit->object->name();

@@ -37,9 +37,7 @@ Rig::Options atTheDoor() {
     for (int k = 0; k < 16; ++k) o.waypoints.push_back(o.vorlaAt);
     return o;
 }
-SceneObject& shutDoor(Rig& rig, const char* tag) {
-    return rig.door("Door", kAhead, tag);
-}
+SceneObject& shutDoor(Rig& rig, const char* tag) { return rig.door("Door", kAhead, tag); }
 
 }  // namespace
 
@@ -242,10 +240,10 @@ TEST(EnemyFloorProbe, StairsFloorAndGravelSetAttackDistanceAndFootsteps) {
         bool walkGrus;
     };
     const Row rows[] = {
-        {&gravel, false, 4, true},  {&stairs, true, 4.5f, true},  {nullptr, true, 4.5f, true},
-        {&board, true, 4.5f, false},  // a plank tagged floor is not the floor "Golv"
-        {&gravel, true, 4.5f, true}, {&golv, false, 4, false},    {&stairs, true, 4.5f, false},
-        {&golv, false, 4, false},
+        {&gravel, false, 4, true},    {&stairs, true, 4.5f, true},
+        {nullptr, true, 4.5f, true},  {&board, true, 4.5f, false},  // a plank tagged floor is not the floor "Golv"
+        {&gravel, true, 4.5f, true},  {&golv, false, 4, false},
+        {&stairs, true, 4.5f, false}, {&golv, false, 4, false},
     };
     int i = 0;
     for (const Row& row : rows) {

@@ -51,8 +51,7 @@ public:
 
     void update() override {
         if (swing < 0) {
-            if (object().tag() != openTag && object().tag() != "Untagged" &&
-                MyHelper::IsPlaying(&object(), openClip)) {
+            if (object().tag() != openTag && object().tag() != "Untagged" && MyHelper::IsPlaying(&object(), openClip)) {
                 swing = 0;
                 ++opened;
                 object().setTag("Untagged");

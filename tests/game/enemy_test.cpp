@@ -6,9 +6,9 @@
 #include <cmath>
 #include <functional>
 
+#include "enemy_rig.h"
 #include "engine/audio.h"
 #include "engine/audio_clip.h"
-#include "enemy_rig.h"
 
 using namespace eng;
 using enemy_rig::Rig;
@@ -21,11 +21,18 @@ struct Chase {
 // The chase pace of each stored level, written out independently of the game's table.
 Chase chaseOf(int diff) {
     switch (diff) {
-        case 0: case 4: return {4.3f, 2.0f};
-        case 1: return {3.0f, 1.5f};
-        case 2: return {5.0f, 2.7f};
-        case 3: case 5: return {7.0f, 3.3f};
-        default: return {0, 0};
+        case 0:
+        case 4:
+            return {4.3f, 2.0f};
+        case 1:
+            return {3.0f, 1.5f};
+        case 2:
+            return {5.0f, 2.7f};
+        case 3:
+        case 5:
+            return {7.0f, 3.3f};
+        default:
+            return {0, 0};
     }
 }
 
@@ -46,11 +53,10 @@ TEST(EnemyAIVorla, ChaseSpeedsPerStoredLevel) {
         float agent, clip;
     };
     const Row rows[] = {
-        {true, 0, 4.3f, 2.0f}, {true, 1, 3.0f, 1.5f}, {true, 2, 5.0f, 2.7f}, {true, 3, 7.0f, 3.3f},
-        {true, 4, 4.3f, 2.0f},  // practice chases at normal's pace
-        {true, 5, 7.0f, 3.3f},  // the never-stored 5 counts as extreme
-        {true, 6, 0, 0},        {true, -1, 0, 0},
-        {false, 0, 4.3f, 2.0f},  // no stored value reads as normal
+        {true, 0, 4.3f, 2.0f}, {true, 1, 3.0f, 1.5f}, {true, 2, 5.0f, 2.7f},
+        {true, 3, 7.0f, 3.3f}, {true, 4, 4.3f, 2.0f},                          // practice chases at normal's pace
+        {true, 5, 7.0f, 3.3f},                                                 // the never-stored 5 counts as extreme
+        {true, 6, 0, 0},       {true, -1, 0, 0},      {false, 0, 4.3f, 2.0f},  // no stored value reads as normal
     };
     for (const Row& r : rows) {
         Rig::Options o;
@@ -105,7 +111,8 @@ TEST(EnemyAIVorla, DecisionTableFlagsAndLevelToDestinationAndSpeed) {
              r.ai->seePlayer = true;
          },
          "Player", Want::Chase, true, true},
-        {"the player carries the teddy", [](Rig& r) { r.ai->playerHaveTeddy = true; }, "Player", Want::Chase, true, false},
+        {"the player carries the teddy", [](Rig& r) { r.ai->playerHaveTeddy = true; }, "Player", Want::Chase, true,
+         false},
         {"the car engine runs", [](Rig& r) { r.ai->playerStartCar = true; }, "Player", Want::Chase, true, false},
     };
     for (int diff : {0, 1, 2, 3, 4, 5, 7}) {
