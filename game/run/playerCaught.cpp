@@ -8,6 +8,8 @@ using namespace eng;
 void playerCaught::describe(Fields& f) {
     f.field("player", player);
     f.field("footstepScriptHolder", footstepScriptHolder);
+    f.field("vorlaTakePlayer", vorlaTakePlayer);
+    f.field("startFOV", startFOV);
     f.op("fallingDead", &playerCaught::fallingDead);
 }
 

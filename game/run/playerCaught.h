@@ -8,6 +8,8 @@ class playerCaught : public eng::Behaviour {
 public:
     eng::Ref<eng::SceneObject> player;               // has FPSControllerNEW
     eng::Ref<eng::SceneObject> footstepScriptHolder;  // has Footsteps
+    bool vorlaTakePlayer = false;  // set by the enemy when she grabs the player
+    bool startFOV = false;         // set with it: the view narrows during the grab
 
     void describe(eng::Fields& f) override;
     /// A deadly fall: the player stops where it landed.
