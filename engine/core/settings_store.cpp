@@ -76,8 +76,9 @@ SettingsStore::~SettingsStore() {
 }
 
 fs::path SettingsStore::tempPathFor(const fs::path& file) {
+    // One temp file per process: two games saving at once never write into each other's.
     fs::path t = file;
-    t += ".tmp";
+    t += ".tmp-" + std::to_string(static_cast<long>(::getpid()));
     return t;
 }
 
@@ -131,7 +132,20 @@ bool SettingsStore::load(const fs::path& path) {
         logWarn(name, ": ", what, "; skipped");
         clean = false;
     };
-    // A flat object: each member an integer or a text.
+    // A flat object: each member an integer or a text. Files of the first layout
+    // ({"version": 1, "ints": {...}, "strings": {...}}) are read the same way and saved flat.
+    bool oldLayout = false;
+    if (const auto ver = doc.find("version"); ver != doc.end() && ver->is_number_integer() && doc.size() <= 3) {
+        const auto ints = doc.find("ints"), strings = doc.find("strings");
+        const bool sections = (ints == doc.end() || ints->is_object()) && (strings == doc.end() || strings->is_object());
+        if (sections && (ints != doc.end() || strings != doc.end())) {
+            json flat = json::object();
+            if (strings != doc.end()) flat.update(*strings);
+            if (ints != doc.end()) flat.update(*ints);
+            doc = std::move(flat);
+            oldLayout = true;
+        }
+    }
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         const json& v = *it;
         const bool fits = (v.is_number_integer() && !v.is_number_unsigned() &&
@@ -153,8 +167,11 @@ bool SettingsStore::load(const fs::path& path) {
             logError(name, ": could not keep a copy of the original; it will not be overwritten this session");
         } else {
             logWarn(name, ": original kept as ", copy.string());
+            // Save the cleaned store, so the next start neither warns again nor keeps another copy.
+            dirty_ = true;
         }
     }
+    if (oldLayout && clean) dirty_ = true;  // rewritten in the flat layout at the next flush
     return clean;
 }
 

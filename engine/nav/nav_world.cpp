@@ -865,12 +865,17 @@ void NavWorld::setAgentParams(NavAgentId id, const NavAgentParams& params) {
     Impl& m = *impl_;
     Agent* a = m.agent(id);
     if (!a) return;
+    const bool wasStill = a->params.speed <= 0.0f;
     a->params = params;
     a->params.speed = std::max(params.speed, 0.0f);
     if (m.ca(*a)) {
         const dtCrowdAgentParams p = m.crowdParams(*a);
         m.crowd->updateAgentParameters(a->idx, &p);
         a->appliedSpeed = p.maxSpeed;
+        // Held at speed 0 the agent was pinned and its corridor cut back to where it stood:
+        // with a speed again it plans its way to the same destination.
+        if (wasStill && a->params.speed > 0.0f && a->hasDest && !a->arrived && !a->stopped && !a->failed)
+            m.requestMove(*a);
     }
 }
 

@@ -139,6 +139,7 @@ void NavModule::addAgent(NavAgent& a) {
     a.m_id = m_world->addAgent(o.position(), a.m_applied, o.eulerAngles().y);
     if (a.m_id) {
         o.setPosition(m_world->position(a.m_id));
+        a.m_syncedPosition = o.position();
     } else {
         logWarn("object '", o.name(), "': NavAgent is not near the navigation mesh");
     }
@@ -169,6 +170,12 @@ void NavModule::navigationStep(float dt) {
     // Moved obstacles and agents whose transforms code wrote come first.
     for (auto& r : m_obstacles) {
         NavObstacle* o = r.get();
+        if (o && o->m_id && o->carve != o->m_placedCarve) {
+            // Carving switched on or off: the obstacle is placed again in its new mode.
+            m_world->removeObstacle(o->m_id);
+            o->place(*m_world);
+            continue;
+        }
         if (!o || !o->m_id || o->object().poseVersion() == o->m_syncedVersion) continue;
         const SceneObject& so = o->object();
         m_world->setObstaclePose(o->m_id, so.transformPoint(o->center), so.eulerAngles().y);
@@ -186,8 +193,12 @@ void NavModule::navigationStep(float dt) {
             a->m_applied = p;
         }
         if (a->object().poseVersion() != a->m_syncedVersion) {
-            m_world->warp(a->m_id, a->object().position());
-            a->object().setPosition(m_world->position(a->m_id));
+            // Only a moved position warps the agent; turning its object leaves the path alone.
+            if (glm::distance(a->object().position(), a->m_syncedPosition) > 1e-4f) {
+                m_world->warp(a->m_id, a->object().position());
+                a->object().setPosition(m_world->position(a->m_id));
+                a->m_syncedPosition = a->object().position();
+            }
             a->m_syncedVersion = a->object().poseVersion();
         }
     }
@@ -200,6 +211,7 @@ void NavModule::navigationStep(float dt) {
         if (v == Vec3(0)) continue;  // a halted agent neither moves nor turns its object
         o.setPosition(m_world->position(a->m_id));
         if (a->updateRotation) o.setRotation(quatFromEuler({0, m_world->yaw(a->m_id), 0}));
+        a->m_syncedPosition = o.position();
         a->m_syncedVersion = o.poseVersion();
     }
     std::erase_if(m_agents, [](const Ref<NavAgent>& r) { return !r; });
@@ -249,6 +261,7 @@ bool NavAgent::isStopped() const { return m_id && NAV_WORLD().isStopped(m_id); }
 bool NavAgent::warp(const Vec3& pos) {
     if (!m_id || !NAV_WORLD().warp(m_id, pos)) return false;
     object().setPosition(NAV_WORLD().position(m_id));
+    m_syncedPosition = object().position();
     m_syncedVersion = object().poseVersion();
     return true;
 }
@@ -270,6 +283,7 @@ void NavObstacle::place(NavWorld& w) {
     const SceneObject& o = object();
     const Vec3 s = glm::abs(size * o.lossyScale());
     const NavObstacleMode mode = carve ? NavObstacleMode::Carve : NavObstacleMode::Steer;
+    m_placedCarve = carve;
     if (shape == "cylinder")
         m_id = w.addCylinderObstacle(o.transformPoint(center), s.x * 0.5f, s.y, mode);
     else

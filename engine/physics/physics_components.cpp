@@ -158,11 +158,19 @@ void Body::setKinematic(bool k) {
     isKinematic = k;
     if (!m_id) return;
     physics(engine()).syncTransforms();
-    BODY_WORLD().setKinematic(m_id, k);
+    applyFields();
 }
 void Body::setUseGravity(bool use) {
     useGravity = use;
-    if (m_id) BODY_WORLD().setUseGravity(m_id, use);
+    applyFields();
+}
+void Body::applyFields() {
+    if (!m_id) return;
+    PhysicsWorld& w = BODY_WORLD();
+    if (isKinematic != m_applied.isKinematic) w.setKinematic(m_id, isKinematic);
+    if (useGravity != m_applied.useGravity) w.setUseGravity(m_id, useGravity);
+    if (mass != m_applied.mass) w.setMass(m_id, mass);
+    m_applied = {mass, drag, angularDrag, useGravity, isKinematic};
 }
 bool Body::isSleeping() const { return m_id && BODY_WORLD().isSleeping(m_id); }
 void Body::wakeUp() {
@@ -305,6 +313,7 @@ void PhysicsModule::registerBody(Body& b) {
     d.useGravity = b.useGravity;
     d.userData = packHandle(b);
     b.m_id = m_world->createBody(d);
+    b.m_applied = {b.mass, b.drag, b.angularDrag, b.useGravity, b.isKinematic};
     b.m_syncedVersion = o.poseVersion();
     m_bodies.push_back(&b);
     m_syncedEpoch = 0;
@@ -509,6 +518,7 @@ void PhysicsModule::dispatchEvents() {
 }
 
 void PhysicsModule::physicsStep(float dt) {
+    for (Body* b : m_bodies) b->applyFields();  // public fields written since the last step take effect
     syncTransforms();
     m_world->step(dt);
     writeBack();

@@ -111,3 +111,31 @@ TEST(Navigation, SamplingOnTheMesh) {
         EXPECT_TRUE(navigation(r.e).samplePosition(*q, 0.5f));
     }
 }
+
+TEST(Navigation, TurningTheObjectKeepsThePathAndSpeedZeroResumes) {
+    Rooms r;
+    NavAgent* a = r.agent({-8, 0, 4});
+    ASSERT_TRUE(a->setDestination({8, 0, 4}));
+    runFrames(r.e, 20);
+    a->object().setRotation(quatFromEuler({0, 45, 0}));  // a turn written by code is no warp
+    runFrames(r.e, 1);
+    EXPECT_TRUE(a->hasPath());
+    a->speed = 0;  // held a while at speed 0, then walking again reaches the same goal
+    runFrames(r.e, 10);
+    EXPECT_EQ(a->velocity(), Vec3(0));
+    a->speed = 3.5f;
+    runFrames(r.e, 400);
+    EXPECT_LT(glm::distance(a->object().position() * Vec3(1, 0, 1), Vec3(8, 0, 4)), 0.3f);
+}
+
+TEST(Navigation, SwitchingCarvingOnAnEnabledObstacleTakesEffect) {
+    Rooms r;
+    auto* ob = r.door->getComponent<NavObstacle>();
+    ob->carve = false;
+    ob->setEnabled(true);
+    runFrames(r.e, 1);
+    EXPECT_EQ(navigation(r.e).findPath({-8, 0, 0}, {8, 0, 0}).status, NavPathStatus::Complete) << "steered, not cut";
+    ob->carve = true;
+    runFrames(r.e, 1);
+    EXPECT_EQ(navigation(r.e).findPath({-8, 0, 0}, {8, 0, 0}).status, NavPathStatus::Partial);
+}

@@ -171,3 +171,22 @@ TEST(Physics, HingeDoorSwingsWithinLimits) {
     EXPECT_LE(std::abs(h->angle()), 62.0f);
     EXPECT_GE(std::abs(h->angle()), 45.0f);
 }
+
+TEST(Physics, BodyFieldsWrittenAfterEnableTakeEffectAtTheNextStep) {
+    World w;
+    SceneObject& o = w.box("Door", {0, 2, 0}, {1, 2, 0.1f});
+    auto* b = o.addComponent<Body>();
+    b->isKinematic = true;  // written as a field, not through setKinematic
+    w.e.frame(0.02);
+    for (int i = 0; i < 50; ++i) w.e.frame(0.02);
+    auto hit = physics(w.e).raycast({0, 2, -2}, {0, 0, 1}, 4);
+    ASSERT_TRUE(hit) << "a kinematic body stays where its transform is";
+    EXPECT_EQ(hit->object, &o);
+    b->isKinematic = false;
+    b->useGravity = false;
+    for (int i = 0; i < 50; ++i) w.e.frame(0.02);
+    EXPECT_NEAR(o.position().y, 2, 1e-3) << "dynamic without gravity: it floats";
+    b->useGravity = true;
+    for (int i = 0; i < 50; ++i) w.e.frame(0.02);
+    EXPECT_LT(o.position().y, 1.0f);
+}

@@ -293,3 +293,29 @@ TEST_F(SettingsStoreTest, FailedWriteLogsStaysDirtyAndRetries) {
         fs::remove_all(folder);
     }
 }
+
+TEST_F(SettingsStoreTest, BadEntriesAreCopiedAsideOnceThenTheCleanStoreIsSaved) {
+    writeAll(file_, R"({"good": 3, "half": 1.5})");
+    {
+        SettingsStore s;
+        EXPECT_FALSE(s.open(file_));
+        EXPECT_TRUE(s.isDirty());
+    }  // saved clean at exit
+    EXPECT_TRUE(fs::exists(file_.string() + ".corrupt"));
+    SettingsStore again;
+    EXPECT_TRUE(again.open(file_));
+    EXPECT_EQ(again.getInt("good"), 3);
+    EXPECT_FALSE(fs::exists(file_.string() + ".corrupt.1")) << "no new copy on every start";
+}
+
+TEST_F(SettingsStoreTest, FirstLayoutFilesAreReadAndSavedFlat) {
+    writeAll(file_, R"({"version": 1, "ints": {"DiffData": 3}, "strings": {"beforeTime": "12"}})");
+    {
+        SettingsStore s;
+        EXPECT_TRUE(s.open(file_));
+        EXPECT_EQ(s.getInt("DiffData"), 3);
+        EXPECT_EQ(s.getString("beforeTime"), "12");
+    }
+    EXPECT_EQ(nlohmann::json::parse(readAll(file_)), nlohmann::json::parse(R"({"DiffData": 3, "beforeTime": "12"})"));
+    EXPECT_FALSE(fs::exists(file_.string() + ".corrupt"));
+}

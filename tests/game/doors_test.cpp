@@ -412,7 +412,7 @@ TEST(DoorControllers, AClipTheDoorDoesNotHoldIsIgnored) {
 // The box turns with the door: a ray that met the shut door passes the open one and meets it
 // again once shut. Off for now: the physics module loses a kinematic body from ray casts once
 // it has rested for a second or so (tests/engine has no case for it yet); turn it on with the fix.
-TEST(DoorControllers, DISABLED_RaysSeeTheDoorWhereItsClipPutsIt) {
+TEST(DoorControllers, RaysSeeTheDoorWhereItsClipPutsIt) {
     DoorRig rig;
     rig.make<OpenCloseDoors>("innerdoorClosed", {"InnerdoorOpen", "InnerdoorClose"});
     auto cast = [&] { return physics(rig.e).raycast({0.8f, 1, -2}, {0, 0, 1}, 4); };

@@ -58,6 +58,7 @@ private:
     NavAgentId m_id;
     NavAgentParams m_applied;
     uint64_t m_syncedVersion = 0;
+    Vec3 m_syncedPosition{0};  // where the navigation phase last put the object
 };
 
 /// A box or upright cylinder that agents go around: carving cuts it out of the mesh (closed
@@ -79,6 +80,7 @@ private:
     void place(NavWorld& w);
     NavObstacleId m_id;
     uint64_t m_syncedVersion = 0;
+    bool m_placedCarve = true;  // the mode it was added with
 };
 
 class NavModule : public EngineModule {

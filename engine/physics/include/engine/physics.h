@@ -133,8 +133,14 @@ public:
 private:
     friend class PhysicsModule;
     friend class Collider;
+    /// Pushes field changes made since the last step (isKinematic, useGravity, mass, drag).
+    void applyFields();
     BodyId m_id;
     uint64_t m_syncedVersion = 0;
+    struct Applied {
+        float mass, drag, angularDrag;
+        bool useGravity, isKinematic;
+    } m_applied{};
 };
 
 /// A hinge between this object's body and the world or another body. Anchor and axis are in
