@@ -1,7 +1,8 @@
 // Frame cost of the desktop renderer: 2,000 primitives, 8 lights and a full UI at 1280×720.
 // Our CPU work (culling, sorting, instance and UI vertex data) is reported apart from the GL
 // calls and the swap, where the driver (Mesa llvmpipe under Xvfb here) does the drawing.
-// Goal: at least 60 frames a second.
+// Goal: at least 60 frames a second. Arguments: [frames] [quality level]; BENCH_GLES=1 for the
+// GLES 3.0 context, BENCH_SCREENSHOT=FILE to save the last frame.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -187,9 +188,17 @@ int main(int argc, char** argv) {
         submit.push_back(last.submitMs);
         present.push_back(last.presentMs);
     }
+    // BENCH_SCREENSHOT=FILE keeps the last frame, to compare pictures across renderer changes.
+    if (const char* shot = std::getenv("BENCH_SCREENSHOT"); shot && *shot) {
+        p->requestCapture();
+        p->pollEvents();
+        e.frame(1.0 / 60);
+        p->capture().savePng(shot);
+    }
     std::printf("bench_render: %s, 1280x720, %d frames\n", p->contextDescription().c_str(), frames);
-    std::printf("  scene: %d renderers visible, %d culled, %d lights, %d draw calls, %d UI triangles\n",
-                last.visibleRenderers, last.culledRenderers, last.lightsUsed, last.drawCalls, last.uiTriangles);
+    std::printf("  scene: %d renderers visible, %d culled, %d lights, %d draw calls, %d mesh triangles, %d UI triangles\n",
+                last.visibleRenderers, last.culledRenderers, last.lightsUsed, last.drawCalls, last.sceneTriangles,
+                last.uiTriangles);
     std::printf("  frame      median %7.3f ms  mean %7.3f ms  -> %.1f frames/s (goal >= 60)\n", median(total), mean(total),
                 1000.0 / mean(total));
     std::printf("  our build  median %7.3f ms  (culling, sorting, instance and UI data)\n", median(build));

@@ -20,6 +20,7 @@ using SteadyClock = std::chrono::steady_clock;
 double msSince(SteadyClock::time_point t) { return std::chrono::duration<double, std::milli>(SteadyClock::now() - t).count(); }
 
 constexpr int kMaxLights = 8;
+constexpr float kMaxLodErrorPixels = 0.5f;
 
 const char* kFogFunction = R"(
 uniform int u_fogMode;     // 0 off, 1 linear, 2 exponential, 3 exponential squared
@@ -194,6 +195,28 @@ SceneRenderer::SceneRenderer(bool gles, gl::TextureCache& textures) : m_gles(gle
             const Vec2 t = i < md->uvs.size() ? md->uvs[i] : Vec2(0);
             verts.insert(verts.end(), {p.x, p.y, p.z, n.x, n.y, n.z, t.x, t.y});
         }
+        // Coarser levels get their own copy of just the vertices they use, so the driver (which
+        // may shade every vertex in a draw's index range) never touches the full mesh for them.
+        g.lods = buildMeshLods(*md);
+        std::vector<uint32_t> indices;
+        for (size_t li = 0; li < g.lods.size(); ++li) {
+            const MeshLod& l = g.lods[li];
+            g.levels.push_back({indices.size() * sizeof(uint32_t), static_cast<GLsizei>(l.indices.size())});
+            if (li == 0) {
+                indices.insert(indices.end(), l.indices.begin(), l.indices.end());
+                continue;
+            }
+            std::vector<uint32_t> remap(md->positions.size(), UINT32_MAX);
+            for (uint32_t v : l.indices) {
+                if (remap[v] == UINT32_MAX) {
+                    remap[v] = static_cast<uint32_t>(verts.size() / 8);
+                    float vertex[8];
+                    std::copy_n(verts.begin() + static_cast<std::ptrdiff_t>(v) * 8, 8, vertex);
+                    verts.insert(verts.end(), vertex, vertex + 8);
+                }
+                indices.push_back(remap[v]);
+            }
+        }
         glGenVertexArrays(1, &g.vao);
         glBindVertexArray(g.vao);
         glGenBuffers(1, &g.vbo);
@@ -207,15 +230,14 @@ SceneRenderer::SceneRenderer(bool gles, gl::TextureCache& textures) : m_gles(gle
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(24));
         glGenBuffers(1, &g.ibo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(md->indices.size() * sizeof(uint32_t)),
-                     md->indices.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                     GL_STATIC_DRAW);
         glBindBuffer(GL_ARRAY_BUFFER, m_instanceVbo);
         for (GLuint a = 3; a <= 8; ++a) {
             glEnableVertexAttribArray(a);
             glVertexAttribDivisor(a, 1);
         }
         glBindVertexArray(0);
-        g.indexCount = static_cast<GLsizei>(md->indices.size());
         g.boundsCentre = (md->boundsMin + md->boundsMax) * 0.5f;
         g.boundsRadius = glm::length(md->boundsMax - md->boundsMin) * 0.5f;
         m_meshes.push_back(g);
@@ -321,6 +343,7 @@ void SceneRenderer::drawCamera(Engine& e, Camera& cam, int w, int h, bool first,
     stats.lightsUsed = lightCount;
 
     // --- draw list: visible renderers with their material's batch key
+    const float pixelsPerUnit = cam.projectionMatrix()[1][1] * static_cast<float>(h) * 0.5f;  // at distance 1
     m_items.clear();
     m_instances.clear();
     const std::shared_ptr<Material> fallback = std::make_shared<Material>();
@@ -357,9 +380,15 @@ void SceneRenderer::drawCamera(Engine& e, Camera& cam, int w, int h, bool first,
         std::copy_n(col, 4, inst.color);
         const float st[4] = {mat->textureScale.x, mat->textureScale.y, mat->textureOffset.x, mat->textureOffset.y};
         std::copy_n(st, 4, inst.uvst);
+        // Far and small objects draw a coarser level of their mesh, never off by more than a
+        // fraction of a pixel.
+        const float dist = glm::length(centre - camPos);
+        const float nearest = std::max(dist - g.boundsRadius * maxScale, cam.nearClip);
+        const int lod = pickMeshLod(g.lods, pixelsPerUnit * maxScale / nearest, kMaxLodErrorPixels);
         const uint64_t key = (static_cast<uint64_t>(transparent) << 63) | (static_cast<uint64_t>(tex) << 16) |
-                             (static_cast<uint64_t>(mesh) << 1) | static_cast<uint64_t>(unlit);
-        m_items.push_back({key, glm::length(centre - camPos), mesh, tex, unlit});
+                             (static_cast<uint64_t>(mesh) << 4) | (static_cast<uint64_t>(lod) << 1) |
+                             static_cast<uint64_t>(unlit);
+        m_items.push_back({key, dist, mesh, lod, tex, unlit});
         m_instances.push_back(inst);
     }
     // Opaque: by batch, near to far inside a batch (early depth rejects more). Transparent: far
@@ -385,7 +414,7 @@ void SceneRenderer::drawCamera(Engine& e, Camera& cam, int w, int h, bool first,
             ++m_batches.back().count;
         } else {
             if (transparent && (i == 0 || !(m_items[order[i - 1]].key >> 63))) firstTransparentBatch = m_batches.size();
-            m_batches.push_back({it.mesh, it.texture, it.unlit, static_cast<int>(i), 1});
+            m_batches.push_back({it.mesh, it.lod, it.texture, it.unlit, static_cast<int>(i), 1});
         }
     }
     if (order.empty() || !(m_items[order.back()].key >> 63)) firstTransparentBatch = m_batches.size();
@@ -457,8 +486,10 @@ void SceneRenderer::drawCamera(Engine& e, Camera& cam, int w, int h, bool first,
         if (static_cast<int>(bt.unlit) != unlitState) glUniform1i(u.unlit, unlitState = bt.unlit);
         const MeshGpu& g = m_meshes[static_cast<size_t>(bt.mesh)];
         bindInstances(g, bt.first);
-        glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, bt.count);
+        const MeshGpu::Level& lv = g.levels[static_cast<size_t>(bt.lod)];
+        glDrawElementsInstanced(GL_TRIANGLES, lv.indexCount, GL_UNSIGNED_INT, reinterpret_cast<void*>(lv.offset), bt.count);
         ++stats.drawCalls;
+        stats.sceneTriangles += lv.indexCount / 3 * bt.count;
     }
     glBindVertexArray(0);
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/mesh_lod.h"
 #include "engine/platform.h"
 #include "gl_util.h"
 
@@ -25,14 +26,19 @@ public:
 private:
     struct MeshGpu {
         GLuint vao = 0, vbo = 0, ibo = 0;
-        GLsizei indexCount = 0;
+        struct Level {
+            size_t offset;  // bytes into ibo
+            GLsizei indexCount;
+        };
+        std::vector<Level> levels;  // 0 full detail, then fewer triangles for far objects
+        std::vector<MeshLod> lods;
         Vec3 boundsCentre{0};
         float boundsRadius = 0;
     };
     struct Item {
         uint64_t key;  // mesh, texture, lighting: equal keys share one instanced draw
         float depth;   // distance from the camera (transparent items sort on it)
-        int mesh;
+        int mesh, lod;
         GLuint texture;
         bool unlit;
     };
@@ -42,7 +48,7 @@ private:
         float uvst[4];
     };
     struct Batch {
-        int mesh;
+        int mesh, lod;
         GLuint texture;
         bool unlit;
         int first, count;

@@ -12,6 +12,8 @@
 #include "engine/audio_source.h"
 #include "engine/camera.h"
 #include "engine/engine.h"
+#include "engine/mesh_lod.h"
+#include "engine/primitives.h"
 #include "engine/platform.h"
 #include "engine/render.h"
 #include "engine/sim_modules.h"
@@ -287,5 +289,74 @@ INSTANTIATE_TEST_SUITE_P(Ears, LoopbackSound,
                          ::testing::Values(EarCase{"right", {4, 0, 0}, 1}, EarCase{"left", {-4, 0, 0}, 0},
                                            EarCase{"ahead", {0, 0, 4}, -1}),
                          [](const ::testing::TestParamInfo<EarCase>& i) { return std::string(i.param.what); });
+
+}  // namespace
+
+// --- levels of detail ---------------------------------------------------------------------------
+
+namespace {
+
+TEST(MeshLod, RoundPrimitivesGetCoarserLevelsWithGrowingError) {
+    for (const char* name : {"sphere", "capsule", "cylinder"}) {
+        const MeshData* m = primitiveMesh(name);
+        ASSERT_NE(m, nullptr);
+        const std::vector<MeshLod> lods = buildMeshLods(*m);
+        ASSERT_GE(lods.size(), 3u) << name;
+        EXPECT_EQ(lods[0].indices, m->indices) << name;
+        EXPECT_EQ(lods[0].error, 0.0f);
+        for (size_t i = 1; i < lods.size(); ++i) {
+            EXPECT_LT(lods[i].indices.size(), lods[i - 1].indices.size()) << name << " level " << i;
+            EXPECT_GT(lods[i].error, lods[i - 1].error) << name << " level " << i;
+            EXPECT_LT(lods[i].error, 0.1f) << name << " stays close to its shape";
+            EXPECT_EQ(lods[i].indices.size() % 3, 0u);
+            for (uint32_t v : lods[i].indices) ASSERT_LT(v, m->positions.size());
+        }
+    }
+}
+
+TEST(MeshLod, CoarseSphereKeepsItsOutlineAndWinding) {
+    const MeshData* m = primitiveMesh("sphere");
+    const std::vector<MeshLod> lods = buildMeshLods(*m);
+    const MeshLod& coarse = lods.back();
+    float fullWinding = 0;  // the sign of (normal · outward) the full mesh's triangles have
+    for (size_t t = 0; t + 2 < m->indices.size() && fullWinding == 0; t += 3) {
+        const Vec3 a = m->positions[m->indices[t]], b = m->positions[m->indices[t + 1]], c = m->positions[m->indices[t + 2]];
+        const Vec3 n = glm::cross(b - a, c - a);
+        if (glm::length(n) > 1e-6f) fullWinding = glm::dot(n, a + b + c) > 0 ? 1.0f : -1.0f;
+    }
+    ASSERT_NE(fullWinding, 0.0f);
+    Vec3 lo(1e9f), hi(-1e9f);
+    for (size_t t = 0; t + 2 < coarse.indices.size(); t += 3) {
+        const Vec3 a = m->positions[coarse.indices[t]], b = m->positions[coarse.indices[t + 1]],
+                   c = m->positions[coarse.indices[t + 2]];
+        for (const Vec3& p : {a, b, c}) {
+            EXPECT_NEAR(glm::length(p), 0.5f, 1e-4f) << "only the sphere's own vertices";
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+        }
+        // Triangles wind like the full mesh's (skip the slivers at the poles).
+        const Vec3 n = glm::cross(b - a, c - a);
+        if (glm::length(n) > 1e-6f) {
+            EXPECT_GT(glm::dot(n, a + b + c) * fullWinding, 0.0f) << "triangle " << t / 3;
+        }
+    }
+    EXPECT_NEAR(hi.y - lo.y, 1.0f, 1e-4f) << "poles kept";
+    EXPECT_GT(hi.x - lo.x, 1.0f - 4 * coarse.error) << "within its error on both sides and both directions";
+}
+
+TEST(MeshLod, FlatPrimitivesKeepOneLevelAndPickingFollowsScreenSize) {
+    EXPECT_EQ(buildMeshLods(*primitiveMesh("box")).size(), 1u);
+    EXPECT_EQ(buildMeshLods(*primitiveMesh("stairs")).size(), 1u);
+    const std::vector<MeshLod> lods = buildMeshLods(*primitiveMesh("sphere"));
+    EXPECT_EQ(pickMeshLod(lods, 2000.0f, 0.5f), 0) << "close up: full detail";
+    EXPECT_EQ(pickMeshLod(lods, 1.0f, 0.5f), static_cast<int>(lods.size()) - 1) << "a speck: the coarsest";
+    int last = 0;
+    for (float ppu : {400.0f, 200.0f, 100.0f, 50.0f, 25.0f, 10.0f}) {
+        const int l = pickMeshLod(lods, ppu, 0.5f);
+        EXPECT_GE(l, last) << "smaller on screen, never finer";
+        EXPECT_LE(lods[static_cast<size_t>(l)].error * ppu, 0.5f);
+        last = l;
+    }
+}
 
 }  // namespace

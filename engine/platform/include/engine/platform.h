@@ -32,6 +32,7 @@ struct RenderStats {
     double submitMs = 0;   // GL calls: uploads, state, draws, blits
     double presentMs = 0;  // swap (where the driver finishes the frame)
     int drawCalls = 0;
+    int sceneTriangles = 0;  // mesh triangles sent to the GPU (after culling and level of detail)
     int visibleRenderers = 0;
     int culledRenderers = 0;
     int lightsUsed = 0;
