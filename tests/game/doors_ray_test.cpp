@@ -18,16 +18,11 @@
 #include "player/PlayerWindowController.h"
 #include "player/playerCrawl.h"
 #include "player/playerInBeartrap.h"
+#include "game/test_content.h"
 
 using namespace eng;
 
 namespace {
-
-EngineConfig contentConfig() {
-    EngineConfig c;
-    c.contentRoot = std::string(FIVEDAYS_SOURCE_DIR) + "/content";
-    return c;
-}
 
 struct RayRig {
     Engine e{contentConfig()};

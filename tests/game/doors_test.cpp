@@ -20,16 +20,11 @@
 #include "engine/settings_store.h"
 #include "engine/sim_modules.h"
 #include "items/camLampBlink.h"
+#include "game/test_content.h"
 
 using namespace eng;
 
 namespace {
-
-EngineConfig contentConfig() {
-    EngineConfig c;
-    c.contentRoot = std::string(FIVEDAYS_SOURCE_DIR) + "/content";
-    return c;
-}
 
 // One door under a fixed frame: a kinematic body turned (or slid) by its own clips, carrying
 // the tag, the box, the clips, the controller, an obstacle and a sound source.
