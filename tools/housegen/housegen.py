@@ -281,7 +281,15 @@ def door_slot(name, level, axis, at, along, family="inner", width=DOOR_W - 0.1, 
             obj("trigger", center, comps=[c_box((width, height, 1.2), trigger=True)], layer=8)]
     plan(level, "door", name, along if axis == "x" else at, at if axis == "x" else along,
          width if axis == "x" else 0.12, 0.12 if axis == "x" else width)
-    return obj(name, pos, rot=rot, comps=comps, children=kids, tag=tag or DOOR_FAMILIES[family], active=active)
+    return hinged(name, pos, rot, comps=comps, children=kids, tag=tag or DOOR_FAMILIES[family], active=active)
+
+
+def hinged(name, pos, rot, **door):
+    """A moving front under a fixed frame: the frame carries the place and the turn in the wall,
+    the front sits at the frame's origin unturned, so its clips (which write its own local
+    rotation or position from zero) swing it about its hinge or slide it out of its carcass."""
+    moving = obj(name, (0, 0, 0), **door)
+    return obj(name + "Frame", pos, rot=rot, children=[moving])
 
 
 def cabinet_door(name, pos, size, tag, material="door_wood", yaw=0, plan_level=None, plan_xz=None):
@@ -291,15 +299,15 @@ def cabinet_door(name, pos, size, tag, material="door_wood", yaw=0, plan_level=N
     center = (w / 2, h / 2, 0)
     if plan_level:
         plan(plan_level, "fixture", name, plan_xz[0], plan_xz[1])
-    return obj(name, pos, rot=(0, yaw, 0), tag=tag,
-               comps=[c_kinematic(), c_box((w, h, t), center)],
-               children=[obj("panel", center, scale=(w, h, t), comps=[c_render("box", material)])])
+    return hinged(name, pos, (0, yaw, 0), tag=tag,
+                  comps=[c_kinematic(), c_box((w, h, t), center)],
+                  children=[obj("panel", center, scale=(w, h, t), comps=[c_render("box", material)])])
 
 
 def drawer(name, pos, tag, yaw=0, level="G"):
     plan(level, "fixture", name, pos[0], pos[2])
-    return obj(name, pos, rot=(0, yaw, 0), tag=tag,
-               comps=[c_kinematic(), c_box((0.7, 0.22, 0.5), (0, 0, -0.22))],
+    return hinged(name, pos, (0, yaw, 0), tag=tag,
+                  comps=[c_kinematic(), c_box((0.7, 0.22, 0.5), (0, 0, -0.22))],
                children=[obj("front", (0, 0, 0.02), scale=(0.72, 0.24, 0.04), comps=[c_render("box", "door_wood")])])
 
 
