@@ -114,6 +114,11 @@ def wire(path_of):
 
     # Doors, cabinet fronts and drawers: each moves by its own clips, its controller follows them.
     doors(add, P)
+    # Nothing opens the old swing doors for her, so while shut they cut their doorway out of her
+    # way and she walks round through the hall.
+    for d in ("oldDoor", "oldDoorLeft"):
+        add(P(d), {"type": "NavObstacle", "shape": "box", "center": [0.525, 1.475, 0], "size": [1.05, 2.95, 0.3],
+                   "carve": True})
 
     # The enemy: switched on by the morning when control is handed back.
     vorla(add, P, cam)

@@ -278,7 +278,9 @@ def door_slot(name, level, axis, at, along, family="inner", width=DOOR_W - 0.1, 
                       "size": vec((width, height, t)), "carve": False})
     kids = [obj("panel", center, scale=(width, height, t), comps=[c_render("box", material)]),
             obj("handle", (width - 0.12, 1.3, 0.07), scale=(0.05, 0.05, 0.12), comps=[c_render("sphere", "metal")]),
-            obj("trigger", center, comps=[c_box((width, height, 1.2), trigger=True)], layer=8)]
+            # The sweep volume reaches knee height only: the player's capsule stands in it, while
+            # the enemy's door probe (at her chest) passes over it to the leaf itself.
+            obj("trigger", (width / 2, 0.5, 0), comps=[c_box((width, 1.0, 1.2), trigger=True)], layer=8)]
     plan(level, "door", name, along if axis == "x" else at, at if axis == "x" else along,
          width if axis == "x" else 0.12, 0.12 if axis == "x" else width)
     return hinged(name, pos, rot, comps=comps, children=kids, tag=tag or DOOR_FAMILIES[family], active=active)
