@@ -60,6 +60,33 @@ bool Bot::tap(const std::string& buttonPath) {
 
 SceneObject* Bot::player() const { return m_engine.find("Player"); }
 
+namespace {
+// Signed angle from the body's forward to the target, about +Y (positive: turn right).
+float headingError(const SceneObject& p, const Vec3& target) {
+    Vec3 to = target - p.position();
+    const Vec3 f = p.forward();
+    return std::atan2(f.z * to.x - f.x * to.z, f.x * to.x + f.z * to.z) * kRad2Deg;
+}
+}  // namespace
+
+bool Bot::face(const Vec3& target, float toleranceDeg, double maxSeconds) {
+    stick(0, 0);
+    for (double t = 0; t < maxSeconds; t += kDt) {
+        SceneObject* p = player();
+        if (!p) return false;
+        const float err = headingError(*p, target);
+        if (std::fabs(err) <= toleranceDeg) {
+            look(0);
+            frame();
+            return true;
+        }
+        look(std::clamp(err * 0.2f, -3.0f, 3.0f));
+        frame();
+    }
+    look(0);
+    return false;
+}
+
 bool Bot::walkTo(const Vec3& target, float radius, double maxSeconds) {
     for (double t = 0; t < maxSeconds; t += kDt) {
         SceneObject* p = player();

@@ -38,6 +38,10 @@ public:
     /// stick; true once within `radius` (horizontal distance).
     bool walkTo(const eng::Vec3& target, float radius, double maxSeconds);
 
+    /// Turns the player on the spot (look axis only) until it faces the point within
+    /// `toleranceDeg` degrees; true once it does.
+    bool face(const eng::Vec3& target, float toleranceDeg, double maxSeconds);
+
     eng::SceneObject* player() const;
 
     static constexpr double kDt = 0.02;

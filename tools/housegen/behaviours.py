@@ -54,7 +54,6 @@ def wire(path_of):
          "headBobAnimHolder": cam, "soundHolder": "ljudHolder", "FallsoundHolder": "Player/fallSoundHolder",
          "vorla": "VorlaParent", "Player": "Player", "checkGround": "Player/checkGround"},
         {"type": "playerCaught", "player": "Player", "footstepScriptHolder": cam},
-        {"type": "openDoors"},
         {"type": "pushRigidbody"},
         {"type": "playerResetFloor", "player": "Player", "playerResetPos": P("playerResetPos")})
     add(cam,
@@ -103,7 +102,112 @@ def wire(path_of):
          "SoundOut": "SoundOut", "SoundIn": "SoundIn", "PlayerOutPos": P("PlayerOutPos"),
          "PlayerInPos": P("PlayerInPos"), "crouchButton": "Canvas/crouchButton"})
 
+    # The player's hand on doors and fixtures: the ray from the camera, the open button.
+    add("Player", {"type": "openDoors", "vorla": "VorlaParent", "openDoorButton": "Canvas/openDoorButton",
+                   "doorRay": cam + "/doorOpener", "footstepScriptHolder": cam, "doorLocked": "ping",
+                   "doorLockedLjud": "ping", "switchOnOff": "ping", "bastuBomNer": "door_creak",
+                   "bastuSpak": P("bastuSpak"), "bastuBom": P("bastuBom"), "bastuDoor": P("bastuDoor"),
+                   "bastuDoorCarv": P("bastuDoorCarv"), "checkPcrouch": "Canvas/crouchButton",
+                   "winController": P("jumpWindow"), "bloodScreenHolder": "Canvas/bloodscreen"})
+    add("Canvas/openDoorButton",
+        {"type": "pressOpenDoor", "doorScriptHolder": "Player", "btn1": "Canvas/openDoorButton"})
+
+    # Doors, cabinet fronts and drawers: each moves by its own clips, its controller follows them.
+    doors(add, P)
+    # Nothing opens the old swing doors for her, so while shut they cut their doorway out of her
+    # way and she walks round through the hall.
+    for d in ("oldDoor", "oldDoorLeft"):
+        add(P(d), {"type": "NavObstacle", "shape": "box", "center": [0.525, 1.475, 0], "size": [1.05, 2.95, 0.3],
+                   "carve": True})
+
     # The enemy: switched on by the morning when control is handed back.
-    add("VorlaParent", {"type": "EnemyAIVorla", "enabled": False})
-    add("VorlaParent/VorlaEye", {"type": "EnemyEye"})
+    vorla(add, P, cam)
     return extras
+
+
+DOOR_SOUNDS = {"doorOpen": "door_creak", "doorClose": "door_creak", "doorLockedLjud": "ping",
+               "doorUnLockedLjud": "ping"}
+FRONT_SOUNDS = {"doorLjud": "door_creak", "doorLjud2": "door_creak"}
+DRAWER_SOUNDS = {"LodaUt": "bed_creak", "LodaIn": "bed_creak"}
+
+INNER = ["InnerdoorOpen", "InnerdoorClose", "InnerdoorLocked"]
+SMALL = ["SmallDoorOpen", "SmallDoorClose", "SmallDoorLocked"]
+
+# name: (controller, clips, sounds, swing door with an obstacle)
+DOORS = dict(
+    [(d, ("OpenCloseDoors", INNER, DOOR_SOUNDS, True)) for d in ("door1", "door2", "door3", "door4", "bastuDoor")]
+    + [(d, ("OpenCloseSmallDoors", SMALL, DOOR_SOUNDS, True)) for d in ("door5", "door6", "door10")]
+    + [("vindDoor", ("OpenCloseDoorVind", INNER, DOOR_SOUNDS, True)),
+       ("backDoor", ("OpenCloseBackdoor", ["BackDoorOpen", "BackDoorClose", "BackDoorLocked", "InnerdoorClose"],
+                     DOOR_SOUNDS, True))]
+    + [(d, ("OpenCloseGarde1", ["Garde1Open", "Garde1Close"], FRONT_SOUNDS, False))
+       for d in ("door7", "door8", "door9")]
+    + [("kitchenDoor%d" % i, ("OpenCloseKitchenDoor1", ["KitchenDoor1Open", "KitchenDoor1Close"], FRONT_SOUNDS, False))
+       for i in range(1, 5)]
+    + [("kitchenDoor%d" % i, ("OpenCloseKitchenDoor2", ["KitchenDoor2Open", "KitchenDoor2Close"], FRONT_SOUNDS, False))
+       for i in (5, 6)]
+    + [("kylDoor", ("OpenCloseKyl", ["KylOpen", "KylClose"], FRONT_SOUNDS, False)),
+       ("vitrinDoor1", ("openCloseVitrindoorVRL", ["VitrindoorVRLOpen", "VitrindoorVRLClose"], FRONT_SOUNDS, False)),
+       ("vitrinDoor2", ("openCloseVitrindoorVRR", ["VitrindoorVRROpen", "VitrindoorVRRClose"], FRONT_SOUNDS, False)),
+       ("vitrinDoor3", ("openCloseVitrindoorL", ["VitrindoorHallLOpen", "VitrindoorHallLClose"], FRONT_SOUNDS, False)),
+       ("vitrinDoor4", ("openCloseVitrindoorR", ["VitrindoorHallOpen", "VitrindoorHallClose"], FRONT_SOUNDS, False))]
+    + [("loda%d" % i, ("OpenCloseLoda1", ["Loda1Open", "Loda1Close"], DRAWER_SOUNDS, False)) for i in (1, 2, 11, 12)]
+    + [("loda%d" % i, ("OpenCloseLoda2", ["Loda2Open", "Loda2Close"], DRAWER_SOUNDS, False)) for i in range(3, 11)])
+
+# The fields each controller shows (the rest would be refused by the scene check).
+FAMILY_FIELDS = {
+    "OpenCloseDoors": ("Innerdoor", "obs", "doorOpen", "doorClose", "doorLockedLjud", "doorUnLockedLjud"),
+    "OpenCloseSmallDoors": ("Innerdoor", "obs", "doorOpen", "doorClose", "doorLockedLjud"),
+    "OpenCloseDoorVind": ("Innerdoor", "obs", "doorOpen", "doorClose", "doorLockedLjud", "doorUnLockedLjud"),
+    "OpenCloseBackdoor": ("Innerdoor", "doorOpen", "doorClose", "doorLockedLjud", "doorUnLockedLjud"),
+    "OpenCloseGarde1": ("doorLjud", "doorLjud2"),
+    "OpenCloseKitchenDoor1": ("doorLjud",),
+    "OpenCloseKitchenDoor2": ("doorLjud",),
+    "OpenCloseKyl": ("doorLjud",),
+    "openCloseVitrindoorVRL": ("doorLjud",),
+    "openCloseVitrindoorVRR": ("doorLjud",),
+    "openCloseVitrindoorL": ("doorLjud",),
+    "openCloseVitrindoorR": ("doorLjud",),
+    "OpenCloseLoda1": ("LodaUt", "LodaIn"),
+    "OpenCloseLoda2": ("LodaUt", "LodaIn"),
+}
+
+
+def doors(add, P):
+    for name, (controller, clips, sounds, swing) in DOORS.items():
+        path = P(name)
+        fields = {"Innerdoor": path, "obs": path} if swing else {}
+        fields.update(sounds)
+        comp = {"type": controller}
+        comp.update({k: v for k, v in fields.items() if k in FAMILY_FIELDS[controller]})
+        add(path,
+            {"type": "ClipPlayer", "clips": clips, "playAutomatically": False},
+            {"type": "AudioSource", "clip": "door_creak", "volume": 1.0, "loop": False, "playOnAwake": False,
+             "spatialBlend": 1.0},
+            comp)
+
+
+def vorla(add, P, cam):
+    V = "VorlaParent"
+    ai = {"type": "EnemyAIVorla", "enabled": False, "speed": 4, "attackDistance": 1.5,
+          "vorlaEye": V + "/VorlaEye", "vorlaLock": V + "/vorlaLock", "player": "Player", "Player": "Player",
+          "playerPos": cam, "navComponent": V, "animationHolder": V + "/animationHolder",
+          "animH": V + "/animationHolder", "doorRay": V + "/doorRay", "checkGround": V + "/checkGround",
+          "gameController": "GameController", "optionButton": "Canvas/optionButton",
+          "allBedButtons": "Canvas/allBedButtons", "playerHukaKnapp": "Canvas/crouchButton",
+          "bearTrapSP": V + "/bearTrapSP", "vorlaSounds": V + "/vorlaSounds",
+          "vorlaEyeColor": V + "/animationHolder/VorlaEyeColor", "teddyMusicHolder": "teddyMusicHolder",
+          "VorlaHuntMusicHolder": "VorlaHuntMusicHolder", "vorlaCloseTrigger": V + "/vorlaCloseTrigger",
+          "bastuDoor": P("bastuDoor"), "bastuDoorCarv": P("bastuDoorCarv"), "bastuBom": P("bastuBom")}
+    for k in range(1, 17):
+        ai["nav%d" % k] = P("Nav%d" % k)
+    add(V, ai)
+    add(V + "/animationHolder",
+        {"type": "ClipPlayer", "clips": ["idle", "Walk", "Look", "lookBed", "Hit", "arrowHit", "pepperHit"],
+         "playAutomatically": False},
+        {"type": "AudioSource", "clip": "footstep_concrete_1", "volume": 1.0, "loop": False, "playOnAwake": False,
+         "spatialBlend": 1.0},
+        {"type": "VorlaFootstep", "footstepVorla": ["footstep_concrete_1", "footstep_concrete_2"],
+         "footstepGrusVorla": ["footstep_gravel_1", "footstep_gravel_2"]})
+    add(V + "/vorlaSounds", {"type": "VorlaSounds", "Glaugh": ["heartbeat"], "skratt": "heartbeat"})
+    add(V + "/VorlaEye", {"type": "EnemyEye"})

@@ -278,10 +278,20 @@ def door_slot(name, level, axis, at, along, family="inner", width=DOOR_W - 0.1, 
                       "size": vec((width, height, t)), "carve": False})
     kids = [obj("panel", center, scale=(width, height, t), comps=[c_render("box", material)]),
             obj("handle", (width - 0.12, 1.3, 0.07), scale=(0.05, 0.05, 0.12), comps=[c_render("sphere", "metal")]),
-            obj("trigger", center, comps=[c_box((width, height, 1.2), trigger=True)], layer=8)]
+            # The sweep volume reaches knee height only: the player's capsule stands in it, while
+            # the enemy's door probe (at her chest) passes over it to the leaf itself.
+            obj("trigger", (width / 2, 0.5, 0), comps=[c_box((width, 1.0, 1.2), trigger=True)], layer=8)]
     plan(level, "door", name, along if axis == "x" else at, at if axis == "x" else along,
          width if axis == "x" else 0.12, 0.12 if axis == "x" else width)
-    return obj(name, pos, rot=rot, comps=comps, children=kids, tag=tag or DOOR_FAMILIES[family], active=active)
+    return hinged(name, pos, rot, comps=comps, children=kids, tag=tag or DOOR_FAMILIES[family], active=active)
+
+
+def hinged(name, pos, rot, **door):
+    """A moving front under a fixed frame: the frame carries the place and the turn in the wall,
+    the front sits at the frame's origin unturned, so its clips (which write its own local
+    rotation or position from zero) swing it about its hinge or slide it out of its carcass."""
+    moving = obj(name, (0, 0, 0), **door)
+    return obj(name + "Frame", pos, rot=rot, children=[moving])
 
 
 def cabinet_door(name, pos, size, tag, material="door_wood", yaw=0, plan_level=None, plan_xz=None):
@@ -291,15 +301,15 @@ def cabinet_door(name, pos, size, tag, material="door_wood", yaw=0, plan_level=N
     center = (w / 2, h / 2, 0)
     if plan_level:
         plan(plan_level, "fixture", name, plan_xz[0], plan_xz[1])
-    return obj(name, pos, rot=(0, yaw, 0), tag=tag,
-               comps=[c_kinematic(), c_box((w, h, t), center)],
-               children=[obj("panel", center, scale=(w, h, t), comps=[c_render("box", material)])])
+    return hinged(name, pos, (0, yaw, 0), tag=tag,
+                  comps=[c_kinematic(), c_box((w, h, t), center)],
+                  children=[obj("panel", center, scale=(w, h, t), comps=[c_render("box", material)])])
 
 
 def drawer(name, pos, tag, yaw=0, level="G"):
     plan(level, "fixture", name, pos[0], pos[2])
-    return obj(name, pos, rot=(0, yaw, 0), tag=tag,
-               comps=[c_kinematic(), c_box((0.7, 0.22, 0.5), (0, 0, -0.22))],
+    return hinged(name, pos, (0, yaw, 0), tag=tag,
+                  comps=[c_kinematic(), c_box((0.7, 0.22, 0.5), (0, 0, -0.22))],
                children=[obj("front", (0, 0, 0.02), scale=(0.72, 0.24, 0.04), comps=[c_render("box", "door_wood")])])
 
 

@@ -1,0 +1,88 @@
+// After the first morning the enemy patrols the real house: the waypoints she draws lie behind
+// closed doors, and her door probe opens each one in her way.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "enemy/EnemyAIVorla.h"
+#include "scenarios/bot.h"
+
+using namespace eng;
+
+namespace {
+
+const char* const kDoors[] = {"door1", "door2", "door3", "door4", "door5", "door6", "bastuDoor", "door10"};
+
+struct Lap {
+    std::set<std::string> reached;               // waypoints she stood within 5 m of while it was her target
+    std::map<std::string, std::string> closedBefore;  // door -> its tag when she was switched on
+    std::set<std::string> openedOnHerWay;          // doors that went from closed to open near her
+    std::vector<std::string> order;
+    uint64_t hash = 0;
+};
+
+Lap patrol(double seconds) {
+    Lap out;
+    auto e = scenario::startHouse(11);
+    if (!e) return out;
+    scenario::Bot bot(*e);
+    SceneObject* vorla = e->find("VorlaParent");
+    auto* ai = vorla ? vorla->getComponent<EnemyAIVorla>() : nullptr;
+    if (!ai) return out;
+    if (!bot.runUntil([&] { return ai->enabled(); }, 30)) return out;
+    // Her round is watched with the house to herself: the player is taken out of it, so that
+    // nothing but the waypoints and the doors decides where she goes.
+    if (SceneObject* p = bot.player()) p->setActive(false);
+    std::map<std::string, SceneObject*> doors;
+    for (const char* d : kDoors) {
+        doors[d] = e->find(d);
+        if (doors[d]) out.closedBefore[d] = doors[d]->tag();
+    }
+    std::map<std::string, std::string> last = out.closedBefore;
+    for (double t = 0; t < seconds; t += scenario::Bot::kDt) {
+        bot.frame();
+        if (std::getenv("PATROL_TRACE") && static_cast<int>(t / scenario::Bot::kDt) % 100 == 0) {
+            const Vec3 p = vorla->position();
+            std::printf("t=%.0f target=%s pos=(%.1f %.1f %.1f) dw=%.1f door=%d speed=%.1f vel=%.2f\n", t,
+                        ai->target ? ai->target->name().c_str() : "-", p.x, p.y, p.z, ai->distanceWaypoint,
+                        ai->vorlaSeeDoor, ai->navComponent->speed, glm::length(ai->navComponent->velocity()));
+        }
+        if (ai->target && ai->target->name().rfind("Nav", 0) == 0 && ai->distanceWaypoint < 5) {
+            if (out.reached.insert(ai->target->name()).second) out.order.push_back(ai->target->name());
+        }
+        for (auto& [name, d] : doors) {
+            if (!d) continue;
+            const std::string& tag = d->tag();
+            if (tag == last[name]) continue;
+            const float far = glm::distance(d->position(), vorla->position());
+            if (std::getenv("PATROL_TRACE"))
+                std::printf("t=%.1f %s: %s -> %s (she is %.1f m away)\n", t, name.c_str(), last[name].c_str(),
+                            tag.c_str(), far);
+            if (tag.find("Open") != std::string::npos && far < 4) out.openedOnHerWay.insert(name);
+            last[name] = tag;
+        }
+    }
+    out.hash = e->stateHash();
+    return out;
+}
+
+}  // namespace
+
+TEST(PatrolScenario, SheWalksTheHouseAndOpensTheClosedDoorsInHerWay) {
+    const Lap a = patrol(240);
+    // Four minutes take her through several rooms on more than one floor.
+    EXPECT_GE(a.reached.size(), 4u);
+    // The doors in her way were shut when she set out and stood open once she had been by.
+    EXPECT_GE(a.openedOnHerWay.size(), 3u);
+    for (const std::string& d : a.openedOnHerWay)
+        EXPECT_NE(a.closedBefore.at(d).find("Closed"), std::string::npos) << d << " was shut when she set out";
+    const Lap b = patrol(240);
+    EXPECT_EQ(a.order, b.order);
+    EXPECT_EQ(a.openedOnHerWay, b.openedOnHerWay);
+    EXPECT_EQ(a.hash, b.hash) << "the same round twice gives the same state";
+}
