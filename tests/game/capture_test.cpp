@@ -2,6 +2,7 @@
 // bed variant, and what the next morning finds restored, on a small house built in code.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "engine/animation_module.h"
 #include "engine/camera.h"
 #include "engine/clip_player.h"
+#include "engine/physics.h"
 #include "engine/sim_modules.h"
 #include "engine/ui.h"
 #include "items/PickUp.h"
@@ -395,4 +397,236 @@ TEST(Capture, LosingTheLastDayEndsTheGame) {
     rig.seconds(7.3);
     EXPECT_EQ(rig.day->daysCounter, 6);
     EXPECT_TRUE(rig.dead->endSceneRunning3);
+}
+
+// Every door and drawer plays its closing clip in the morning; its state tag stays as it was.
+TEST(Reset, DoorsAndDrawersShowTheirClosingClip) {
+    CaptureRig rig;
+    std::vector<std::pair<std::string, std::string>> expected;
+    for (int i = 1; i <= 10; ++i)
+        expected.push_back({"door" + std::to_string(i), i <= 4 ? "InnerdoorClose"
+                                                       : (i <= 6 || i == 10) ? "SmallDoorClose"
+                                                                             : "Garde1Close"});
+    for (int i = 1; i <= 12; ++i)
+        expected.push_back({"loda" + std::to_string(i), (i <= 2 || i >= 11) ? "Loda1Close" : "Loda2Close"});
+    expected.push_back({"kylDoor", "KylClose"});
+    for (int i = 1; i <= 6; ++i)
+        expected.push_back({"kitchenDoor" + std::to_string(i), i <= 4 ? "KitchenDoor1Close" : "KitchenDoor2Close"});
+    expected.push_back({"vitrinDoor1", "VitrindoorVRLClose"});
+    expected.push_back({"vitrinDoor2", "VitrindoorVRRClose"});
+    expected.push_back({"vitrinDoor3", "VitrindoorHallLClose"});
+    expected.push_back({"vitrinDoor4", "VitrindoorHallClose"});
+    ASSERT_EQ(expected.size(), 33u);
+    for (auto& [name, clipName] : expected) {
+        SceneObject* d = rig.make(name);
+        d->setTag("InnerdoorOpen");
+        // Every door knows every closing clip, so a wrong pairing would play.
+        std::vector<std::string> all;
+        for (auto& [n2, c2] : expected)
+            if (std::find(all.begin(), all.end(), c2) == all.end()) all.push_back(c2);
+        rig.clips(d, all);
+    }
+    rig.doors->door1 = rig.obj["door1"];
+    rig.doors->door2 = rig.obj["door2"];
+    rig.doors->door3 = rig.obj["door3"];
+    rig.doors->door4 = rig.obj["door4"];
+    rig.doors->door5 = rig.obj["door5"];
+    rig.doors->door6 = rig.obj["door6"];
+    rig.doors->door7 = rig.obj["door7"];
+    rig.doors->door8 = rig.obj["door8"];
+    rig.doors->door9 = rig.obj["door9"];
+    rig.doors->door10 = rig.obj["door10"];
+    resetDay::Obj* lodor[] = {&rig.doors->loda1, &rig.doors->loda2,  &rig.doors->loda3,  &rig.doors->loda4,
+                              &rig.doors->loda5, &rig.doors->loda6,  &rig.doors->loda7,  &rig.doors->loda8,
+                              &rig.doors->loda9, &rig.doors->loda10, &rig.doors->loda11, &rig.doors->loda12};
+    for (int i = 0; i < 12; ++i) *lodor[i] = rig.obj["loda" + std::to_string(i + 1)];
+    rig.doors->kylDoor = rig.obj["kylDoor"];
+    resetDay::Obj* kitchen[] = {&rig.doors->kitchenDoor1, &rig.doors->kitchenDoor2, &rig.doors->kitchenDoor3,
+                                &rig.doors->kitchenDoor4, &rig.doors->kitchenDoor5, &rig.doors->kitchenDoor6};
+    for (int i = 0; i < 6; ++i) *kitchen[i] = rig.obj["kitchenDoor" + std::to_string(i + 1)];
+    resetDay::Obj* vitrin[] = {&rig.doors->vitrinDoor1, &rig.doors->vitrinDoor2, &rig.doors->vitrinDoor3,
+                               &rig.doors->vitrinDoor4};
+    for (int i = 0; i < 4; ++i) *vitrin[i] = rig.obj["vitrinDoor" + std::to_string(i + 1)];
+
+    rig.pc->vorlaTakePlayer = true;
+    rig.seconds(7.1);
+    for (auto& [name, clipName] : expected) EXPECT_FALSE(MyHelper::IsPlaying(rig.obj[name], clipName)) << name;
+    rig.seconds(0.2);
+    for (auto& [name, clipName] : expected) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(MyHelper::IsPlaying(rig.obj[name], clipName));
+        int playing = 0;
+        for (auto& [n2, c2] : expected)
+            if (c2 != clipName && MyHelper::IsPlaying(rig.obj[name], c2)) ++playing;
+        EXPECT_EQ(playing, 0);
+        EXPECT_EQ(rig.obj[name]->tag(), "InnerdoorOpen");
+    }
+}
+
+// Knocked-over furniture stands at home again under its plain name; pieces never moved, and
+// bear traps that went off, are handled as the morning expects.
+TEST(Reset, FurnitureAndTrapsAreTidied) {
+    struct Row {
+        const char* piece;     // the plain name
+        bool fallen;           // renamed "(Clone)" by its fall
+        bool templateAndHome;  // both set on the tidy-up
+    };
+    const Row rows[] = {
+        {"LampaVR", true, true},  {"ManikinDoll", true, true}, {"TavlaKitchen", false, true},
+        {"Tallrik2", true, true}, {"WoodenBox", true, false},
+    };
+    CaptureRig rig;
+    std::map<std::string, furnitureControlls::Piece> byName;
+    for (const auto& p : rig.furniture->pieces()) byName[p.name] = p;
+    ASSERT_EQ(rig.furniture->pieces().size(), 26u);
+    std::map<std::string, SceneObject*> placed;
+    int k = 0;
+    for (const Row& r : rows) {
+        ++k;
+        const furnitureControlls::Piece& p = byName.at(r.piece);
+        SceneObject* piece = rig.make(std::string(r.piece) + (r.fallen ? "(Clone)" : ""));
+        piece->setPosition(Vec3(k, 0.1f, -3));  // where it fell (or stands)
+        placed[r.piece] = piece;
+        if (r.templateAndHome) {
+            SceneObject* tmpl = rig.make(std::string("template ") + r.piece);
+            tmpl->setPosition(Vec3(100, 0, 0));
+            SceneObject* home = rig.make(std::string("home ") + r.piece);
+            home->setPositionAndRotation(Vec3(k, 1, 3), quatFromEuler(Vec3(0, 30.0f * k, 0)));
+            *p.furniture = tmpl;
+            *p.home = home;
+        }
+    }
+    SceneObject* trap = rig.make("BearTrap(Clone)");
+    trap->setTag("BearTrapActivated");
+    SceneObject* armed = rig.make("BearTrap armed");
+    armed->setTag("BearTrap");
+
+    rig.pc->vorlaTakePlayer = true;
+    rig.held->havecarKey = true;
+    rig.seconds(7.3);
+    EXPECT_EQ(rig.e.find("BearTrap(Clone)"), nullptr);
+    EXPECT_NE(rig.e.find("BearTrap armed"), nullptr);
+    rig.seconds(3);  // the tidy-up waits half a second after each piece it puts back
+    k = 0;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.piece);
+        ++k;
+        const std::string clone = std::string(r.piece) + "(Clone)";
+        if (!r.fallen) {
+            EXPECT_EQ(rig.e.find(r.piece), placed[r.piece]);  // untouched
+            EXPECT_EQ(placed[r.piece]->position(), Vec3(k, 0.1f, -3));
+            continue;
+        }
+        EXPECT_EQ(rig.e.find(clone), nullptr);
+        SceneObject* back = rig.e.find(r.piece);
+        if (!r.templateAndHome) {
+            EXPECT_EQ(back, nullptr);  // removed, nothing to put back
+            continue;
+        }
+        ASSERT_NE(back, nullptr);
+        EXPECT_NE(back, placed[r.piece]);
+        EXPECT_LT(glm::length(back->position() - Vec3(k, 1, 3)), 1e-4f);
+        EXPECT_LT(angleBetween(back->rotation(), quatFromEuler(Vec3(0, 30.0f * k, 0))), 0.1f);
+    }
+    // The held item was let go at the capture and the request is gone by the morning.
+    EXPECT_FALSE(rig.held->dropObject);
+    EXPECT_FALSE(rig.held->playerTaken);
+}
+
+// The enemy's flags of the day are put back; the prison is opened again.
+TEST(Reset, TheEnemyAndThePrisonAreReset) {
+    CaptureRig rig;
+    bool EnemyAIVorla::*flags[] = {&EnemyAIVorla::playerGetCaught, &EnemyAIVorla::attackingPlayer,
+                                   &EnemyAIVorla::huntPlayer,      &EnemyAIVorla::playerFallDeath,
+                                   &EnemyAIVorla::playerInHole,    &EnemyAIVorla::spiderIsDead,
+                                   &EnemyAIVorla::hitByPepper,     &EnemyAIVorla::hitByPepperStart,
+                                   &EnemyAIVorla::vorlaPepperReact, &EnemyAIVorla::VorlaGonnaSmack,
+                                   &EnemyAIVorla::vorlaStandBesideCar, &EnemyAIVorla::playerInPrison,
+                                   &EnemyAIVorla::prisondoorClosed};
+    for (auto f : flags) rig.ai->*f = true;
+    rig.ai->playerHaveTeddy = true;  // progress stays
+    SceneObject* galler = rig.make("prisonGaller");
+    auto* bars = galler->addComponent<BoxCollider>();
+    bars->setEnabled(false);
+    rig.ed->prisonGaller = galler;
+    rig.ed->prisonGallerColliders = rig.make("prisonGallerColliders");
+    rig.ed->cameraSee = rig.make("cameraSee");
+    SceneObject* door = rig.make("prisonDoor");
+    door->setTag("innerdoorLocked");
+    rig.ed->prisonDoor = door;
+    SceneObject* spider = rig.make("Spider");
+    auto* sc = spider->addComponent<spiderControll>();
+    sc->huntPlayer = true;
+    sc->spiderParent = spider;
+    spider->setPosition(Vec3(3, 3, 3));
+    sc->spiderStartPosition = rig.make("spiderStart");
+    rig.ed->Spider = spider;
+
+    rig.pc->vorlaTakePlayer = true;
+    rig.seconds(7.3);
+    int i = 0;
+    for (auto f : flags) EXPECT_FALSE(rig.ai->*f) << "flag " << i++;
+    EXPECT_TRUE(rig.ai->playerHaveTeddy);
+    EXPECT_TRUE(bars->enabled());
+    EXPECT_FALSE(rig.on("prisonGallerColliders"));
+    EXPECT_FALSE(rig.on("cameraSee"));
+    EXPECT_EQ(door->tag(), "Untagged");
+    EXPECT_FALSE(sc->huntPlayer);
+    EXPECT_EQ(spider->position(), Vec3(0));
+}
+
+// Found under a bed: the bed view is put back, the held item dropped, the next morning begins.
+TEST(Reset, CaughtUnderABed) {
+    CaptureRig rig;
+    SceneObject* holder = rig.make("bedCam2Holder");
+    SceneObject* view = rig.make("BedCam2", true, holder);
+    auto* eyes = view->addComponent<bedEyes2>();
+    eyes->lookAtVorla = true;
+    view->setLocalEulerAngles(Vec3(10, 20, 0));
+    rig.obj["bedButton2"]->getComponent<bedButton2>()->PlayerHiding = true;
+    rig.obj["Player"]->setActive(false);
+    rig.ai->playerHidingUnderBed = rig.ai->hidingUnderBed2 = rig.ai->vorlaLookUnderBed = true;
+    rig.bed->bedCam2Holder = holder;
+    rig.bed->bedCam2 = view;
+    rig.bed->bedButton2 = rig.obj["bedButton2"];
+    rig.bed->Player = rig.obj["Player"];
+    rig.bed->Vorla = rig.obj["VorlaParent"];
+    rig.bed->PlayerStartPos = rig.obj["PlayerStartPos"];
+    rig.bed->VorlaStartPos = rig.obj["VorlaStartPos"];
+    rig.bed->PickUpHolder = rig.obj["seeHolder"];
+    rig.bed->DoorHolder = rig.obj["dooropener"];
+    rig.bed->blackScreenTexture = rig.black;
+    rig.bed->daysCountHolder = rig.obj["GameController"];
+    rig.bed->mittPrick = rig.obj["mittPrick"];
+    rig.bed->startRoutine(rig.bed->EndDayUnderBed());
+
+    struct Step {
+        double at;
+        const char* what;
+        bool (*check)(CaptureRig&);
+    };
+    const Step steps[] = {
+        {0.1, "aim gone", [](CaptureRig& r) { return !r.on("mittPrick") && r.black->fadeAlpha() == 0; }},
+        {2.0, "black", [](CaptureRig& r) { return r.black->fadeAlpha() == 1; }},
+        {6.75, "out of the bed, dropping the held item",
+         [](CaptureRig& r) {
+             return r.on("Player") && r.held->dropObject && r.held->playerTaken && !r.on("bedCam2Holder") &&
+                    !r.on("bedButton2") && !r.obj["bedButton2"]->getComponent<bedButton2>()->PlayerHiding;
+         }},
+        {6.85, "morning",
+         [](CaptureRig& r) {
+             return !r.on("Player") && !r.held->dropObject && !r.held->playerTaken && r.day->daysCounter == 2 &&
+                    glm::length(r.obj["VorlaParent"]->position() - Vec3(-5, 0, -5)) < 1e-4f &&
+                    !r.ai->playerHidingUnderBed && !r.ai->hidingUnderBed2 && !r.ai->vorlaLookUnderBed;
+         }},
+    };
+    double now = 0;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        rig.seconds(s.at - now);
+        now = s.at;
+        EXPECT_TRUE(s.check(rig));
+    }
+    EXPECT_FALSE(eyes->lookAtVorla);
+    EXPECT_LT(angleBetween(view->localRotation(), quatFromEuler(Vec3(0, 90, 0))), 0.01f);
 }
