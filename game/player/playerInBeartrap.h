@@ -1,6 +1,6 @@
 #pragma once
-// The full-screen blood overlays on the game controller. Being stuck is here; the hit and bite
-// overlays and the fading out arrive with the traps' own work.
+// The full-screen blood overlays on the game controller. Being stuck and hit are here; the bite
+// overlay and the fading out arrive with the traps' own work.
 #include "engine/engine.h"
 #include "engine/ui.h"
 
@@ -10,9 +10,15 @@ public:
     eng::Ref<eng::Image> bloodScreen;
     eng::Ref<eng::SceneObject> bloodScreenTexture;
     bool bloodON = false;
+    eng::Ref<eng::Image> bloodScreenHit;
+    eng::Ref<eng::SceneObject> bloodScreenHitTexture;
+    bool bloodHitON = false;
 
     void describe(eng::Fields& f) override;
     /// The stuck overlay: shown at full alpha at once, set to fade three seconds later.
     void playerStuck();
     eng::Routine stuckTimer();
+    /// The hit overlay of the enemy's blow.
+    void playerHit();
+    eng::Routine hitTimer();
 };
