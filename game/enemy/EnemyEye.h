@@ -1,11 +1,26 @@
 #pragma once
-// The enemy's eye: how far she sees. The sight test itself arrives with the hunt's work.
+// The enemy's eye (on her `vorlaEye`): every frame it decides whether she sees the player. The
+// player must be inside the view of the eye's camera, within a range that shrinks when he
+// crouches or hides and depends on the level, and nothing may stand between eye and player. A
+// line of sight that hits nothing, or a player out of range, keeps the previous answer.
+#include "engine/camera.h"
 #include "engine/engine.h"
 
 class EnemyEye : public eng::Behaviour {
     ENGINE_COMPONENT(EnemyEye)
 public:
-    float seeRange = 200;
+    int layerMask = -1025;                   // every layer but 10
+    eng::Ref<eng::SceneObject> myTransform;  // start of the sight line
+    eng::Ref<eng::SceneObject> target;       // the player
+    eng::Ref<eng::Camera> cam;               // its view is her field of view
+    eng::Ref<eng::SceneObject> vorla;        // has EnemyAIVorla
+    float seeRange = 200;                    // squared sight distance
+    eng::Ref<eng::SceneObject> playerCrouch; // has playerCrawl
 
     void describe(eng::Fields& f) override;
+    void start() override;
+    void update() override;
+
+    /// The squared sight distance for a stored "DiffData" value and the player's state.
+    static float rangeFor(int diffData, bool crouching, bool hidden);
 };

@@ -1,0 +1,128 @@
+#include "enemy/sight_triggers.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "enemy/EnemyAIVorla.h"
+#include "items/camLampBlink.h"
+#include "player/CameraFollowExample.h"
+
+using namespace eng;
+
+namespace {
+EnemyAIVorla* aiOf(const Ref<SceneObject>& vorla) { return vorla ? vorla->getComponent<EnemyAIVorla>() : nullptr; }
+bool isPlayer(const Collider& c) { return c.object().tag() == "Player"; }
+}  // namespace
+
+// --- seeing a player close by ------------------------------------------------------------------
+
+void vorlaSeePlayerTrigger::describe(Fields& f) { f.field("vorla", vorla); }
+
+void vorlaSeePlayerTrigger::onTriggerStay(Collider& other) {
+    if (!isPlayer(other)) return;
+    if (auto* ai = aiOf(vorla); ai && ai->playerNearVorla) ai->seePlayer = true;
+}
+
+void vorlaSeePlayerTrigger::onTriggerExit(Collider& other) { onTriggerStay(other); }
+
+// --- the wardrobe --------------------------------------------------------------------------
+
+void gardeTrigger::describe(Fields& f) { f.field("vorla", vorla); }
+
+void gardeTrigger::onTriggerEnter(Collider& other) {
+    if (!isPlayer(other)) return;
+    if (auto* ai = aiOf(vorla)) ai->playerHiding = true;
+}
+
+void gardeTrigger::onTriggerExit(Collider& other) {
+    if (!isPlayer(other)) return;
+    if (auto* ai = aiOf(vorla)) ai->playerHiding = false;
+}
+
+// --- beside the car ------------------------------------------------------------------------
+
+void vorlaStandCarTrigger::describe(Fields& f) { f.field("vorla", vorla); }
+
+void vorlaStandCarTrigger::onTriggerStay(Collider& other) {
+    if (other.object().tag() != "vorla") return;
+    if (auto* ai = aiOf(vorla)) ai->vorlaStandBesideCar = true;
+}
+
+void vorlaStandCarTrigger::onTriggerExit(Collider& other) {
+    if (other.object().tag() != "vorla") return;
+    if (auto* ai = aiOf(vorla)) ai->vorlaStandBesideCar = false;
+}
+
+// --- under the beds ------------------------------------------------------------------------
+
+void BedEyesBase::describeBed(Fields& f) {
+    f.field("lookAtVorla", lookAtVorla);
+    f.field("vorla", vorla);
+    f.field("speed", speed);
+    f.field("playerStopscript", playerStopscript);
+    f.field("playerStop", playerStop);
+}
+
+void BedEyesBase::start() {
+    object().setLocalEulerAngles({0, -90, 0});
+    playerStop = engine().find(lookObject());
+    playerStopscript = playerStop ? playerStop->getComponent<CameraFollowExample>() : nullptr;
+}
+
+void BedEyesBase::update() {
+    if (!lookAtVorla || !vorla) return;
+    const Vec3 to = vorla->position() - object().position();
+    if (glm::dot(to, to) < 1e-10f) return;
+    const Vec3 want = glm::normalize(to);
+    const Vec3 fwd = glm::normalize(object().rotation() * Vec3(0, 0, 1));
+    const float angle = std::acos(std::clamp(glm::dot(fwd, want), -1.0f, 1.0f));
+    const float step = speed * deltaTime();
+    Vec3 result = want;
+    if (angle > step) {
+        Vec3 axis = glm::cross(fwd, want);
+        if (glm::dot(axis, axis) < 1e-12f) axis = object().rotation() * Vec3(0, 1, 0);  // straight behind
+        result = glm::angleAxis(step, glm::normalize(axis)) * fwd;
+    }
+    object().setRotation(lookRotation(result));
+    if (playerStopscript) playerStopscript->setEnabled(false);
+}
+
+// --- the prison cell door ------------------------------------------------------------------
+
+void vorlaClosePrisondoor::describe(Fields& f) {
+    f.field("prisonDoor", prisonDoor);
+    f.field("vorla", vorla);
+    f.field("vorlaEyes", vorlaEyes);
+    f.field("noiceObjects", noiceObjects);
+    f.field("planka1", planka1);
+    f.field("planka2", planka2);
+    f.field("planka3", planka3);
+    f.field("doorClosed", doorClosed);
+    f.field("camSound", camSound);
+    f.field("firstTime", firstTime);
+    f.field("playerEscaped", playerEscaped);
+}
+
+void vorlaClosePrisondoor::onTriggerEnter(Collider& other) {
+    EnemyAIVorla* ai = aiOf(vorla);
+    if (!ai) return;
+    const std::string& tag = other.object().tag();
+    if (tag == "vorla" && !playerEscaped && !ai->seePlayer) {
+        if (firstTime) {
+            firstTime = false;
+            ai->prisondoorClosed = true;
+            ai->vorlaHearObject = false;
+            ai->startTimerSearch = true;
+            ai->timerSearch = 4;  // four seconds of the eight: a short search at the door
+            if (noiceObjects) noiceObjects->setActive(false);
+            if (camSound)
+                if (auto* lamp = camSound->getComponent<camLampBlink>()) lamp->soundOff = true;
+        } else {
+            ai->prisondoorClosed = false;
+        }
+    } else if (tag == "Player") {
+        ai->playerInPrison = false;
+        ai->playerHiding = false;
+        playerEscaped = true;
+    }
+}
