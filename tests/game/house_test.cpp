@@ -57,7 +57,7 @@ TEST(HouseScene, LoadsWithoutProblems) {
 TEST(HouseScene, EveryNamedObjectExistsOnce) {
     std::vector<std::string> names = {
         "GameController", "Player", "Player/playerHead", "Player/playerHead/Main Camera", "Player/checkGround",
-        "playerInBed", "playerInBed/animationHolder", "playerInBed/animationHolder/playerInBedCam",
+        "playerInBed", "playerInBedView/animationHolder", "playerInBedView/animationHolder/playerInBedCam",
         "VorlaParent", "VorlaParent/animationHolder", "VorlaParent/VorlaEye", "VorlaParent/doorRay",
         "VorlaParent/checkGround", "VorlaParent/animationHolder/VorlaEyeColor",
         "VorlaParent/animationHolder/VorlaSkin", "VorlaParent/animationHolder/VorlaBone", "PlayerStartPos",

@@ -28,7 +28,7 @@ def wire(path_of):
               "blackScreenTexture": "Canvas/blackScreenTexture", "bloodscreen": "Canvas/bloodscreen",
               "bloodscreenImage": "Canvas/bloodscreen/bloodscreenImage", "bloodOnBed": P("bloodOnBed"),
               "allTexts": "Canvas/allTexts", "haveToLeaveText": "Canvas/allTexts/haveToLeaveText",
-              "animationHolder": "playerInBed/animationHolder", "playerInBed": "playerInBed", "Player": "Player",
+              "animationHolder": "playerInBedView/animationHolder", "playerInBed": "playerInBed", "Player": "Player",
               "playerCam": cam, "clipPlaneHolder": cam, "playerHead": "Player/playerHead",
               "joystick": "Canvas/joystick", "joystickTexture": "Canvas/joystick/joystickTexture",
               "joystickRingTexture": "Canvas/joystick/joystickRingTexture", "crouchButton": "Canvas/crouchButton",
@@ -66,8 +66,9 @@ def wire(path_of):
         {"type": "CameraFollowExample", "player": "Player", "playerHead": "Player/playerHead",
          "playerActive": "Player", "senseHolder": "savedValue"})
     add("Player/fallSoundHolder", {"type": "playerFallingSound", "fallWindSound": "fall_wind"})
-    add("playerInBed/animationHolder",
+    add("playerInBedView/animationHolder",
         {"type": "ClipPlayer", "clips": ["PlayerInBed", "PlayerInBed2", "PlayerInBed3"], "playAutomatically": False})
+    add("playerInBedView/animationHolder/playerInBedCam", {"type": "CameraGivesWay", "over": "Player"})
     add("savedValue", {"type": "saveSensitivityData"})
     add("Canvas/joystick", {"type": "Joystick", "footstepScriptHolder": cam})
     add("Canvas/crouchButton",
@@ -119,6 +120,47 @@ def wire(path_of):
     for d in ("oldDoor", "oldDoorLeft"):
         add(P(d), {"type": "NavObstacle", "shape": "box", "center": [0.525, 1.475, 0], "size": [1.05, 2.95, 0.3],
                    "carve": True})
+
+    # A capture ends the day: the caught sequence on the player, the end of day, the house reset.
+    bed_buttons = {"bedButton%d" % i: "Canvas/allBedButtons/bedButton%d" % i for i in (1, 2, 3)}
+    add("Player",
+        {"type": "PickUp"})
+    extras["Player"] = [dict(c, **({"vorla": "VorlaParent", "vorlaEye": "VorlaParent/VorlaEye",
+                                    "spiderPos": P("spiderPos"), "playerEye": cam, "speed": 1.5,
+                                    "joystick": "Canvas/joystick", "swipe": "Canvas/swipe",
+                                    "duckaKnapp": "Canvas/crouchButton", "playerHukaKnapp": "Canvas/crouchButton",
+                                    "optionButton": "Canvas/optionButton", "dooropener": "Player", "seeHolder": "Player",
+                                    "removeBar": "Canvas/removeBar", "trapButton": "Canvas/trapButton",
+                                    "trapBar": "Canvas/trapBar", "playerStop": cam, "MainCam": cam,
+                                    "playerStopscript": cam, "soundHolder": "ljudHolder",
+                                    "gameController": "GameController",
+                                    "CoffinButton1": "Canvas/allBedButtons/CoffinButton1",
+                                    "CoffinButton2": "Canvas/allBedButtons/CoffinButton2",
+                                    "CarButton": "Canvas/allBedButtons/CarButton", **bed_buttons}
+                                   if c["type"] == "playerCaught" else {}))
+                         for c in extras["Player"]]
+    add("GameController",
+        dict({"type": "endDay", "blackScreenTexture": "Canvas/blackScreenTexture", "daysCountHolder": "GameController",
+              "playerBedAnim": "playerInBedView/animationHolder",
+              "playerInBedCam": "playerInBedView/animationHolder/playerInBedCam", "Vorla": "VorlaParent",
+              "Player": "Player", "PlayerStartPos": P("PlayerStartPos"), "VorlaStartPos": P("VorlaStartPos"),
+              "playerCam": cam, "playerHead": "Player/playerHead", "joystick": "Canvas/joystick",
+              "joystickTexture": "Canvas/joystick/joystickTexture",
+              "joystickRingTexture": "Canvas/joystick/joystickRingTexture", "crouchButton": "Canvas/crouchButton",
+              "optionButton": "Canvas/optionButton", "mittPrick": "Canvas/mittPrick", "playerStopscript": cam,
+              "playerStop": cam, "swipe": "Canvas/swipe", "furnitureHolder": "GameController",
+              "DoorHolder": "Player", "PickUpHolder": "Player",
+              "coffinButton1": "Canvas/allBedButtons/CoffinButton1",
+              "coffinButton2": "Canvas/allBedButtons/CoffinButton2", "carButton": "Canvas/allBedButtons/CarButton",
+              "dropButtonHolder": "Canvas/dropButtonHolder", "shootButtonHolder": "Canvas/shootButtonHolder",
+              "trapButtonGUI": "Canvas/trapButton", "trapButton": "Canvas/trapButton", "trapBar": "Canvas/trapBar",
+              "soundHolder2": "soundHolder2", "Sound1": "Sound1", "Sound2": "Sound2", "Sound3": "Sound3",
+              "teddyMusicHolder": "teddyMusicHolder", "vorlaHuntMusicHolder": "VorlaHuntMusicHolder",
+              "Spider": P("Spider")}, **bed_buttons),
+        dict({"type": "resetDay"}, **{d: P(d) for d in
+             ["door%d" % i for i in range(1, 11)] + ["loda%d" % i for i in range(1, 13)] +
+             ["kylDoor"] + ["kitchenDoor%d" % i for i in range(1, 7)] + ["vitrinDoor%d" % i for i in range(1, 5)]}),
+        {"type": "furnitureControlls"})
 
     # The enemy: switched on by the morning when control is handed back.
     vorla(add, P, cam)

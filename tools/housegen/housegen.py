@@ -996,11 +996,14 @@ def build_actors():
             obj("playerSounds", (0, 0, 0), comps=[c_audio("ping")]),
             obj("fallSoundHolder", (0, 0, 0), comps=[c_audio("noise_burst", loop=True)]),
         ])
-    in_bed = obj("playerInBed", (1.45, U + 0.95, 9.0), rot=(0, 90, 0), children=[
+    # The lying-in-bed rig goes off when the player gets up; the bed view stays, so that the end of
+    # a day can show it again while the player is switched off (it gives way while the player is on).
+    in_bed = obj("playerInBed", (1.45, U + 0.95, 9.0), rot=(0, 90, 0))
+    bed_view = obj("playerInBedView", (1.45, U + 0.95, 9.0), rot=(0, 90, 0), children=[
         obj("animationHolder", (0, 0, 0), children=[
             obj("playerInBedCam", (0, 0.25, -0.55), rot=(-70, 0, 0), comps=[
                 c_camera(60, 0.05, 35), {"type": "AudioListener"}])])])
-    out += [player, in_bed]
+    out += [player, in_bed, bed_view]
 
     # the enemy
     vs = LEVELS["G"]
@@ -1172,7 +1175,7 @@ REFERENCES = {
     "doorRoom1": "door1", "doorRoom2": "door2", "clipPlaneHolder": "Player/playerHead/Main Camera",
     "playerCam": "Player/playerHead/Main Camera", "Vorla": "VorlaParent", "VorlaEye": "VorlaParent/VorlaEye",
     "VorlaEyeColor": "VorlaParent/animationHolder/VorlaEyeColor", "gameController": "GameController",
-    "animationHolder (bed)": "playerInBed/animationHolder", "playerInBedCam": "playerInBed/animationHolder/playerInBedCam",
+    "animationHolder (bed)": "playerInBedView/animationHolder", "playerInBedCam": "playerInBedView/animationHolder/playerInBedCam",
     "animationHolder (enemy)": "VorlaParent/animationHolder", "VorlaSkin": "VorlaParent/animationHolder/VorlaSkin",
     "VorlaBone": "VorlaParent/animationHolder/VorlaBone", "spiderPos": "spiderPos", "Spider": "Spider",
 }
