@@ -24,7 +24,7 @@ void put(std::string& s, uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
 }
 
-struct WavSpec {
+struct WavFormat {
     uint16_t format = 1;
     uint16_t channels = 1;
     uint32_t rate = 8000;
@@ -35,7 +35,7 @@ struct WavSpec {
 };
 
 // Sample k of every channel holds k/frames of full scale so a decoded value can be checked.
-std::string makeWav(const WavSpec& w) {
+std::string makeWav(const WavFormat& w) {
     std::string data;
     for (uint32_t k = 0; k < w.frames; ++k) {
         const float v = 0.5f;
@@ -118,8 +118,8 @@ struct Rig {
 TEST(AudioClipWav, DecodesSupportedFormatsAndRejectsBrokenOnes) {
     struct Case {
         const char* label;
-        WavSpec spec;
-        std::string bytes;  // used instead of spec when not empty
+        WavFormat format;
+        std::string bytes;  // used instead of format when not empty
         bool ok;
         int channels;
         double length;
@@ -140,12 +140,12 @@ TEST(AudioClipWav, DecodesSupportedFormatsAndRejectsBrokenOnes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         LogCapture log;
-        const std::string bytes = c.bytes.empty() ? makeWav(c.spec) : c.bytes;
+        const std::string bytes = c.bytes.empty() ? makeWav(c.format) : c.bytes;
         auto clip = AudioClip::fromWav(bytes, c.label, std::string("fixtures/") + c.label + ".wav");
         ASSERT_EQ(clip != nullptr, c.ok);
         if (c.ok) {
             EXPECT_EQ(clip->channels(), c.channels);
-            EXPECT_EQ(clip->sampleRate(), static_cast<int>(c.spec.rate));
+            EXPECT_EQ(clip->sampleRate(), static_cast<int>(c.format.rate));
             EXPECT_NEAR(clip->length(), c.length, 1e-9);
             EXPECT_NEAR(clip->samples().front(), 0.5f, 0.01f);
             EXPECT_TRUE(log.lines.empty());
