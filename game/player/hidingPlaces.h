@@ -4,28 +4,7 @@
 // leaving them arrive with the hiding places' own work.
 #include "engine/engine.h"
 
-class CameraFollowExample;
-
-/// The view from under bed 1 (`bedEyes2`, `bedEyes3` for beds 2 and 3).
-class bedEyes : public eng::Behaviour {
-    ENGINE_COMPONENT(bedEyes)
-public:
-    bool lookAtVorla = false;
-    eng::Ref<eng::SceneObject> vorla;
-    float speed = 0;
-    eng::Ref<CameraFollowExample> playerStopscript;  // the bed view's look control
-    eng::Ref<eng::SceneObject> playerStop;
-
-    void describe(eng::Fields& f) override;
-};
-
-class bedEyes2 : public bedEyes {
-    ENGINE_COMPONENT(bedEyes2)
-};
-
-class bedEyes3 : public bedEyes {
-    ENGINE_COMPONENT(bedEyes3)
-};
+// The bed views themselves (`bedEyes`, `bedEyes2`, `bedEyes3`) are in enemy/sight_triggers.h.
 
 /// A hide button: `PlayerHiding` is set while the player is inside.
 class bedButton : public eng::Behaviour {

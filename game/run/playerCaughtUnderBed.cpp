@@ -5,6 +5,7 @@
 #include "enemy/EnemyAIVorla.h"
 #include "items/PickUp.h"
 #include "player/CameraFollowExample.h"
+#include "enemy/sight_triggers.h"
 #include "player/hidingPlaces.h"
 #include "run/endDay.h"
 
@@ -75,18 +76,18 @@ void playerCaughtUnderBed::resetBedViews() {
     struct View {
         Obj* holder;
         Obj* cam;
-        bedEyes* (*eyes)(SceneObject&);
+        BedEyesBase* (*eyes)(SceneObject&);
         float yaw;
     };
     const View views[] = {
-        {&bedCam1Holder, &bedCam1, [](SceneObject& o) -> bedEyes* { return o.getComponent<bedEyes>(); }, -90},
-        {&bedCam2Holder, &bedCam2, [](SceneObject& o) -> bedEyes* { return o.getComponent<bedEyes2>(); }, 90},
-        {&bedCam3Holder, &bedCam3, [](SceneObject& o) -> bedEyes* { return o.getComponent<bedEyes3>(); }, 270},
+        {&bedCam1Holder, &bedCam1, [](SceneObject& o) -> BedEyesBase* { return o.getComponent<bedEyes>(); }, -90},
+        {&bedCam2Holder, &bedCam2, [](SceneObject& o) -> BedEyesBase* { return o.getComponent<bedEyes2>(); }, 90},
+        {&bedCam3Holder, &bedCam3, [](SceneObject& o) -> BedEyesBase* { return o.getComponent<bedEyes3>(); }, 270},
     };
     for (const View& v : views) {
         if (!*v.holder || !(*v.holder)->activeSelf()) continue;
         if (*v.cam) {
-            if (bedEyes* eyes = v.eyes(**v.cam)) {
+            if (BedEyesBase* eyes = v.eyes(**v.cam)) {
                 eyes->lookAtVorla = false;
                 if (eyes->playerStopscript) eyes->playerStopscript->setEnabled(true);
             }

@@ -22,6 +22,7 @@
 #include "items/PickUp.h"
 #include "player/CameraFollowExample.h"
 #include "player/FPSControllerNEW.h"
+#include "enemy/sight_triggers.h"
 #include "player/hidingPlaces.h"
 #include "player/playerInBeartrap.h"
 #include "run/endDay.h"
