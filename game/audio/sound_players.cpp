@@ -1,3 +1,4 @@
+#include "core/refs.h"
 #include "audio/sound_players.h"
 
 #include "audio/music_faders.h"
@@ -12,12 +13,10 @@
 
 using namespace eng;
 
+using game::isPlayer;
+using game::on;
+
 namespace {
-bool isPlayer(const Collider& c) { return c.object().compareTag("Player"); }
-template <class T>
-T* on(const Ref<SceneObject>& o) {
-    return o ? o->getComponent<T>() : nullptr;
-}
 void switchAmbience(const Ref<SceneObject>& down, const Ref<SceneObject>& up) {
     if (auto* s = on<backgroundSound>(down)) s->fadeDown = true;
     if (auto* s = on<backgroundSound>(up)) s->fadeUp = true;

@@ -31,12 +31,7 @@ Collider* solidCollider(SceneObject& door) {
 
 void setCarve(NavObstacle* obstacle, bool carve) {
     if (!obstacle || obstacle->carve == carve) return;
-    obstacle->carve = carve;
-    // The navigation module reads the mode when the obstacle is placed: place it again.
-    if (obstacle->isActiveAndEnabled()) {
-        obstacle->setEnabled(false);
-        obstacle->setEnabled(true);
-    }
+    obstacle->carve = carve;  // the navigation phase places it again in its new mode
 }
 
 void carveOpening(NavObstacle* obstacle) {

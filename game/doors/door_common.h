@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/refs.h"
 #include "engine/engine.h"
 #include "engine/navigation.h"
 #include "engine/physics.h"
@@ -31,14 +32,7 @@ void setCarve(eng::NavObstacle* obstacle, bool carve);
 void carveOpening(eng::NavObstacle* obstacle);
 void carveClosed(eng::NavObstacle* obstacle);
 
-/// The component of class T on a referenced object, or null.
-template <class T>
-T* on(const eng::Ref<eng::SceneObject>& o) {
-    return o ? o->getComponent<T>() : nullptr;
-}
-
-inline void setActive(const eng::Ref<eng::SceneObject>& o, bool active) {
-    if (o) o->setActive(active);
-}
+using game::on;
+using game::setActive;
 
 }  // namespace doors

@@ -1,3 +1,4 @@
+#include "core/refs.h"
 #include "enemy/sight_triggers.h"
 
 #include <algorithm>
@@ -11,8 +12,9 @@ using namespace eng;
 
 namespace {
 EnemyAIVorla* aiOf(const Ref<SceneObject>& vorla) { return vorla ? vorla->getComponent<EnemyAIVorla>() : nullptr; }
-bool isPlayer(const Collider& c) { return c.object().tag() == "Player"; }
 }  // namespace
+
+using game::isPlayer;
 
 // --- seeing a player close by ------------------------------------------------------------------
 

@@ -59,10 +59,6 @@ void FPSControllerNEW::standingSpeeds() {
 
 void FPSControllerNEW::crouchingSpeeds() { forwardSpeed = backwardSpeed = sidestepSpeed = 1; }
 
-const char* FPSControllerNEW::headBobClip() const {
-    return day2 ? "HeadBobAnimation2" : day3 ? "HeadBobAnimation3" : "HeadBobAnimation";
-}
-
 void FPSControllerNEW::fixedUpdate() {
     if (!character || !thisTransform) return;  // a broken rig: nothing this step
     const float dt = deltaTime();

@@ -3,6 +3,7 @@
 // speed, gravity, head-bob speed, floor tag under the player, and the fall that kills.
 #include "engine/engine.h"
 #include "engine/physics.h"
+#include "player/Footsteps.h"
 
 class Joystick;
 
@@ -39,8 +40,7 @@ public:
     void freeze();
     void standingSpeeds();
     void crouchingSpeeds();
-    /// The head-bob clip of the day: "HeadBobAnimation2", "HeadBobAnimation3" or "HeadBobAnimation".
-    const char* headBobClip() const;
+    const char* headBobClip() const { return headBobClipFor(day2, day3); }
 
 private:
     void afterMove();

@@ -28,10 +28,6 @@ void Footsteps::start() {
     aus = getComponent<AudioSource>();
 }
 
-const char* Footsteps::dayClip() const {
-    return day2 ? "HeadBobAnimation2" : day3 ? "HeadBobAnimation3" : "HeadBobAnimation";
-}
-
 void Footsteps::walk() {
     if (!headBobA) return;
     if (MyHelper::IsPlaying(headBobA.get(), "playerHurt")) return;

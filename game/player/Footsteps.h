@@ -7,6 +7,12 @@
 #include "engine/clip_player.h"
 #include "engine/engine.h"
 
+/// The head-bob clip of the day: "HeadBobAnimation2" on day 2, "HeadBobAnimation3" on day 3,
+/// else "HeadBobAnimation".
+inline const char* headBobClipFor(bool day2, bool day3) {
+    return day2 ? "HeadBobAnimation2" : day3 ? "HeadBobAnimation3" : "HeadBobAnimation";
+}
+
 class Footsteps : public eng::Behaviour {
     ENGINE_COMPONENT(Footsteps)
 public:
@@ -29,6 +35,5 @@ public:
     void stopwalk();
     /// One footstep sound (called by the head-bob clips at each footfall).
     void step();
-    /// "HeadBobAnimation2" on day 2, "HeadBobAnimation3" on day 3, else "HeadBobAnimation".
-    const char* dayClip() const;
+    const char* dayClip() const { return headBobClipFor(day2, day3); }
 };

@@ -1,3 +1,4 @@
+#include "core/refs.h"
 #include "player/player_triggers.h"
 
 #include "audio/soundEffects.h"
@@ -6,14 +7,8 @@
 
 using namespace eng;
 
-namespace {
-bool isPlayer(const Collider& c) { return c.object().compareTag("Player"); }
-
-template <class T>
-T* on(const Ref<SceneObject>& o) {
-    return o ? o->getComponent<T>() : nullptr;
-}
-}  // namespace
+using game::isPlayer;
+using game::on;
 
 void stratFallTimer::describe(Fields& f) {
     f.field("player", player);

@@ -1,3 +1,4 @@
+#include "core/refs.h"
 #include "run/endDay.h"
 
 #include "audio/music_faders.h"
@@ -63,11 +64,7 @@ void putBack(const Ref<SceneObject>& player, const Ref<SceneObject>& playerStart
 
 }  // namespace dayend
 
-namespace {
-void setActive(const Ref<SceneObject>& o, bool on) {
-    if (o) o->setActive(on);
-}
-}  // namespace
+using game::setActive;
 
 void endDay::describe(Fields& f) {
     f.field("blackScreenTexture", blackScreenTexture);

@@ -1,3 +1,4 @@
+#include "core/refs.h"
 #include "run/playerCaughtUnderBed.h"
 
 #include "core/MyHelper.h"
@@ -11,11 +12,7 @@
 
 using namespace eng;
 
-namespace {
-void setActive(const Ref<SceneObject>& o, bool on) {
-    if (o) o->setActive(on);
-}
-}  // namespace
+using game::setActive;
 
 void playerCaughtUnderBed::describe(Fields& f) {
     f.field("blackScreenTexture", blackScreenTexture);

@@ -1,3 +1,4 @@
+#include "core/refs.h"
 #include "run/startNewDay.h"
 
 #include "audio/soundEffects.h"
@@ -20,6 +21,7 @@
 #include "run/playerDead.h"
 
 using namespace eng;
+using game::setActive;
 
 void startNewDay::describe(Fields& f) {
     f.field("fadeTextSpeed", fadeTextSpeed);
@@ -115,10 +117,6 @@ std::vector<startNewDay::Obj*> startNewDay::layoutGroup(int k) {
         case 5: return {&OP5, &OP5_2, &OP5_3, &OP5_4, &OP5_5, &OP5_6, &OP5_7};
         default: return {};
     }
-}
-
-void startNewDay::setActive(const Obj& o, bool on) {
-    if (o) o->setActive(on);
 }
 
 Routine startNewDay::fade(Img img, float a, float b) { return game::fadeImage(img, a, b, fadeTextSpeed); }

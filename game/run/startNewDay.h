@@ -84,7 +84,6 @@ private:
     void startTextSound();
     void gameLost();
     void handBack(bool laterDay);
-    void setActive(const Obj& o, bool on);
 };
 
 /// Shows a text for five seconds once `textOnOff` is set.
