@@ -220,7 +220,7 @@ TEST(DoorControllers, PracticeSwitchesTheOwnObstacleOff) {
         {"inner practice", maker<OpenCloseDoors>("innerdoorClosed", {"InnerdoorOpen"}), 4, false},
         {"attic practice", maker<OpenCloseDoorVind>("innerdoorLocked", {"InnerdoorOpen"}), 4, false},
         {"small practice", maker<OpenCloseSmallDoors>("smalldoorClosed", {"SmallDoorOpen"}), 4, false},
-        {"back practice", maker<OpenCloseBackdoor>("innerdoorLocked", {"BackDoorOpen"}), 4, true},
+        {"back practice", maker<OpenCloseBackdoor>("innerdoorLocked", {"BackDoorOpen_InnerdoorOpen"}), 4, true},
         {"inner, value out of range", maker<OpenCloseDoors>("innerdoorClosed", {"InnerdoorOpen"}), 7, true},
     };
     for (const Row& r : rows) {
@@ -278,7 +278,8 @@ TEST(DoorControllers, LockedRattlesAndUnlocking) {
          "innerdoorLocked", "InnerdoorLocked", 1},
         {"attic", maker<OpenCloseDoorVind>("innerdoorLocked", {"InnerdoorOpen", "InnerdoorClose", "InnerdoorLocked"}),
          "innerdoorLocked", "InnerdoorLocked", 1.3f},
-        {"back", maker<OpenCloseBackdoor>("innerdoorLocked", {"BackDoorOpen", "BackDoorClose", "BackDoorLocked"}),
+        {"back", maker<OpenCloseBackdoor>("innerdoorLocked", {"BackDoorOpen_InnerdoorOpen", "BackDoorClose_InnerdoorClose",
+                                                             "BackDoorLocked_InnerdoorLocked"}),
          "innerdoorLocked", "BackDoorLocked", 1.3f},
         {"small", maker<OpenCloseSmallDoors>("smalldoorLocked", {"SmallDoorOpen", "SmallDoorClose", "SmallDoorLocked"}),
          "smalldoorLocked", "SmallDoorLocked", 1},
@@ -348,17 +349,12 @@ TEST(DoorControllers, TheAtticAndBackDoorsCloseThemselvesAndRelock) {
         {"attic", maker<OpenCloseDoorVind>("innerdoorLocked", {"InnerdoorOpen", "InnerdoorClose", "InnerdoorLocked"}),
          "InnerdoorOpen"},
         // Its own close clip also answers to "InnerdoorClose", the name its automatic close plays.
-        {"back", maker<OpenCloseBackdoor>("innerdoorLocked", {"BackDoorOpen", "InnerdoorClose_BackDoorClose"}),
+        {"back", maker<OpenCloseBackdoor>("innerdoorLocked", {"BackDoorOpen_InnerdoorOpen", "BackDoorClose_InnerdoorClose"}),
          "BackDoorOpen"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.family);
         DoorRig rig;
-        if (std::string(r.family) == "back") {
-            auto c = std::make_shared<AnimationClip>(*AnimationModule::of(rig.e).clip("BackDoorClose"));
-            c->name = "InnerdoorClose_BackDoorClose";
-            AnimationModule::of(rig.e).addClip(c);
-        }
         DoorController* d = r.make(rig);
         rig.play(r.openClip);
         rig.run(1);

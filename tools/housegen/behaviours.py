@@ -109,17 +109,19 @@ def wire(path_of):
                    "doorLockedLjud": "ping", "switchOnOff": "ping", "bastuBomNer": "door_creak",
                    "bastuSpak": P("bastuSpak"), "bastuBom": P("bastuBom"), "bastuDoor": P("bastuDoor"),
                    "bastuDoorCarv": P("bastuDoorCarv"), "checkPcrouch": "Canvas/crouchButton",
-                   "winController": P("jumpWindow"), "bloodScreenHolder": "Canvas/bloodscreen"})
+                   "winController": P("jumpWindow"), "bloodScreenHolder": "Canvas/bloodscreen",
+                   "objectsHolder": "Player", "bakluckaLocked": "ping", "garagePortSound": "door_creak",
+                   "brokenCarDoor": "ping", "needCarkeyText": "Canvas/allTexts/needCarkeyText",
+                   "garageportLockedText": "Canvas/allTexts/garageportLockedText",
+                   "garageportAnimHolder": P("garagePort"), "carSensorFront": P("carSensorFront")})
     add("Canvas/openDoorButton",
         {"type": "pressOpenDoor", "doorScriptHolder": "Player", "btn1": "Canvas/openDoorButton"})
 
     # Doors, cabinet fronts and drawers: each moves by its own clips, its controller follows them.
     doors(add, P)
-    # Nothing opens the old swing doors for her, so while shut they cut their doorway out of her
-    # way and she walks round through the hall.
-    for d in ("oldDoor", "oldDoorLeft"):
-        add(P(d), {"type": "NavObstacle", "shape": "box", "center": [0.525, 1.475, 0], "size": [1.05, 2.95, 0.3],
-                   "carve": True})
+    old_doors(add, P)
+    prison(add, P)
+    garage(add, P)
 
     # A capture ends the day: the caught sequence on the player, the end of day, the house reset.
     bed_buttons = {"bedButton%d" % i: "Canvas/allBedButtons/bedButton%d" % i for i in (1, 2, 3)}
@@ -156,7 +158,9 @@ def wire(path_of):
               "trapButtonGUI": "Canvas/trapButton", "trapButton": "Canvas/trapButton", "trapBar": "Canvas/trapBar",
               "soundHolder2": "soundHolder2", "Sound1": "Sound1", "Sound2": "Sound2", "Sound3": "Sound3",
               "teddyMusicHolder": "teddyMusicHolder", "vorlaHuntMusicHolder": "VorlaHuntMusicHolder",
-              "Spider": P("Spider")}, **bed_buttons),
+              "Spider": P("Spider"), "cameraSee": P("cameraSee"), "prisonDoorTrigger": P("prisonDoorTrigger"),
+              "prisonDoor": P("prisonDoor"), "prisonGaller": P("prisonGaller"),
+              "prisonGallerColliders": P("prisonGallerColliders")}, **bed_buttons),
         dict({"type": "resetDay"}, **{d: P(d) for d in
              ["door%d" % i for i in range(1, 11)] + ["loda%d" % i for i in range(1, 13)] +
              ["kylDoor"] + ["kitchenDoor%d" % i for i in range(1, 7)] + ["vitrinDoor%d" % i for i in range(1, 5)]}),
@@ -180,8 +184,13 @@ DOORS = dict(
     [(d, ("OpenCloseDoors", INNER, DOOR_SOUNDS, True)) for d in ("door1", "door2", "door3", "door4", "bastuDoor")]
     + [(d, ("OpenCloseSmallDoors", SMALL, DOOR_SOUNDS, True)) for d in ("door5", "door6", "door10")]
     + [("vindDoor", ("OpenCloseDoorVind", INNER, DOOR_SOUNDS, True)),
-       ("backDoor", ("OpenCloseBackdoor", ["BackDoorOpen", "BackDoorClose", "BackDoorLocked", "InnerdoorClose"],
-                     DOOR_SOUNDS, True))]
+       # The back door's own controller follows "BackDoor…" clips while the ray and the enemy play the
+       # inner doors' names on it (and its automatic close plays "InnerdoorClose"): each clip answers
+       # to both names.
+       ("backDoor", ("OpenCloseBackdoor", ["BackDoorOpen_InnerdoorOpen", "BackDoorClose_InnerdoorClose",
+                                           "BackDoorLocked_InnerdoorLocked"], DOOR_SOUNDS, True))]
+    + [("baklucka", ("openCloseBaklucka", ["bakluckaOpen", "bakluckaClose"], DOOR_SOUNDS, False)),
+       ("motorhuv", ("openCloseMotorhuv", ["motorhuvOpen", "motorhuvClose"], DOOR_SOUNDS, False))]
     + [(d, ("OpenCloseGarde1", ["Garde1Open", "Garde1Close"], FRONT_SOUNDS, False))
        for d in ("door7", "door8", "door9")]
     + [("kitchenDoor%d" % i, ("OpenCloseKitchenDoor1", ["KitchenDoor1Open", "KitchenDoor1Close"], FRONT_SOUNDS, False))
@@ -202,6 +211,8 @@ FAMILY_FIELDS = {
     "OpenCloseSmallDoors": ("Innerdoor", "obs", "doorOpen", "doorClose", "doorLockedLjud"),
     "OpenCloseDoorVind": ("Innerdoor", "obs", "doorOpen", "doorClose", "doorLockedLjud", "doorUnLockedLjud"),
     "OpenCloseBackdoor": ("Innerdoor", "doorOpen", "doorClose", "doorLockedLjud", "doorUnLockedLjud"),
+    "openCloseBaklucka": ("doorOpen", "doorClose"),
+    "openCloseMotorhuv": ("doorOpen", "doorClose"),
     "OpenCloseGarde1": ("doorLjud", "doorLjud2"),
     "OpenCloseKitchenDoor1": ("doorLjud",),
     "OpenCloseKitchenDoor2": ("doorLjud",),
@@ -227,6 +238,43 @@ def doors(add, P):
             {"type": "AudioSource", "clip": "door_creak", "volume": 1.0, "loop": False, "playOnAwake": False,
              "spatialBlend": 1.0},
             comp)
+
+
+def old_doors(add, P):
+    """The old swing doors: their own clips and controllers, silent; the stop object between them
+    carves the doorway while they stand open."""
+    for name, controller, clips in (("oldDoor", "OpenCloseOldDoor", ["InnerdoorOpen", "InnerdoorClose"]),
+                                    ("oldDoorLeft", "OpenCloseLeftOldDoor", ["InnerdoorLeftOpen", "InnerdoorLeftClose"])):
+        add(P(name), {"type": "ClipPlayer", "clips": clips, "playAutomatically": False},
+            {"type": controller, "doorStop": P("oldDoorStop")})
+    add(P("oldDoorStop"), {"type": "enableDisableCarve"})
+
+
+def prison(add, P):
+    """The cell door, its two hinge pins, the cell volume and the camera's beep."""
+    V = "VorlaParent"
+    add(P("prisonDoor"),
+        {"type": "ClipPlayer", "clips": ["prisondoorOpen", "prisondoorClose", "prisondoorLocked"],
+         "playAutomatically": False},
+        {"type": "AudioSource", "clip": "door_creak", "volume": 1.0, "loop": False, "playOnAwake": False,
+         "spatialBlend": 1.0},
+        {"type": "prisonDoorOpenClose", "doorOpen": "door_creak", "doorClose": "door_creak", "doorLockedLjud": "ping",
+         "sprint1": P("Sprint1"), "sprint2": P("Sprint2"), "sparcle1": P("Sparkle1"), "sparcle2": P("Sparkle2"),
+         "galler": P("prisonGaller"), "gallerColliders": P("prisonGallerColliders"),
+         "doorTrigger": P("prisonDoorTrigger"), "camSeeTrigger": P("cameraSee"), "camSound": P("Kameralampa"),
+         "vorla": V})
+    for i in (1, 2):
+        add(P("Sprint%d" % i), {"type": "ClipPlayer", "clips": ["sprintAnim"], "playAutomatically": False},
+            {"type": "sprintScript", "sparcle1": P("Sparkle%d" % i)})
+    add(P("closePrisonDoorSimple"), {"type": "closePrisonDoorSimple", "vorla": V})
+    add(P("Kameralampa"), {"type": "camLampBlink"})
+
+
+def garage(add, P):
+    """The garage port rolls up on its own clip (the open button plays it); the car's front sensor
+    learns that the port is open."""
+    add(P("garagePort"), {"type": "ClipPlayer", "clips": ["garageportOpen"], "playAutomatically": False})
+    add(P("carSensorFront"), {"type": "carFrontSensor"})
 
 
 def vorla(add, P, cam):

@@ -254,10 +254,14 @@ DOOR_FAMILIES = {
 
 
 def door_slot(name, level, axis, at, along, family="inner", width=DOOR_W - 0.1, height=DOOR_H - 0.05,
-              material="door_wood", tag=None, hinge_at_low=True, active=None, obstacle=True):
+              material="door_wood", tag=None, hinge_at_low=True, active=None, obstacle=True, carve=False,
+              open_yaw=0, falls=False):
     """A door leaf in a doorway: kinematic body and box collider on the hinge object (its clips
     swing it), a navigation obstacle that the door controller carves while the door is open, and
-    a layer-8 trigger that lets a moving door sweep through the player."""
+    a layer-8 trigger that lets a moving door sweep through the player. `carve` makes the obstacle
+    cut the doorway while shut (doors nobody opens for the enemy); `open_yaw` is the leaf's turn
+    in the scene (a door that starts open); a door that `falls` keeps gravity for when its body
+    stops being kinematic."""
     y = LEVELS[level]
     lo = along - width / 2
     if axis == "x":
@@ -272,10 +276,13 @@ def door_slot(name, level, axis, at, along, family="inner", width=DOOR_W - 0.1, 
             pos, rot = (at, y, lo + width), (0, 90, 0)
     t = 0.08
     center = (width / 2, height / 2, 0)
-    comps = [c_kinematic(), c_box((width, height, t), center)]
+    body = c_kinematic()
+    if falls:
+        body["useGravity"] = True
+    comps = [body, c_box((width, height, t), center)]
     if obstacle:
         comps.append({"type": "NavObstacle", "shape": "box", "center": vec(center),
-                      "size": vec((width, height, t)), "carve": False})
+                      "size": vec((width, height, 0.3 if carve else t)), "carve": carve})
     kids = [obj("panel", center, scale=(width, height, t), comps=[c_render("box", material)]),
             obj("handle", (width - 0.12, 1.3, 0.07), scale=(0.05, 0.05, 0.12), comps=[c_render("sphere", "metal")]),
             # The sweep volume reaches knee height only: the player's capsule stands in it, while
@@ -283,14 +290,15 @@ def door_slot(name, level, axis, at, along, family="inner", width=DOOR_W - 0.1, 
             obj("trigger", (width / 2, 0.5, 0), comps=[c_box((width, 1.0, 1.2), trigger=True)], layer=8)]
     plan(level, "door", name, along if axis == "x" else at, at if axis == "x" else along,
          width if axis == "x" else 0.12, 0.12 if axis == "x" else width)
-    return hinged(name, pos, rot, comps=comps, children=kids, tag=tag or DOOR_FAMILIES[family], active=active)
+    return hinged(name, pos, rot, comps=comps, children=kids, tag=tag or DOOR_FAMILIES[family], active=active,
+                  leaf_rot=(0, open_yaw, 0))
 
 
-def hinged(name, pos, rot, **door):
+def hinged(name, pos, rot, leaf_rot=None, **door):
     """A moving front under a fixed frame: the frame carries the place and the turn in the wall,
     the front sits at the frame's origin unturned, so its clips (which write its own local
     rotation or position from zero) swing it about its hinge or slide it out of its carcass."""
-    moving = obj(name, (0, 0, 0), **door)
+    moving = obj(name, (0, 0, 0), rot=leaf_rot, **door)
     return obj(name + "Frame", pos, rot=rot, children=[moving])
 
 
@@ -598,12 +606,17 @@ def build_house():
     for name in sorted(DOORS):
         level, axis, at, along, fam = DOORS[name]
         width = 1.5 if name == "exitDoor" else DOOR_W - 0.1
+        prison = name == "prisonDoor"
+        # The cell door starts open, swung out into the cellar hall; once its hinge pins are out it falls.
         doors.append(door_slot(name, level, axis, at, along, fam, width=width,
                                material="door_exit" if name == "exitDoor" else
-                               ("metal_bars" if name == "prisonDoor" else "door_wood")))
-    # the pair of old swing doors between the dining room and the back hall
-    doors.append(door_slot("oldDoorLeft", "G", "x", 6, 11.45, "oldLeft", width=1.05))
-    doors.append(door_slot("oldDoor", "G", "x", 6, 12.55, "old", width=1.05, hinge_at_low=False))
+                               ("metal_bars" if prison else "door_wood"),
+                               open_yaw=90 if prison else 0, falls=prison))
+    # The pair of old swing doors between the dining room and the back hall. The enemy never opens
+    # them, so while shut their obstacles cut the doorway and she walks round through the hall;
+    # open, the stop object between them carves the doorway instead.
+    doors.append(door_slot("oldDoorLeft", "G", "x", 6, 11.45, "oldLeft", width=1.05, carve=True))
+    doors.append(door_slot("oldDoor", "G", "x", 6, 12.55, "old", width=1.05, hinge_at_low=False, carve=True))
     doors.append(obj("oldDoorStop", (12, 1.5, 6), comps=[
         {"type": "NavObstacle", "shape": "box", "size": [2.2, 3, 0.2], "carve": False}]))
     objs.append(group("Doors", doors))
@@ -763,10 +776,14 @@ def build_rooms():
     cellar.append(obj("cameraSee", (5.6, y[B] + 3.0, 5.6), rot=(30, 225, 0), active=False,
                       comps=[c_render("box", "metal")], scale=(0.2, 0.15, 0.3)))
     cellar.append(obj("Kameralampa", (5.6, y[B] + 3.1, 5.6), comps=[c_audio("ping", spatial=1)]))
-    for i, zz in ((1, 2.35), (2, 3.65)):
-        cellar.append(obj("Sprint%d" % i, (6.05, y[B] + 1.5 + (i - 1) * 1.0, 2.3), tag="sprint%d" % i,
-                          scale=(0.05, 0.12, 0.05), comps=[c_render("cylinder", "metal"), c_box(), c_kinematic()]))
-        cellar.append(obj("Sparkle%d" % i, (6.05, y[B] + 1.5 + (i - 1) * 1.0, 2.3), active=False,
+    # The cell door's two hinge pins, on the inside of the hinge where the prisoner reaches them.
+    # Each sits still under its frame; its clip pulls it up, then it drops out (gravity on).
+    for i in (1, 2):
+        pin_at = (5.93, y[B] + 1.5 + (i - 1) * 1.0, 2.35)
+        pin = obj("Sprint%d" % i, (0, 0, 0), tag="sprint%d" % i, scale=(0.05, 0.12, 0.05),
+                  comps=[c_render("cylinder", "metal"), c_box(), dict(c_kinematic(), useGravity=True)])
+        cellar.append(obj("Sprint%dFrame" % i, pin_at, children=[pin]))
+        cellar.append(obj("Sparkle%d" % i, pin_at, active=False,
                           comps=[{"type": "ParticleEmitter", "playOnAwake": True, "loop": True, "emissionRate": 6,
                                   "lifetime": 0.5, "startSpeed": 0.4, "startSize": 0.03,
                                   "startColor": [1, 0.9, 0.5, 1], "maxParticles": 20}]))
@@ -810,6 +827,17 @@ def build_rooms():
     return out
 
 
+def car_lid(name, hinge, length, tag, toward=1):
+    """The bonnet or the boot lid: hinged at its edge by the cabin, lying flat along the car away from
+    it (`toward` +1 to the front, -1 to the back: the frame turns it round); its clips lift the far
+    edge. A layer-8 volume round it lets the moving lid sweep through the player, as a door's does."""
+    z = length / 2
+    comps = [dict(c_kinematic()), c_box((1.7, 0.05, length), (0, 0, z))]
+    kids = [obj("panel", (0, 0, z), scale=(1.7, 0.05, length), comps=[c_render("box", "car_paint")]),
+            obj("trigger", (0, 0, z), layer=8, comps=[c_box((1.9, 1.0, length + 0.6), trigger=True)])]
+    return hinged(name, hinge, (0, 0 if toward > 0 else 180, 0), tag=tag, comps=comps, children=kids)
+
+
 def build_yard():
     out = []
     G = "G"
@@ -840,8 +868,16 @@ def build_yard():
     gar += slab(3.6, 19, 26, -4, 4, "roof", tag=None, name="GarageRoof")
     gar.append(light("garageLamp", (22.5, 2.8, 0), 0.5, 7))
     gar.append(door_slot("door10", G, "z", 19, 2, "small"))
-    port = obj("garagePort", (20.9, 0, -4), tag=None, comps=[c_kinematic(), c_box((3.2, 3.0, 0.1), (1.6, 1.5, 0))],
-               children=[obj("panel", (1.6, 1.5, 0), scale=(3.2, 3.0, 0.1), comps=[c_render("box", "door_wood")])])
+    # The garage port rolls up under the roof. Its inner face is the latch the open button works
+    # ("garageport"): it goes when the port opens, and with it the obstacle that keeps the enemy
+    # from planning through the shut port.
+    latch = obj("garagePortLatch", (1.6, 1.5, 0.08), tag="garageport", comps=[
+        c_kinematic(), c_box((3.2, 3.0, 0.04)),
+        {"type": "NavObstacle", "shape": "box", "size": [3.2, 3.0, 0.3], "carve": True}],
+        children=[obj("bar", (0, -0.2, -0.01), scale=(3.0, 0.12, 0.04), comps=[c_render("box", "metal")])])
+    port = hinged("garagePort", (20.9, 0, -4), None, comps=[c_kinematic(), c_box((3.2, 3.0, 0.1), (1.6, 1.5, 0))],
+                  children=[obj("panel", (1.6, 1.5, 0), scale=(3.2, 3.0, 0.1), comps=[c_render("box", "door_wood")]),
+                            latch])
     plan(G, "door", "garagePort", 22.5, -4, 3.2, 0.12)
     gar.append(port)
     car = obj("car", (22.5, 0, 0.5), tag="car", comps=[
@@ -850,10 +886,9 @@ def build_yard():
         children=[
             obj("carBody", (0, 0.55, 0), scale=(1.8, 0.7, 4.2), comps=[c_render("box", "car_paint")]),
             obj("carCabin", (0, 1.2, -0.2), scale=(1.6, 0.6, 2.2), comps=[c_render("box", "glass")]),
-            obj("motorhuv", (0, 0.92, 1.45), tag="motorhuvClosed", scale=(1.7, 0.05, 1.2),
-                comps=[c_render("box", "car_paint"), c_box(), c_kinematic()]),
-            obj("baklucka", (0, 0.92, -1.75), tag="bakluckaLocked", scale=(1.7, 0.05, 0.7),
-                comps=[c_render("box", "car_paint"), c_box(), c_kinematic()]),
+            car_lid("motorhuv", (0, 0.92, 0.85), 1.2, "motorhuvClosed"),
+            car_lid("baklucka", (0, 0.92, -1.05), 0.7, "bakluckaLocked", toward=-1),
+            obj("carSensorFront", (0, 0.75, 2.2)),
             obj("carHead", (-0.4, 1.55, 0), active=False, children=[obj("cam", (0, 0, 0), comps=[c_camera()])]),
         ] + [obj("wheel%d" % i, (sx * 0.85, 0.35, sz * 1.35), rot=(0, 0, 90), scale=(0.7, 0.12, 0.7),
                  comps=[c_render("cylinder", "rubber")]) for i, (sx, sz) in enumerate(((-1, 1), (1, 1), (-1, -1), (1, -1)))])
@@ -1111,6 +1146,8 @@ def build_ui():
             ui_text("CantopenDoorYetText", "The door is still locked.", pos=(0, -200), font=36, active=False),
             ui_text("VorlaMessage", "Practice: she will not hurt you.", pos=(0, 250), font=30, active=False),
             ui_text("playerGetExtraDay", "You earned one more day.", pos=(0, 200), font=40, active=False),
+            ui_text("needCarkeyText", "I need the car key.", pos=(0, -200), font=36, active=False),
+            ui_text("garageportLockedText", "The garage door is locked.", pos=(0, -200), font=36, active=False),
         ]),
         # black screen on top of the controls; the day images on top of the black screen
         ui_image("blackScreenTexture", full[0], full[1], color=(0, 0, 0, 1), raycast=False),
@@ -1413,8 +1450,10 @@ NEEDS = [
                              "PlayerCoffinPos"]),
     ("Coffin in the backyard", ["coffinBY", "coffinTriggerBY", "coffinHead2", "coffinLockBY", "coffintargetTempBY",
                                 "PlayerCoffinBYPos"]),
-    ("Car (tag car), trunk, bonnet, hidden view", ["car", "baklucka", "motorhuv", "carHead", "carTrigger",
-                                                  "cartargetTemp", "PlayerCarPos", "garagePort"]),
+    ("Car (tag car), trunk, bonnet, front sensor, hidden view", ["car", "baklucka", "motorhuv", "carSensorFront",
+                                                                "carHead", "carTrigger", "cartargetTemp",
+                                                                "PlayerCarPos"]),
+    ("Garage port (clip garageportOpen) and its latch (tag garageport)", ["garagePort", "garagePortLatch"]),
     ("Crawl hole", ["crawlHoleTrigger"]),
     ("Well and winch (tag brunnsvev)", ["brunn", "brunnsvev"]),
     ("Spider, its nest and point", ["Spider", "spiderNest", "spiderPos"]),
@@ -1443,7 +1482,8 @@ SCREEN_NEEDS = [
                                "trapButton, trapBar, removeBar"),
     ("Black screen (full screen, starts black)", "blackScreenTexture"),
     ("Day images and texts", "day1..day6, day5LastDay, day1Text..day6Text, day5LastDayText"),
-    ("Hints and messages", "allTexts/haveToLeaveText, CantopenDoorYetText, VorlaMessage, playerGetExtraDay"),
+    ("Hints and messages", "allTexts/haveToLeaveText, CantopenDoorYetText, VorlaMessage, playerGetExtraDay, "
+                           "needCarkeyText, garageportLockedText"),
     ("Blood overlay", "bloodscreen, bloodscreenImage"),
 ]
 
