@@ -260,9 +260,9 @@ def door_slot(name, level, axis, at, along, family="inner", width=DOOR_W - 0.1, 
     swing it), a navigation obstacle that the door controller carves while the door is open, and
     a layer-8 trigger that lets a moving door sweep through the player. `carve` makes the obstacle
     cut the doorway while shut (doors nobody opens for the enemy); `open_yaw` is the leaf's turn
-    in the scene (a door that starts open); a door that `falls` keeps gravity for when its body
-    stops being kinematic."""
-    y = LEVELS[level]
+    in the scene (a door that starts open); a door that `falls` hangs on its pins clear of the
+    threshold and keeps gravity for when its body stops being kinematic."""
+    y = LEVELS[level] + (0.08 if falls else 0)
     lo = along - width / 2
     if axis == "x":
         pos, rot = (lo, y, at), (0, 0, 0)
@@ -611,7 +611,8 @@ def build_house():
         doors.append(door_slot(name, level, axis, at, along, fam, width=width,
                                material="door_exit" if name == "exitDoor" else
                                ("metal_bars" if prison else "door_wood"),
-                               open_yaw=90 if prison else 0, falls=prison))
+                               open_yaw=90 if prison else 0, falls=prison,
+                               height=DOOR_H - 0.15 if prison else DOOR_H - 0.05))
     # The pair of old swing doors between the dining room and the back hall. The enemy never opens
     # them, so while shut their obstacles cut the doorway and she walks round through the hall;
     # open, the stop object between them carves the doorway instead.
@@ -880,14 +881,16 @@ def build_yard():
                             latch])
     plan(G, "door", "garagePort", 22.5, -4, 3.2, 0.12)
     gar.append(port)
+    # The car's box stops at the top of its body so that the open button's ray meets the bonnet and
+    # the boot lid lying on it; the cabin has its own box.
     car = obj("car", (22.5, 0, 0.5), tag="car", comps=[
-        c_kinematic(), c_box((1.8, 1.4, 4.2), (0, 0.75, 0)),
+        c_kinematic(), c_box((1.8, 0.85, 4.2), (0, 0.475, 0)),
         {"type": "NavObstacle", "shape": "box", "center": [0, 0.75, 0], "size": [1.9, 1.5, 4.3], "carve": True}],
         children=[
             obj("carBody", (0, 0.55, 0), scale=(1.8, 0.7, 4.2), comps=[c_render("box", "car_paint")]),
-            obj("carCabin", (0, 1.2, -0.2), scale=(1.6, 0.6, 2.2), comps=[c_render("box", "glass")]),
+            obj("carCabin", (0, 1.2, -0.2), scale=(1.6, 0.6, 2.2), comps=[c_render("box", "glass"), c_box()]),
             car_lid("motorhuv", (0, 0.92, 0.85), 1.2, "motorhuvClosed"),
-            car_lid("baklucka", (0, 0.92, -1.05), 0.7, "bakluckaLocked", toward=-1),
+            car_lid("baklucka", (0, 0.92, -1.4), 0.7, "bakluckaLocked", toward=-1),
             obj("carSensorFront", (0, 0.75, 2.2)),
             obj("carHead", (-0.4, 1.55, 0), active=False, children=[obj("cam", (0, 0, 0), comps=[c_camera()])]),
         ] + [obj("wheel%d" % i, (sx * 0.85, 0.35, sz * 1.35), rot=(0, 0, 90), scale=(0.7, 0.12, 0.7),
