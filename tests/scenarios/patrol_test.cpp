@@ -1,7 +1,9 @@
-// After the first morning the enemy patrols the real house: the waypoints she draws lie behind
-// closed doors, and her door probe opens each one in her way.
+// After the first morning the enemy patrols the real house while the player keeps still in a
+// corner of his bedroom: the waypoints she draws lie behind closed doors, and her door probe opens
+// each one in her way.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -23,12 +25,15 @@ struct Lap {
     std::map<std::string, std::string> closedBefore;  // door -> its tag when she was switched on
     std::set<std::string> openedOnHerWay;          // doors that went from closed to open near her
     std::vector<std::string> order;
+    std::set<int> storeys;                         // floors of the waypoints reached (0 ground)
     uint64_t hash = 0;
+    bool playerInCorner = false;
+    bool drawnToPlayer = false;  // she made the player her target, stood by him or saw him
 };
 
-Lap patrol(double seconds) {
+Lap patrol(double seconds, uint64_t seed = 11) {
     Lap out;
-    auto e = scenario::startHouse(11);
+    auto e = scenario::startHouse(seed);
     if (!e) return out;
     scenario::Bot bot(*e);
     SceneObject* vorla = e->find("VorlaParent");
@@ -37,7 +42,12 @@ Lap patrol(double seconds) {
     if (!bot.runUntil([&] { return ai->enabled(); }, 30)) return out;
     // Her round is watched with the house to herself: the player is taken out of it, so that
     // nothing but the waypoints and the doors decides where she goes.
-    if (SceneObject* p = bot.player()) p->setActive(false);
+    // The player stays in the house, standing still in the far corner of the bedroom, round the bed
+    // from where he woke: her bedroom waypoint lies by the bed, and the corner is out of reach of
+    // the volume around her that turns her toward a player she passes.
+    SceneObject* player = bot.player();
+    out.playerInCorner = bot.walkTo({3.1f, 0, 10.6f}, 0.3f, 10) && bot.walkTo({0.8f, 0, 11.2f}, 0.3f, 10);
+    bot.stick(0, 0);
     std::map<std::string, SceneObject*> doors;
     for (const char* d : kDoors) {
         doors[d] = e->find(d);
@@ -52,8 +62,12 @@ Lap patrol(double seconds) {
                         ai->target ? ai->target->name().c_str() : "-", p.x, p.y, p.z, ai->distanceWaypoint,
                         ai->vorlaSeeDoor, ai->navComponent->speed, glm::length(ai->navComponent->velocity()));
         }
+        if (ai->target.get() == player || ai->playerNearVorla || ai->seePlayer) out.drawnToPlayer = true;
         if (ai->target && ai->target->name().rfind("Nav", 0) == 0 && ai->distanceWaypoint < 5) {
-            if (out.reached.insert(ai->target->name()).second) out.order.push_back(ai->target->name());
+            if (out.reached.insert(ai->target->name()).second) {
+                out.order.push_back(ai->target->name());
+                out.storeys.insert(static_cast<int>(std::floor(ai->target->position().y / 3.6f + 0.5f)));
+            }
         }
         for (auto& [name, d] : doors) {
             if (!d) continue;
@@ -68,6 +82,15 @@ Lap patrol(double seconds) {
         }
     }
     out.hash = e->stateHash();
+    if (std::getenv("PATROL_TRACE")) {
+        std::printf("seed %llu corner=%d drawn=%d reached=%zu opened=%zu:", (unsigned long long)seed,
+                    out.playerInCorner, out.drawnToPlayer,
+                    out.reached.size(), out.openedOnHerWay.size());
+        for (auto& w : out.order) std::printf(" %s", w.c_str());
+        std::printf(" |");
+        for (auto& d : out.openedOnHerWay) std::printf(" %s", d.c_str());
+        std::printf("\n");
+    }
     return out;
 }
 
@@ -75,8 +98,12 @@ Lap patrol(double seconds) {
 
 TEST(PatrolScenario, SheWalksTheHouseAndOpensTheClosedDoorsInHerWay) {
     const Lap a = patrol(240);
-    // Four minutes take her through several rooms on more than one floor.
-    EXPECT_GE(a.reached.size(), 4u);
+    ASSERT_TRUE(a.playerInCorner) << "the player walked into the corner of the bedroom";
+    // The player is in the house, still and out of her way: nothing of his turns her round.
+    EXPECT_FALSE(a.drawnToPlayer);
+    // Four minutes take her through several rooms on more than two floors.
+    EXPECT_GE(a.reached.size(), 6u);
+    EXPECT_GE(a.storeys.size(), 3u);
     // The doors in her way were shut when she set out and stood open once she had been by.
     EXPECT_GE(a.openedOnHerWay.size(), 3u);
     for (const std::string& d : a.openedOnHerWay)
