@@ -677,3 +677,71 @@ TEST(PrisonDoor, TheEnemyReopensItOnceWhileSheHunts) {
         EXPECT_EQ(r.trigger->activeSelf(), !row.reopens);
     }
 }
+
+// A hinge pin: nothing until its clip plays; then 1 s to pull it out, it drops (its body stops
+// being kinematic) and its sparkle goes out, and 5 s later the pin is gone. Playing the clip again
+// starts nothing more.
+TEST(PrisonDoor, APulledPinDropsAndGoes) {
+    Engine e{contentConfig()};
+    installSimModules(e);
+    SceneObject& pin = e.createObject("Sprint1");
+    auto* body = pin.addComponent<Body>();
+    body->isKinematic = true;
+    auto* anim = pin.addComponent<ClipPlayer>();
+    anim->playAutomatically = false;
+    anim->clips = {"sprintAnim"};
+    SceneObject& sparkle = e.createObject("Sparkle1");
+    auto* s = pin.addComponent<sprintScript>();
+    s->sparcle1 = &sparkle;
+    auto seconds = [&](float t) {
+        for (int i = 0; i < static_cast<int>(t / 0.02f + 0.5f); ++i) e.frame(0.02);
+    };
+    seconds(2);
+    EXPECT_FALSE(s->sprintGone) << "waits for its clip";
+    EXPECT_TRUE(body->isKinematic);
+    Ref<SceneObject> ref = &pin;
+    MyHelper::PlayAnim(anim, "sprintAnim");
+    seconds(0.04f);
+    EXPECT_TRUE(s->sprintGone);
+    seconds(0.9f);
+    EXPECT_TRUE(body->isKinematic);
+    EXPECT_TRUE(sparkle.activeSelf());
+    MyHelper::PlayAnim(anim, "sprintAnim");  // again: no second routine
+    seconds(0.2f);
+    EXPECT_FALSE(body->isKinematic);
+    EXPECT_FALSE(sparkle.activeSelf());
+    seconds(4.8f);
+    EXPECT_TRUE(ref);
+    seconds(0.3f);
+    EXPECT_FALSE(ref);
+}
+
+// The cell volume: only the player entering or leaving it changes the enemy's hiding flag.
+TEST(PrisonDoor, TheCellVolumeHidesOnlyThePlayer) {
+    struct Row {
+        const char* tag;
+        bool enter;
+        bool before, after;
+    };
+    const Row rows[] = {{"Player", true, false, true},  {"Player", false, true, false},
+                        {"vorla", true, false, false},  {"vorla", false, true, true},
+                        {"Untagged", true, false, false}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.tag) + (r.enter ? " enters" : " leaves"));
+        Engine e{contentConfig()};
+        installSimModules(e);
+        SceneObject& v = e.createObject("VorlaParent");
+        auto* ai = v.addComponent<EnemyAIVorla>();
+        SceneObject& cell = e.createObject("closePrisonDoorSimple");
+        auto* c = cell.addComponent<closePrisonDoorSimple>();
+        c->vorla = &v;
+        SceneObject& who = e.createObject("Someone");
+        who.setTag(r.tag);
+        auto* col = who.addComponent<BoxCollider>();
+        ai->playerHiding = r.before;
+        // The volume's event, delivered as the engine does.
+        if (r.enter) c->onTriggerEnter(*col);
+        else c->onTriggerExit(*col);
+        EXPECT_EQ(ai->playerHiding, r.after);
+    }
+}
