@@ -833,7 +833,7 @@ def car_lid(name, hinge, length, tag, toward=1):
     it (`toward` +1 to the front, -1 to the back: the frame turns it round); its clips lift the far
     edge. A layer-8 volume round it lets the moving lid sweep through the player, as a door's does."""
     z = length / 2
-    comps = [dict(c_kinematic()), c_box((1.7, 0.05, length), (0, 0, z))]
+    comps = [c_kinematic(), c_box((1.7, 0.05, length), (0, 0, z))]
     kids = [obj("panel", (0, 0, z), scale=(1.7, 0.05, length), comps=[c_render("box", "car_paint")]),
             obj("trigger", (0, 0, z), layer=8, comps=[c_box((1.9, 1.0, length + 0.6), trigger=True)])]
     return hinged(name, hinge, (0, 0 if toward > 0 else 180, 0), tag=tag, comps=comps, children=kids)
