@@ -170,3 +170,25 @@ TEST(NoiseHouse, AKnockedOverChairCallsHerAndIsPutBack) {
     EXPECT_LT(glm::distance(third->position(), home->position()), 0.05f);
     EXPECT_FALSE(noiseOf(*third)->touchGround);
 }
+
+// On the landing outside the bedroom a board creaks under the player: she hears him, and the
+// marker lies on the creaking board.
+TEST(NoiseHouse, ACreakingBoardOnTheLandingCallsHer) {
+    House h(7);
+    ASSERT_TRUE(h.ok());
+    ASSERT_TRUE(h.morning());
+    SceneObject* board = h.e->find("knarr4");
+    ASSERT_NE(board, nullptr) << "the morning switched the creaking floors of this difficulty on";
+    ASSERT_TRUE(h.bot->walkTo({5.0f, 0, 9.0f}, 0.3f, 20));
+    ASSERT_TRUE(h.bot->face({6.5f, 0, 9.0f}, 2.0f, 5));
+    ASSERT_TRUE(h.bot->runUntil([&] { return h.e->find("Canvas/openDoorButton") != nullptr; }, 2));
+    h.bot->tap("Canvas/openDoorButton");
+    h.bot->run(1.5);
+    ASSERT_TRUE(h.bot->walkTo({7.5f, 0, 9.0f}, 0.4f, 10));
+    EXPECT_FALSE(h.ai->vorlaHearObject) << "the doorway itself is quiet";
+    h.bot->walkTo(board->position(), 0.3f, 10);
+    EXPECT_TRUE(h.ai->vorlaHearObject);
+    SceneObject* marker = h.e->find(noise::kMarker);
+    ASSERT_NE(marker, nullptr);
+    EXPECT_LT(glm::distance(marker->position(), board->position()), 0.01f);
+}

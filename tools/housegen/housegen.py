@@ -1498,7 +1498,12 @@ NEEDS = [
       "holeCollider"]),
     ("Fall-timer volumes", ["fallTimerTrigger1", "fallTimerTrigger2"]),
     ("Reset floor (tag resetfloor) and reset point", ["resetFloor", "playerResetPos", "resetFloorTrigger"]),
-    ("Creaking floors (groups of trigger volumes)", ["KnarrandeGolv", "KnarrandeGolvExtreme"]),
+    ("Creaking floors (groups of trigger volumes, `VorlaHear` on each member)", ["KnarrandeGolv",
+                                                                               "KnarrandeGolvExtreme"]),
+    ("Clock (`klockaRinger`, clip Klocka) and the volume in front of it (`klockaTrigger`)", ["klocka",
+                                                                                            "klockaTrigger"]),
+    ("Her near volume (`vorlaSeePlayerTrigger`) and the pepper wake-up volume", ["vorlaTrigger",
+                                                                                 "vorlaCloseTrigger"]),
     ("Picture frame, delivery volume, piece places", ["tavla", "tavelbitTrigger", "tavelBitPlace1", "tavelBitPlace2",
                                                       "tavelBitPlace3"]),
     ("Teddy and its home", ["Teddy", "TeddyPos"]),
@@ -1606,10 +1611,34 @@ def house_md(scene):
             prefix, i + 1, where(pos["%s%d" % (prefix, i + 1)]), fmt_pos(pos["%s%d" % (prefix, i + 1)]))
             for i in range(len(spots)))))
     lines += ["", "## Furniture the morning tidies up", "",
-              "Each piece is a kinematic body with a box collider and a home marker `<name>Pos` at the same place.", "",
-              "| Piece | Where | Position |", "|---|---|---|"]
+              "Each piece is an instance of its own prefab `content/prefabs/<name>.json` (written by the generator)",
+              "standing at its home marker `<name>Pos`; `furnitureControlls` on `GameController` holds the 26",
+              "prefabs as templates and the homes. Pictures hang on a kinematic body (nothing in the house knocks",
+              "them down yet); every other piece is a dynamic body the player's capsule pushes (`pushRigidbody`)",
+              "and the enemy steers round (a steering navigation obstacle). The child `fallSensor` (layer 8) is",
+              "a trigger just past the top of a standing piece, or round a plate or a picture, with the",
+              "falling-noise member and its impact clip: it meets a floor tagged \"golv\" only once the piece",
+              "lies on it. The marker template is \"TempNavObjects\".", "",
+              "| Piece | Where | Position | Noise member | Impact clip |", "|---|---|---|---|---|"]
     for n in FURNITURE_NAMES:
-        lines.append("| `%s` | %s | %s |" % (n, where(pos[n]), fmt_pos(pos[n])))
+        sensor = PIECE_PREFABS[n]["children"][1]["components"][2]
+        clip = ", ".join(sensor.get("ObjectLjudList", [])) or sensor.get("ObjectLjud", "")
+        lines.append("| `%s` | %s | %s | `%s` | %s |" % (n, where(pos[n]), fmt_pos(pos[n]), PIECE_KINDS[n], clip))
+    lines += ["", "## Noise and sight volumes", "",
+              "| Volume | Component | What it does |", "|---|---|---|",
+              "| `knarr1`..`knarr%d`, `knarrX1`..`knarrX%d` | `VorlaHear` (clip %s) | the player steps on a creaking "
+              "board: she hears him there (the morning switches one group on by difficulty) |" % (
+                  len(CREAKING), len(CREAKING_EXTREME), behaviours.CREAK_SOUND),
+              "| `klockaTrigger` | `klockaTrigger` | the clock `klocka` strikes (`klockaRinger`, clip clock_strike) "
+              "and she hears it |",
+              "| `VorlaParent/vorlaTrigger` | `vorlaSeePlayerTrigger` | a player close by in it is seen while she "
+              "is turned to him |",
+              "| `gardeTrigger1`..`gardeTrigger3` | `gardeTrigger` | a player in the wardrobe counts as hidden |",
+              "| `carTrigger` | `vorlaStandCarTrigger` | she stands beside the car |",
+              "| `bedCam1`..`bedCam3` | `bedEyes`, `bedEyes2`, `bedEyes3` | the view from under a bed turns to her "
+              "when she peers under it |",
+              "| `prisonDoorTrigger` *off* | `vorlaClosePrisondoor` | the cell door: her short search there, the "
+              "player walking out |"]
     return "\n".join(lines) + "\n"
 
 
