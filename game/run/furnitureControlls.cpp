@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "engine/log.h"
+
 using namespace eng;
 
 std::vector<furnitureControlls::Piece> furnitureControlls::pieces() {
@@ -104,6 +106,9 @@ Routine furnitureControlls::cleanUp() {
         Obj fresh;
         if (*p.furniture && *p.home)
             fresh = Obj(e.spawn(**p.furniture, (*p.home)->position(), (*p.home)->rotation()));
+        else
+            logWarn("furnitureControlls: '", p.name, "' has no ", *p.furniture ? "home" : "template",
+                    "; it is removed and not put back");
         co_await wait(kRenameWait);
         // The fresh copy takes the plain name; it is renamed itself rather than looked up by its
         // copy name, so a template named otherwise than the piece still comes back as the piece.

@@ -3,6 +3,7 @@
 // enemy has reached a noise. A piece that fell carries "(Clone)" after its name (the falling
 // objects rename it); such a piece is removed and a fresh copy of its template stands at its
 // home again under the plain name. Pieces never moved keep their plain name and are left alone.
+// The templates are prefabs, so a piece put back on one day can be put back again on the next.
 #include <vector>
 
 #include "engine/engine.h"
@@ -12,40 +13,42 @@ class furnitureControlls : public eng::Behaviour {
 public:
     using Obj = eng::Ref<eng::SceneObject>;
 
+    using Tmpl = eng::PrefabRef;
+
     // Template and home of each piece.
-    Obj bordVR, bordVRPos;
-    Obj lampaVR, lampaVRPos;
-    Obj TavlaVR, TavlaVRPos;
-    Obj TavlaRumBV, TavlaRumBVPos;
-    Obj LampaRumBV, LampaRumBVPos;
-    Obj LjusstakeHall, LjusstakeHallPos;
-    Obj LjusstakeHall2, LjusstakeHallPos2;
-    Obj LjusstakeCellar, LjusstakeCellarPos;
-    Obj LitenTavla1, LitenTavla1Pos;
-    Obj LitenTavla2, LitenTavla2Pos;
-    Obj LitenTavla3, LitenTavla3Pos;
-    Obj TavlaSR1, TavlaSR1Pos;
-    Obj ChairSR1, ChairSR1Pos;
-    Obj Galge, GalgePos;
-    Obj LampaSR2, LampaSR2Pos;
-    Obj LitetBordSR3, LitetBordSR3Pos;
-    Obj TavlaSR3, TavlaSR3Pos;
-    Obj TavlaKitchen, TavlaKitchenPos;
-    Obj Tallrik1, Tallrik1Pos;
-    Obj Tallrik2, Tallrik2Pos;
-    Obj Tallrik3, Tallrik3Pos;
-    Obj GallerDoor, GallerDoorPos;
-    Obj WoodenBox, WoodenBoxPos;
-    Obj Pedistal, PedistalPos;
-    Obj Manikin, ManikinPos;
-    Obj BurkOH, BurkOHPos;
+    Tmpl bordVR; Obj bordVRPos;
+    Tmpl lampaVR; Obj lampaVRPos;
+    Tmpl TavlaVR; Obj TavlaVRPos;
+    Tmpl TavlaRumBV; Obj TavlaRumBVPos;
+    Tmpl LampaRumBV; Obj LampaRumBVPos;
+    Tmpl LjusstakeHall; Obj LjusstakeHallPos;
+    Tmpl LjusstakeHall2; Obj LjusstakeHallPos2;
+    Tmpl LjusstakeCellar; Obj LjusstakeCellarPos;
+    Tmpl LitenTavla1; Obj LitenTavla1Pos;
+    Tmpl LitenTavla2; Obj LitenTavla2Pos;
+    Tmpl LitenTavla3; Obj LitenTavla3Pos;
+    Tmpl TavlaSR1; Obj TavlaSR1Pos;
+    Tmpl ChairSR1; Obj ChairSR1Pos;
+    Tmpl Galge; Obj GalgePos;
+    Tmpl LampaSR2; Obj LampaSR2Pos;
+    Tmpl LitetBordSR3; Obj LitetBordSR3Pos;
+    Tmpl TavlaSR3; Obj TavlaSR3Pos;
+    Tmpl TavlaKitchen; Obj TavlaKitchenPos;
+    Tmpl Tallrik1; Obj Tallrik1Pos;
+    Tmpl Tallrik2; Obj Tallrik2Pos;
+    Tmpl Tallrik3; Obj Tallrik3Pos;
+    Tmpl GallerDoor; Obj GallerDoorPos;
+    Tmpl WoodenBox; Obj WoodenBoxPos;
+    Tmpl Pedistal; Obj PedistalPos;
+    Tmpl Manikin; Obj ManikinPos;
+    Tmpl BurkOH; Obj BurkOHPos;
     int cleanUpsStarted = 0;  // how many tidy-ups have been started (diagnostics)
 
     static constexpr float kRenameWait = 0.5f;
 
     struct Piece {
         const char* name;  // the piece's plain object name
-        Obj* furniture;    // its template
+        Tmpl* furniture;   // its template
         Obj* home;         // where it stands
     };
     /// Every piece in tidy-up order.

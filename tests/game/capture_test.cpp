@@ -493,7 +493,10 @@ TEST(Reset, FurnitureAndTrapsAreTidied) {
             tmpl->setPosition(Vec3(100, 0, 0));
             SceneObject* home = rig.make(std::string("home ") + r.piece);
             home->setPositionAndRotation(Vec3(k, 1, 3), quatFromEuler(Vec3(0, 30.0f * k, 0)));
-            *p.furniture = tmpl;
+            auto prefab = std::make_shared<Prefab>();
+            prefab->name = tmpl->name();
+            prefab->root = tmpl;
+            *p.furniture = prefab;
             *p.home = home;
         }
     }

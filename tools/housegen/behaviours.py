@@ -1,12 +1,14 @@
 """The game's behaviours on the house: which component goes on which object, with its fields.
 
-Kept apart from the geometry so the wiring reads as a list. `wire(path_of)` returns
+Kept apart from the geometry so the wiring reads as a list. `wire(path_of, names)` returns
 {object path: [component dicts]}; `path_of(name)` gives the one path of a uniquely named object
-(or takes a path as it is).
+(or takes a path as it is); `names` are all object names of the scene.
 """
 
+import re
 
-def wire(path_of):
+
+def wire(path_of, names=()):
     P = path_of
     cam = "Player/playerHead/Main Camera"
     extras = {}
@@ -164,11 +166,76 @@ def wire(path_of):
         dict({"type": "resetDay"}, **{d: P(d) for d in
              ["door%d" % i for i in range(1, 11)] + ["loda%d" % i for i in range(1, 13)] +
              ["kylDoor"] + ["kitchenDoor%d" % i for i in range(1, 7)] + ["vitrinDoor%d" % i for i in range(1, 5)]}),
-        {"type": "furnitureControlls"})
+        furniture_controls(P))
 
     # The enemy: switched on by the morning when control is handed back.
     vorla(add, P, cam)
+    noise(add, P, names)
+    sight(add, P)
     return extras
+
+
+# The tidy-up's pieces: (object name, template field, home field). Each template is the piece's own
+# prefab (housegen writes them), its home the marker "<name>Pos".
+FURNITURE = [
+    ("LitetBordVR", "bordVR", "bordVRPos"), ("LampaVR", "lampaVR", "lampaVRPos"), ("TavlaVR", "TavlaVR", "TavlaVRPos"),
+    ("RumBVTavla", "TavlaRumBV", "TavlaRumBVPos"), ("RumBVLampa", "LampaRumBV", "LampaRumBVPos"),
+    ("LjusstakeHall", "LjusstakeHall", "LjusstakeHallPos"), ("LjusstakeHall2", "LjusstakeHall2", "LjusstakeHallPos2"),
+    ("LjusstakeCellar", "LjusstakeCellar", "LjusstakeCellarPos"),
+    ("LitenTavla1", "LitenTavla1", "LitenTavla1Pos"), ("LitenTavla2", "LitenTavla2", "LitenTavla2Pos"),
+    ("LitenTavla3", "LitenTavla3", "LitenTavla3Pos"), ("TavlaSR1", "TavlaSR1", "TavlaSR1Pos"),
+    ("ChairSR1", "ChairSR1", "ChairSR1Pos"), ("Galge", "Galge", "GalgePos"), ("LampaSR2", "LampaSR2", "LampaSR2Pos"),
+    ("LitetBordSR3", "LitetBordSR3", "LitetBordSR3Pos"), ("TavlaSR3", "TavlaSR3", "TavlaSR3Pos"),
+    ("TavlaKitchen", "TavlaKitchen", "TavlaKitchenPos"),
+    ("Tallrik1", "Tallrik1", "Tallrik1Pos"), ("Tallrik2", "Tallrik2", "Tallrik2Pos"),
+    ("Tallrik3", "Tallrik3", "Tallrik3Pos"), ("GallerDoor", "GallerDoor", "GallerDoorPos"),
+    ("WoodenBox", "WoodenBox", "WoodenBoxPos"), ("Pedistal", "Pedistal", "PedistalPos"),
+    ("ManikinDoll", "Manikin", "ManikinPos"), ("MetalCanOuthouse", "BurkOH", "BurkOHPos"),
+]
+
+
+def furniture_controls(P):
+    comp = {"type": "furnitureControlls"}
+    for name, tmpl, home in FURNITURE:
+        comp[tmpl] = name
+        comp[home] = P(name + "Pos")
+    return comp
+
+
+CREAK_SOUND = "floor_creak"
+
+
+def noise(add, P, names):
+    """Creaking floors and the clock: volumes the player walks into, and she hears him there."""
+    for name in names:
+        if re.fullmatch(r"knarrX?\d+", name):
+            add(P(name),
+                {"type": "AudioSource", "clip": CREAK_SOUND, "volume": 1.0, "loop": False, "playOnAwake": False,
+                 "spatialBlend": 1.0},
+                {"type": "VorlaHear", "Vorla": "VorlaParent", "spawnObject": "TempNavObjects",
+                 "PlayerLjud": CREAK_SOUND})
+    add(P("klocka"),
+        {"type": "ClipPlayer", "clips": ["Klocka"], "playAutomatically": False},
+        {"type": "AudioSource", "clip": "clock_strike", "volume": 1.0, "loop": False, "playOnAwake": False,
+         "spatialBlend": 1.0},
+        {"type": "klockaRinger", "klockljud": "clock_strike"})
+    add(P("klockaTrigger"),
+        {"type": "klockaTrigger", "Vorla": "VorlaParent", "spawnObject": "TempNavObjects", "ljudHolder": P("klocka")})
+
+
+def sight(add, P):
+    """Volumes and views around her sight: close by, the wardrobes, beside the car, under the beds,
+    the cell door."""
+    V = "VorlaParent"
+    add(V + "/vorlaTrigger", {"type": "vorlaSeePlayerTrigger", "vorla": V})
+    for i in (1, 2, 3):
+        add(P("gardeTrigger%d" % i), {"type": "gardeTrigger", "vorla": V})
+    add(P("carTrigger"), {"type": "vorlaStandCarTrigger", "vorla": V})
+    for i, cls in ((1, "bedEyes"), (2, "bedEyes2"), (3, "bedEyes3")):
+        add(P("bedCam%d" % i), {"type": cls, "vorla": V, "speed": 3})
+    add(P("prisonDoorTrigger"),
+        {"type": "vorlaClosePrisondoor", "prisonDoor": P("prisonDoor"), "vorla": V, "vorlaEyes": V + "/VorlaEye",
+         "camSound": P("Kameralampa")})
 
 
 DOOR_SOUNDS = {"doorOpen": "door_creak", "doorClose": "door_creak", "doorLockedLjud": "ping",

@@ -335,17 +335,79 @@ def window(level, axis, at, along, w=1.4, sill=1.0, top=2.6, name="window"):
         box(name + "Sill", (gpos[0], y + sill - 0.04, gpos[2]), fsize, "window_frame")
 
 
-def furniture(name, level, x, z, size, material="wood_dark", yaw=0, dy=0.0, home=True, kinematic=True):
-    """A loose piece of furniture the tidy-up can restore: kinematic body, box collider, and its
-    home marker "<name>Pos" (the furniture list of the day reset needs both)."""
+# Loose furniture. Every piece the morning tidies up is a prefab of its own (content/prefabs/NAME.json,
+# written with the scene): the scene places an instance at the piece's home and the tidy-up spawns a
+# fresh one there, so a restored piece is the same working piece as the first. Pictures hang from the
+# wall on a kinematic body; everything else stands loose on a dynamic body that the player's capsule
+# pushes and tips, and that she walks round. A thin trigger just past the top of a standing piece (round a plate or a picture:
+# just past its faces) carries the falling-noise member: it reaches the floor only once the piece lies
+# on it.
+PIECE_PREFABS = {}    # name -> prefab object
+PIECE_KINDS = {}      # name -> noise member
+
+FALL_SOUNDS = {"wood_dark": "fall_wood", "wood_plank": "fall_wood", "fabric_red": "fall_wood", "brass": "fall_metal",
+               "metal": "fall_metal", "metal_bars": "fall_metal", "stone": "fall_stone", "porcelain": "fall_plate"}
+PICTURE_SOUNDS = ["fall_picture_1", "fall_picture_2"]
+
+
+def piece_prefab(name, size, material):
+    w, h, d = size
+    sensor_comp = {"type": "objectFallFloor", "ParentObject": name, "spawnObject": "TempNavObjects",
+                   "ObjectLjud": FALL_SOUNDS.get(material, "fall_wood")}
+    if material == "painting":
+        # hangs on the wall; the sensor wraps the frame, so it meets the floor whichever way it lands
+        kind = "objectsFallFloorTavla"
+        body = c_kinematic()
+        solids = [c_box((w, h, d))]
+        mesh = "box"
+        sensor_at, sensor = (0, 0, 0), (w + 0.1, h + 0.1, d + 0.1)
+        sensor_comp = {"type": kind, "ParentObject": name, "spawnObject": "TempNavObjects",
+                       "ObjectLjudList": PICTURE_SOUNDS}
+    elif name.startswith("Ljusstake"):
+        # a candlestick: a flat foot (so it stands) and the stem as a capsule
+        kind = "ljusstakeFallFloar"
+        body = {"type": "Body", "mass": 1}
+        solids = [dict(c_box((w + 0.05, 0.04, d + 0.05), (0, -h / 2 + 0.02, 0)), friction=1),
+                  {"type": "CapsuleCollider", "center": [0, 0.02, 0], "radius": r(w / 2), "height": r(h - 0.04),
+                   "friction": 1}]
+        mesh = "cylinder"
+        sensor_at, sensor = (0, h / 2 - 0.05, 0), (w + 0.1, 0.1, d + 0.1)
+        sensor_comp.update(type=kind, ObjectLjud="fall_candlestick")
+    elif h < 0.1:
+        # a plate: the sensor wraps it and reaches just below it (the table is not floor)
+        kind = "objectFallFloor"
+        body = {"type": "Body", "mass": 0.5}
+        solids = [dict(c_box((w, h, d)), friction=1)]
+        mesh = "cylinder"
+        sensor_at, sensor = (0, 0, 0), (w + 0.1, h + 0.06, d + 0.1)
+    else:
+        kind = "objectFallFloor"
+        body = {"type": "Body", "mass": 3}
+        solids = [dict(c_box((w, h, d)), friction=1)]
+        mesh = "box"
+        sensor_at, sensor = (0, h / 2 - 0.05, 0), (w + 0.1, 0.1, d + 0.1)
+    PIECE_KINDS[name] = kind
+    if not body.get("isKinematic") and h >= 0.1:
+        # she steers round a piece standing on the floor rather than bowling it over
+        solids.append({"type": "NavObstacle", "shape": "box", "size": vec(size), "carve": False})
+    return {"name": name, "components": [body] + solids, "children": [
+        {"name": "model", "position": [0, 0, 0], "scale": vec(size), "components": [c_render(mesh, material)]},
+        {"name": "fallSensor", "layer": 8, "position": vec(sensor_at), "components": [
+            c_box(sensor, trigger=True), c_audio(sensor_comp.get("ObjectLjud", PICTURE_SOUNDS[0]), spatial=1),
+            sensor_comp]}]}
+
+
+def furniture(name, level, x, z, size, material="wood_dark", yaw=0, dy=0.0):
+    """A loose piece of furniture the tidy-up can restore: an instance of its own prefab at its home,
+    and the home marker "<name>Pos" (the tidy-up spawns a fresh piece there)."""
     y = LEVELS[level] + dy + size[1] / 2
-    comps = [c_render("box", material), c_box()]
-    comps.append(c_kinematic() if kinematic else {"type": "Body", "mass": 3})
-    out = [obj(name, (x, y, z), rot=(0, yaw, 0), scale=size, comps=comps)]
+    PIECE_PREFABS[name] = piece_prefab(name, size, material)
+    inst = {"prefab": name, "name": name, "position": vec((x, y, z))}
+    if yaw:
+        inst["rotation"] = vec((0, yaw, 0))
+    ALL_NAMES.append(name)
     plan(level, "furniture", name, x, z, size[0], size[2])
-    if home:
-        out.append(obj(name + "Pos", (x, y, z), rot=(0, yaw, 0)))
-    return out
+    return [inst, obj(name + "Pos", (x, y, z), rot=(0, yaw, 0))]
 
 
 # --- hiding places --------------------------------------------------------------------------------
@@ -763,7 +825,16 @@ def build_rooms():
     out.append(group("DiningRoomFurniture", dining))
 
     back = [box("bench", (10.4, y[G] + 0.25, 8.5), (0.5, 0.5, 2.0), "wood_dark")]
-    back += furniture("ManikinDoll", G, 13.5, 7.2, (0.5, 1.8, 0.4), material="fabric_red", home=True)
+    back += furniture("ManikinDoll", G, 13.5, 7.2, (0.5, 1.8, 0.4), material="fabric_red")
+    # the tall clock against the north wall; walking through the volume in front of it sets it striking,
+    # and she hears it
+    back.append(obj("klocka", (12.5, y[G], 11.65), children=[
+        obj("clockCase", (0, 1.2, 0), scale=(0.6, 2.4, 0.4), comps=[c_render("box", "wood_dark"), c_box()]),
+        obj("clockFace", (0, 2.05, -0.21), rot=(90, 0, 0), scale=(0.4, 0.02, 0.4), comps=[c_render("cylinder", "enamel")]),
+        obj("pendulum", (0, 1.7, -0.22), children=[
+            obj("bob", (0, -0.6, 0), scale=(0.14, 0.14, 0.03), comps=[c_render("sphere", "brass")])])]))
+    plan(G, "fixture", "klocka", 12.5, 11.65)
+    back.append(volume("klockaTrigger", G, 12.5, 10.8, (1.6, 2.6, 1.0)))
     out.append(group("BackHallFurniture", back))
 
     # basement: prison cell, crypt with the coffin, cellar hall, storage, sauna
@@ -791,7 +862,8 @@ def build_rooms():
     cellar += coffin("coffinHead1", B, 3.0, 10.5, yaw=0)
     cellar += furniture("LjusstakeCellar", B, 5.5, 11.5, (0.15, 0.5, 0.15), material="brass")
     cellar += furniture("WoodenBox", B, 12.0, 11.3, (0.8, 0.6, 0.6), material="wood_plank")
-    cellar += furniture("GallerDoor", B, 12.0, 4.2, (1.2, 2.0, 0.1), material="metal_bars")
+    # stood across the room, not against the wall, so a push tips it onto the floor
+    cellar += furniture("GallerDoor", B, 11.2, 5.0, (1.2, 2.0, 0.1), material="metal_bars", yaw=90)
     cellar.append(volume("crawlHoleTrigger", B, 6.6, 11.4, (0.9, 1.6, 0.9)))
     cellar.append(box("crawlHoleFrame", (6.2, y[B] + 0.9, 11.4), (0.05, 0.1, 1.0), "wood_plank", collider=False))
     # sauna
@@ -1075,7 +1147,10 @@ def build_actors():
             obj("bearTrapSP", (0, 0.1, 0.9)),
             obj("vorlaSounds", (0, 2.0, 0), comps=[c_audio("heartbeat", spatial=1)]),
             obj("vorlaTrigger", (0, 0, 0), layer=8, comps=[c_box((1.8, 2.4, 1.8), (0, 1.2, 0.4), trigger=True)]),
-            obj("vorlaCloseTrigger", (0, 0, 0), layer=8, comps=[c_box((3.5, 2.4, 3.5), (0, 1.2, 0), trigger=True)]),
+            # only while the pepper has blinded her (a touch wakes her); off, it does not widen the
+            # volume in which she notices the player close by
+            obj("vorlaCloseTrigger", (0, 0, 0), layer=8, active=False,
+                comps=[c_box((3.5, 2.4, 3.5), (0, 1.2, 0), trigger=True)]),
             obj("vorlaLock", (0, 2.12, 0.3), active=False),
             obj("VorlaEyeLock", (0, 2.12, 0.3), active=False),
             obj("VorlaBlindSensor", (0, 1.2, 0), active=False, layer=8,
@@ -1262,7 +1337,7 @@ def build_scene():
         if len(found) != 1:
             sys.exit("housegen: '%s' names %d objects; wire it by path" % (name, len(found)))
         return found[0]
-    for path, comps in behaviours.wire(path_of).items():
+    for path, comps in behaviours.wire(path_of, list(paths)).items():
         EXTRA_COMPONENTS.setdefault(path, []).extend(comps)
     apply_extras(objs)
     settings = {
@@ -1465,7 +1540,12 @@ NEEDS = [
       "holeCollider"]),
     ("Fall-timer volumes", ["fallTimerTrigger1", "fallTimerTrigger2"]),
     ("Reset floor (tag resetfloor) and reset point", ["resetFloor", "playerResetPos", "resetFloorTrigger"]),
-    ("Creaking floors (groups of trigger volumes)", ["KnarrandeGolv", "KnarrandeGolvExtreme"]),
+    ("Creaking floors (groups of trigger volumes, `VorlaHear` on each member)", ["KnarrandeGolv",
+                                                                               "KnarrandeGolvExtreme"]),
+    ("Clock (`klockaRinger`, clip Klocka) and the volume in front of it (`klockaTrigger`)", ["klocka",
+                                                                                            "klockaTrigger"]),
+    ("Her near volume (`vorlaSeePlayerTrigger`) and the pepper wake-up volume", ["vorlaTrigger",
+                                                                                 "vorlaCloseTrigger"]),
     ("Picture frame, delivery volume, piece places", ["tavla", "tavelbitTrigger", "tavelBitPlace1", "tavelBitPlace2",
                                                       "tavelBitPlace3"]),
     ("Teddy and its home", ["Teddy", "TeddyPos"]),
@@ -1574,10 +1654,34 @@ def house_md(scene):
             prefix, i + 1, where(pos["%s%d" % (prefix, i + 1)]), fmt_pos(pos["%s%d" % (prefix, i + 1)]))
             for i in range(len(spots)))))
     lines += ["", "## Furniture the morning tidies up", "",
-              "Each piece is a kinematic body with a box collider and a home marker `<name>Pos` at the same place.", "",
-              "| Piece | Where | Position |", "|---|---|---|"]
+              "Each piece is an instance of its own prefab `content/prefabs/<name>.json` (written by the generator)",
+              "standing at its home marker `<name>Pos`; `furnitureControlls` on `GameController` holds the 26",
+              "prefabs as templates and the homes. Pictures hang on a kinematic body (nothing in the house knocks",
+              "them down yet); every other piece is a dynamic body the player's capsule pushes (`pushRigidbody`)",
+              "and the enemy steers round (a steering navigation obstacle). The child `fallSensor` (layer 8) is",
+              "a trigger just past the top of a standing piece, or round a plate or a picture, with the",
+              "falling-noise member and its impact clip: it meets a floor tagged \"golv\" only once the piece",
+              "lies on it. The marker template is \"TempNavObjects\".", "",
+              "| Piece | Where | Position | Noise member | Impact clip |", "|---|---|---|---|---|"]
     for n in FURNITURE_NAMES:
-        lines.append("| `%s` | %s | %s |" % (n, where(pos[n]), fmt_pos(pos[n])))
+        sensor = PIECE_PREFABS[n]["children"][1]["components"][2]
+        clip = ", ".join(sensor.get("ObjectLjudList", [])) or sensor.get("ObjectLjud", "")
+        lines.append("| `%s` | %s | %s | `%s` | %s |" % (n, where(pos[n]), fmt_pos(pos[n]), PIECE_KINDS[n], clip))
+    lines += ["", "## Noise and sight volumes", "",
+              "| Volume | Component | What it does |", "|---|---|---|",
+              "| `knarr1`..`knarr%d`, `knarrX1`..`knarrX%d` | `VorlaHear` (clip %s) | the player steps on a creaking "
+              "board: she hears him there (the morning switches one group on by difficulty) |" % (
+                  len(CREAKING), len(CREAKING_EXTREME), behaviours.CREAK_SOUND),
+              "| `klockaTrigger` | `klockaTrigger` | the clock `klocka` strikes (`klockaRinger`, clip clock_strike) "
+              "and she hears it |",
+              "| `VorlaParent/vorlaTrigger` | `vorlaSeePlayerTrigger` | a player close by in it is seen while she "
+              "is turned to him |",
+              "| `gardeTrigger1`..`gardeTrigger3` | `gardeTrigger` | a player in the wardrobe counts as hidden |",
+              "| `carTrigger` | `vorlaStandCarTrigger` | she stands beside the car |",
+              "| `bedCam1`..`bedCam3` | `bedEyes`, `bedEyes2`, `bedEyes3` | the view from under a bed turns to her "
+              "when she peers under it |",
+              "| `prisonDoorTrigger` *off* | `vorlaClosePrisondoor` | the cell door: her short search there, the "
+              "player walking out |"]
     return "\n".join(lines) + "\n"
 
 
@@ -1597,6 +1701,9 @@ def main():
         shader, color = MATERIALS[name]
         with open(os.path.join(ROOT, "content", "materials", name + ".json"), "w", encoding="utf-8") as f:
             f.write(json.dumps({"shader": shader, "color": vec(color)}, indent=1) + "\n")
+    for name, prefab in sorted(PIECE_PREFABS.items()):
+        with open(os.path.join(ROOT, "content", "prefabs", name + ".json"), "w", encoding="utf-8") as f:
+            f.write(json.dumps(prefab, indent=1, ensure_ascii=False) + "\n")
     text = json.dumps(scene, indent=1, ensure_ascii=False) + "\n"
     path = os.path.join(ROOT, "content", "scenes", "Scene.json")
     with open(path, "w", encoding="utf-8") as f:
@@ -1606,7 +1713,8 @@ def main():
             f.write(svg_plan(level))
     with open(os.path.join(ROOT, "docs", "house.md"), "w", encoding="utf-8") as f:
         f.write(house_md(scene))
-    print("wrote %s (%d objects), docs/house.md and 4 floor plans" % (os.path.relpath(path, ROOT), len(ALL_NAMES)))
+    print("wrote %s (%d objects), %d furniture prefabs, docs/house.md and 4 floor plans" % (
+        os.path.relpath(path, ROOT), len(ALL_NAMES), len(PIECE_PREFABS)))
     if "--names" in sys.argv:
         for n in sorted(set(ALL_NAMES)):
             print(n)
