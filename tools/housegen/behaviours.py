@@ -252,4 +252,5 @@ def vorla(add, P, cam):
         {"type": "VorlaFootstep", "footstepVorla": ["footstep_concrete_1", "footstep_concrete_2"],
          "footstepGrusVorla": ["footstep_gravel_1", "footstep_gravel_2"]})
     add(V + "/vorlaSounds", {"type": "VorlaSounds", "Glaugh": ["heartbeat"], "skratt": "heartbeat"})
-    add(V + "/VorlaEye", {"type": "EnemyEye"})
+    add(V + "/VorlaEye", {"type": "EnemyEye", "myTransform": V + "/VorlaEye", "target": "Player", "vorla": V,
+                          "playerCrouch": "Canvas/crouchButton"})
