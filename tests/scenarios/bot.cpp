@@ -77,6 +77,10 @@ float headingError(const SceneObject& p, const Vec3& target) {
     const Vec3 f = p.forward();
     return std::atan2(f.z * to.x - f.x * to.z, f.x * to.x + f.z * to.z) * kRad2Deg;
 }
+
+// The look pad turns the body by Mouse X × yaw speed × 5 × dt degrees; a finger swiping fast
+// across the pad gives up to about 30 a frame. Half the error keeps the turn from overshooting.
+float lookFor(float headingErrorDeg) { return std::clamp(headingErrorDeg * 0.5f, -30.0f, 30.0f); }
 }  // namespace
 
 bool Bot::face(const Vec3& target, float toleranceDeg, double maxSeconds) {
@@ -90,7 +94,7 @@ bool Bot::face(const Vec3& target, float toleranceDeg, double maxSeconds) {
             frame();
             return true;
         }
-        look(std::clamp(err * 0.2f, -3.0f, 3.0f));
+        look(lookFor(err));
         frame();
     }
     look(0);
@@ -110,8 +114,7 @@ bool Bot::walkTo(const Vec3& target, float radius, double maxSeconds) {
             return true;
         }
         const float err = headingError(*p, target);
-        // The look pad turns the body by Mouse X × yaw speed × 5 × dt degrees.
-        look(std::clamp(err * 0.2f, -3.0f, 3.0f));
+        look(lookFor(err));
         stick(0, std::fabs(err) < 25 ? 1.0f : 0.0f);
         frame();
     }
@@ -188,10 +191,10 @@ Bot::Walk Bot::navigate(const std::function<Vec3()>& goal, float radius, double 
             continue;
         }
         const float err = headingError(*p, aim);
-        if (std::getenv("BOT_TRACE") && static_cast<long long>(m_elapsed / m_dt) % 50 == 0)
+        if (std::getenv("BOT_TRACE") && std::fmod(m_elapsed, 1.0) < m_dt)
             std::printf("bot %.1f: at (%.1f %.1f %.1f) aim (%.1f %.1f %.1f) goal (%.1f %.1f %.1f) corners %zu/%zu\n",
                         m_elapsed, at.x, at.y, at.z, aim.x, aim.y, aim.z, g.x, g.y, g.z, next, corners.size());
-        look(std::clamp(err * 0.2f, -3.0f, 3.0f));
+        look(lookFor(err));
         stick(0, std::fabs(err) < 25 ? 1.0f : 0.0f);
         frame();
     }

@@ -231,7 +231,7 @@ def doors(add, P):
 
 def vorla(add, P, cam):
     V = "VorlaParent"
-    ai = {"type": "EnemyAIVorla", "enabled": False, "speed": 4, "attackDistance": 1.5,
+    ai = {"type": "EnemyAIVorla", "enabled": False, "speed": 4, "attackDistance": 4,
           "vorlaEye": V + "/VorlaEye", "vorlaLock": V + "/vorlaLock", "player": "Player", "Player": "Player",
           "playerPos": cam, "navComponent": V, "animationHolder": V + "/animationHolder",
           "animH": V + "/animationHolder", "doorRay": V + "/doorRay", "checkGround": V + "/checkGround",

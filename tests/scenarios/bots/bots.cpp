@@ -1,7 +1,6 @@
 #include "scenarios/bots/bots.h"
 
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <map>
 
@@ -110,12 +109,15 @@ Vec3 inFrontOfHer(Engine& e) {
 bool caughtOnce(Bot& bot, Watcher& w) {
     if (!bot.runUntil([&] { return bot.inControl(); }, kMorningSeconds)) return false;
     Engine& e = bot.engine();
-    const Bot::Walk walk = bot.navigate([&] { return inFrontOfHer(e); }, 0.5f, kChaseSeconds,
-                                        [&] { return !bot.inControl(); });
-    if (std::getenv("BOT_TRACE")) std::printf("bot: walk ended %d at %.1f\n", static_cast<int>(walk), bot.elapsed());
-    if (walk == Bot::Walk::TimedOut) return false;
-    // Caught (or standing at her feet until her grab lands).
-    if (!bot.runUntil([&] { return !bot.inControl(); }, 10)) return false;
+    // Meet her face to face; if she has turned away by the time he gets there, go round again.
+    const double giveUpAt = bot.elapsed() + kChaseSeconds;
+    while (bot.inControl()) {
+        if (bot.elapsed() >= giveUpAt) return false;
+        const Bot::Walk walk = bot.navigate([&] { return inFrontOfHer(e); }, 0.5f, giveUpAt - bot.elapsed(),
+                                            [&] { return !bot.inControl(); });
+        if (walk == Bot::Walk::TimedOut) return false;
+        if (walk == Bot::Walk::Arrived) bot.run(0.5);
+    }
     return bot.runUntil([&] { return bot.inControl() || w.inMenu(); }, kMorningSeconds);
 }
 
