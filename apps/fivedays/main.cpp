@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <thread>
 
+#include <unistd.h>
+
 #include "engine/audio_device.h"
 #include "engine/engine.h"
 #include "engine/input.h"
@@ -16,6 +18,7 @@
 #include "engine/sim_modules.h"
 #include "engine/user_paths.h"
 #include "fivedays/options.h"
+#include "scenarios/bots/bots.h"
 
 namespace {
 
@@ -69,6 +72,34 @@ void runWindowed(eng::Engine& engine, eng::Platform& platform, const Options& op
     }
 }
 
+// A settings file of the bot's own, so that a bot's run never changes the player's settings.
+std::string botSettingsFile() {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path dir = fs::temp_directory_path(ec);
+    if (ec) dir = ".";
+    return (dir / ("fivedays-bot-" + std::to_string(::getpid()) + ".json")).string();
+}
+
+void removeSettingsFile(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+}
+
+int runBot(eng::Engine& engine, const Options& opt) {
+    scenario::Bot bot(engine, opt.dt);
+    scenario::BotReport report;
+    scenario::playBot(opt.bot, bot, report);
+    std::printf("bot %s:\n%s", opt.bot.c_str(), report.text().c_str());
+    return report.finished ? 0 : 1;
+}
+
+bool knownBot(const std::string& name) {
+    for (const std::string& b : scenario::botNames())
+        if (b == name) return true;
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -82,6 +113,12 @@ int main(int argc, char** argv) {
         std::fputs(usageText(), stdout);
         return 0;
     }
+    if (!opt.bot.empty() && !knownBot(opt.bot)) {
+        std::string names;
+        for (const std::string& b : scenario::botNames()) names += (names.empty() ? "" : ", ") + b;
+        std::fprintf(stderr, "fivedays: --bot: no bot named '%s' (bots: %s)\n", opt.bot.c_str(), names.c_str());
+        return 2;
+    }
     const bool screenshot = !opt.screenshot.empty();
     // No display: SDL's offscreen driver still gives a GL context for a picture.
     if (screenshot && !eng::Platform::displayAvailable()) setenv("SDL_VIDEODRIVER", "offscreen", 0);
@@ -93,7 +130,8 @@ int main(int argc, char** argv) {
     eng::EngineConfig cfg;
     cfg.contentRoot = opt.content.empty() ? findContent(argv[0]) : opt.content;
     cfg.seed = opt.seed;
-    cfg.prefsFile = opt.prefs.empty() ? eng::defaultSettingsPath() : opt.prefs;
+    const bool botSettings = !opt.bot.empty() && opt.prefs.empty();
+    cfg.prefsFile = !opt.prefs.empty() ? opt.prefs : botSettings ? botSettingsFile() : eng::defaultSettingsPath();
     eng::Engine engine(cfg);
     eng::installSimModules(engine);
     auto& input = *engine.module<eng::Input>();
@@ -128,7 +166,10 @@ int main(int argc, char** argv) {
 
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
-    if (platform) {
+    int status = 0;
+    if (!opt.bot.empty()) {
+        status = runBot(engine, opt);
+    } else if (platform) {
         runWindowed(engine, *platform, opt);
         if (screenshot && !platform->capture().savePng(opt.screenshot)) return 2;
     } else {
@@ -140,5 +181,6 @@ int main(int argc, char** argv) {
         for (eng::SceneObject* o : found) std::printf("%s\n", engine.dumpJson(*o).c_str());
     }
     if (opt.hash) std::printf("state-hash: %016llx\n", static_cast<unsigned long long>(engine.stateHash()));
-    return 0;
+    if (botSettings) removeSettingsFile(cfg.prefsFile);
+    return status;
 }

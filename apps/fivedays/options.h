@@ -17,6 +17,7 @@ struct Options {
     std::string input;
     std::string content = "";    // empty: the content folder found next to the executable or here
     std::vector<std::string> dumps;  // objects to print as JSON lines at exit
+    std::string bot;             // headless: a pilot bot plays instead of the input devices
     // Desktop window
     bool gles = false;           // OpenGL ES 3.0 context (the phone's path) instead of GL 3.3 core
     std::string screenshot;      // PNG written after the last of --frames frames (fixed --dt)

@@ -438,9 +438,7 @@ void EnemyAIVorla::fixedUpdate() {
 
     // 6. Following, hearing and the hiding places.
     if (!disabled() && !playerGetCaught) {
-        // 6.1 While following, she keeps after the player unless he is in a hiding place; looking
-        // into the hiding place she reached comes with the hiding-place work.
-        if (vorlaIsFollow && !inHidingPlace()) followPlayer();
+        checkHidingPlace(dt);  // 6.1
 
         // 6.2 Heard the player.
         if (vorlaHearPlayer && !seePlayer && !vorlaIsFollow) {
@@ -675,26 +673,6 @@ void EnemyAIVorla::facePlayerBed() {
         const Vec3 d = (*point)->position() - object().position();
         if (glm::dot(d, d) > 1e-10f) object().setRotation(lookRotation(d));
     }
-}
-
-Routine EnemyAIVorla::Playercaught() {
-    if (disabled() || playerInHole) co_return;
-    if (!playerCaughtLastTime) {
-        // The plain capture: she holds the player and the day-end sequence takes over.
-        if (!playerHidingUnderBed && playerHukaKnapp)
-            if (auto* crouch = playerHukaKnapp->getComponent<playerCrawl>()) crouch->standUp();
-        if (playerHukaKnappParent) playerHukaKnappParent->setActive(false);
-        if (standing()) crossFade("idle");
-        if (player)
-            if (auto* pc = player->getComponent<playerCaught>()) {
-                pc->vorlaTakePlayer = true;
-                pc->startFOV = true;
-            }
-        VorlaGonnaSmack = false;
-    }
-    // The strikes out of a hiding place come with the hiding-place work.
-    setAgentSpeed(0);
-    co_return;
 }
 
 void EnemyAIVorla::followPlayer() {

@@ -200,6 +200,12 @@ private:
     void search();
     void speak();
     void hidingPlaceTargets();
+    // The hiding places (EnemyAIVorla_hiding.cpp): the look into the place she reached, and the
+    // strikes of a capture.
+    void checkHidingPlace(float dt);
+    bool waitAtHidingPlace(float dt);
+    void strike(bool fromCar);
+    eng::Routine strikeOutOfCoffin(Obj playerAt, Obj lid, Obj lock, eng::Vec3 lockEuler);
     void setHuntFade(bool on);
     // Door and floor probes.
     void doorProbe();

@@ -14,4 +14,6 @@ public:
     void describe(eng::Fields& f) override;
     /// Back to its start after the player was caught.
     void vorlaCaughtPlayerReset();
+    /// The enemy struck the player: the spider stands still.
+    void vorlaCaughtPlayer();
 };

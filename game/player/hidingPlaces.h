@@ -2,6 +2,8 @@
 // The hiding places' parts that the end of a day puts back: the bed views that swing to the
 // enemy peering under a bed, and the hide buttons with their `PlayerHiding` flag. Hiding in and
 // leaving them arrive with the hiding places' own work.
+#include <string>
+
 #include "engine/engine.h"
 
 // The bed views themselves (`bedEyes`, `bedEyes2`, `bedEyes3`) are in enemy/sight_triggers.h.
@@ -33,4 +35,15 @@ class coffinButtonBackyard : public bedButton {
 
 class insideCarButton : public bedButton {
     ENGINE_COMPONENT(insideCarButton)
+};
+
+/// The sound beside a bed: the enemy dragging the player out from under it.
+class soundEffectsBeds : public eng::Behaviour {
+    ENGINE_COMPONENT(soundEffectsBeds)
+public:
+    std::string PCaught;  // clip name
+
+    void describe(eng::Fields& f) override;
+    /// Plays `PCaught` once at this object's position, at full volume.
+    void playerCaught();
 };

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "engine/input.h"
+#include "engine/navigation.h"
 #include "engine/sim_modules.h"
 #include "engine/ui.h"
 
@@ -23,12 +26,17 @@ std::unique_ptr<Engine> startHouse(uint64_t seed, const std::string& prefsFile) 
     return e;
 }
 
-Bot::Bot(Engine& e) : m_engine(e) {}
+Bot::Bot(Engine& e, double dt) : m_engine(e), m_dt(dt) {}
 
-void Bot::frame() { m_engine.frame(kDt); }
+void Bot::frame() {
+    const double before = m_engine.time().time;
+    m_engine.frame(m_dt);
+    m_elapsed += m_engine.time().time - before;
+    if (observer) observer();
+}
 
 void Bot::run(double seconds) {
-    for (double t = 0; t < seconds - 1e-9; t += kDt) frame();
+    for (double t = 0; t < seconds - 1e-9; t += m_dt) frame();
 }
 
 void Bot::stick(float x, float y) {
@@ -60,6 +68,8 @@ bool Bot::tap(const std::string& buttonPath) {
 
 SceneObject* Bot::player() const { return m_engine.find("Player"); }
 
+bool Bot::inControl() const { return player() && m_engine.find("Canvas/joystick"); }
+
 namespace {
 // Signed angle from the body's forward to the target, about +Y (positive: turn right).
 float headingError(const SceneObject& p, const Vec3& target) {
@@ -67,11 +77,15 @@ float headingError(const SceneObject& p, const Vec3& target) {
     const Vec3 f = p.forward();
     return std::atan2(f.z * to.x - f.x * to.z, f.x * to.x + f.z * to.z) * kRad2Deg;
 }
+
+// The look pad turns the body by Mouse X × yaw speed × 5 × dt degrees; a finger swiping fast
+// across the pad gives up to about 30 a frame. Half the error keeps the turn from overshooting.
+float lookFor(float headingErrorDeg) { return std::clamp(headingErrorDeg * 0.5f, -30.0f, 30.0f); }
 }  // namespace
 
 bool Bot::face(const Vec3& target, float toleranceDeg, double maxSeconds) {
     stick(0, 0);
-    for (double t = 0; t < maxSeconds; t += kDt) {
+    for (double t = 0; t < maxSeconds; t += m_dt) {
         SceneObject* p = player();
         if (!p) return false;
         const float err = headingError(*p, target);
@@ -80,7 +94,7 @@ bool Bot::face(const Vec3& target, float toleranceDeg, double maxSeconds) {
             frame();
             return true;
         }
-        look(std::clamp(err * 0.2f, -3.0f, 3.0f));
+        look(lookFor(err));
         frame();
     }
     look(0);
@@ -88,7 +102,7 @@ bool Bot::face(const Vec3& target, float toleranceDeg, double maxSeconds) {
 }
 
 bool Bot::walkTo(const Vec3& target, float radius, double maxSeconds) {
-    for (double t = 0; t < maxSeconds; t += kDt) {
+    for (double t = 0; t < maxSeconds; t += m_dt) {
         SceneObject* p = player();
         if (!p) return false;
         Vec3 to = target - p->position();
@@ -99,17 +113,93 @@ bool Bot::walkTo(const Vec3& target, float radius, double maxSeconds) {
             frame();
             return true;
         }
-        // Signed angle from the body's forward to the target, about +Y (positive: turn right).
-        const Vec3 f = p->forward();
-        float err = std::atan2(f.z * to.x - f.x * to.z, f.x * to.x + f.z * to.z) * kRad2Deg;
-        // The look pad turns the body by Mouse X × yaw speed × 5 × dt degrees.
-        look(std::clamp(err * 0.2f, -3.0f, 3.0f));
+        const float err = headingError(*p, target);
+        look(lookFor(err));
         stick(0, std::fabs(err) < 25 ? 1.0f : 0.0f);
         frame();
     }
     stick(0, 0);
     look(0);
     return false;
+}
+
+namespace {
+float flatDistance(const Vec3& a, const Vec3& b) { return glm::length(Vec2{a.x - b.x, a.z - b.z}); }
+}  // namespace
+
+Bot::Walk Bot::navigate(const std::function<Vec3()>& goal, float radius, double maxSeconds,
+                        const std::function<bool()>& stop, double replanSeconds) {
+    auto* nav = m_engine.module<NavModule>();
+    const auto halt = [&] {
+        stick(0, 0);
+        look(0);
+    };
+    std::vector<Vec3> corners;
+    size_t next = 0;
+    double plannedAt = -1e9;
+    // Headway toward the corner being walked to: the best distance so far and since when.
+    Vec3 aimOf{1e9f};
+    float best = 1e9f;
+    double bestAt = m_elapsed;
+    double tappedAt = -1e9;
+    const double end = m_elapsed + maxSeconds;
+    while (m_elapsed < end) {
+        if (stop && stop()) {
+            halt();
+            return Walk::Stopped;
+        }
+        SceneObject* p = player();
+        if (!p) {
+            halt();
+            return Walk::NoPlayer;
+        }
+        const Vec3 g = goal();
+        const Vec3 at = p->position();
+        if (flatDistance(at, g) <= radius && std::fabs(at.y - g.y) < 2.5f) {
+            halt();
+            frame();
+            return Walk::Arrived;
+        }
+        if (m_elapsed - plannedAt >= replanSeconds && nav) {
+            const Vec3 from = nav->samplePosition(at, 3.0f).value_or(at);
+            const Vec3 to = nav->samplePosition(g, 3.0f).value_or(g);
+            NavPath path = nav->findPath(from, to);
+            corners = path.status == NavPathStatus::Invalid ? std::vector<Vec3>{} : std::move(path.corners);
+            next = corners.empty() ? 0 : 1;
+            plannedAt = m_elapsed;
+        }
+        while (next < corners.size() && next + 1 < corners.size() && flatDistance(at, corners[next]) < 0.5f) ++next;
+        const Vec3 aim = next < corners.size() ? corners[next] : g;
+        if (flatDistance(aim, aimOf) > 0.01f) {
+            aimOf = aim;
+            best = 1e9f;
+            bestAt = m_elapsed;
+        }
+        const float d = flatDistance(at, aim);
+        if (d < best - 0.05f) {
+            best = d;
+            bestAt = m_elapsed;
+        }
+        // No headway for a while with the door button showing: a shut door stands in the way.
+        if (m_elapsed - bestAt > 0.6 && m_elapsed - tappedAt > 2.0 && m_engine.find("Canvas/openDoorButton")) {
+            halt();
+            tap("Canvas/openDoorButton");
+            tappedAt = m_elapsed;
+            run(1.0);  // the leaf swings out of the way
+            best = 1e9f;
+            bestAt = m_elapsed;
+            continue;
+        }
+        const float err = headingError(*p, aim);
+        if (std::getenv("BOT_TRACE") && std::fmod(m_elapsed, 1.0) < m_dt)
+            std::printf("bot %.1f: at (%.1f %.1f %.1f) aim (%.1f %.1f %.1f) goal (%.1f %.1f %.1f) corners %zu/%zu\n",
+                        m_elapsed, at.x, at.y, at.z, aim.x, aim.y, aim.z, g.x, g.y, g.z, next, corners.size());
+        look(lookFor(err));
+        stick(0, std::fabs(err) < 25 ? 1.0f : 0.0f);
+        frame();
+    }
+    halt();
+    return Walk::TimedOut;
 }
 
 }  // namespace scenario

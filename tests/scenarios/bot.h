@@ -1,6 +1,8 @@
 #pragma once
 // A pilot for scenarios: it plays the real "Scene" through the input a player has (the stick and
-// look axes, taps on on-screen buttons) and never writes game fields.
+// look axes, taps on on-screen buttons) and never writes game fields. It may read the scene to
+// decide what to do, as a player reads the screen.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,20 +15,26 @@ std::unique_ptr<eng::Engine> startHouse(uint64_t seed = 1, const std::string& pr
 
 class Bot {
 public:
-    explicit Bot(eng::Engine& e);
+    explicit Bot(eng::Engine& e, double dt = kDt);
 
-    /// Runs `seconds` of frames at 50 frames per second.
+    /// Runs `seconds` of frames.
     void run(double seconds);
     /// Runs frames until `done()` or `maxSeconds`; false when it timed out.
     template <class F>
     bool runUntil(F done, double maxSeconds) {
-        for (double t = 0; t < maxSeconds; t += kDt) {
+        for (double t = 0; t < maxSeconds; t += m_dt) {
             if (done()) return true;
             frame();
         }
         return done();
     }
+    /// One frame; the observer (if any) sees the world after it.
     void frame();
+    /// Called after every frame the bot runs (tests record timings with it).
+    std::function<void()> observer;
+    /// Game seconds (scaled) this bot has run.
+    double elapsed() const { return m_elapsed; }
+    double dt() const { return m_dt; }
 
     /// Holds the stick (−1..1 each way) until changed.
     void stick(float x, float y);
@@ -42,12 +50,26 @@ public:
     /// `toleranceDeg` degrees; true once it does.
     bool face(const eng::Vec3& target, float toleranceDeg, double maxSeconds);
 
+    enum class Walk { Arrived, Stopped, TimedOut, NoPlayer };
+    /// Walks the navigation mesh toward a goal that may move: plans a path from the player to
+    /// `goal()`, steers from corner to corner and plans again every `replanSeconds`. When the
+    /// player stops making headway and the door button shows, it taps it (a shut door in the
+    /// way). Ends when within `radius` of the goal, when `stop()` is true, or at `maxSeconds`.
+    Walk navigate(const std::function<eng::Vec3()>& goal, float radius, double maxSeconds,
+                  const std::function<bool()>& stop = {}, double replanSeconds = 0.5);
+
+    /// True while the player has the controls: the player is in the house and the stick shows.
+    bool inControl() const;
+
     eng::SceneObject* player() const;
+    eng::Engine& engine() const { return m_engine; }
 
     static constexpr double kDt = 0.02;
 
 private:
     eng::Engine& m_engine;
+    double m_dt;
+    double m_elapsed = 0;
     int m_finger = 5;
 };
 

@@ -346,7 +346,7 @@ def garage(add, P):
 
 def vorla(add, P, cam):
     V = "VorlaParent"
-    ai = {"type": "EnemyAIVorla", "enabled": False, "speed": 4, "attackDistance": 1.5,
+    ai = {"type": "EnemyAIVorla", "enabled": False, "speed": 4, "attackDistance": 4,
           "vorlaEye": V + "/VorlaEye", "vorlaLock": V + "/vorlaLock", "player": "Player", "Player": "Player",
           "playerPos": cam, "navComponent": V, "animationHolder": V + "/animationHolder",
           "animH": V + "/animationHolder", "doorRay": V + "/doorRay", "checkGround": V + "/checkGround",
@@ -367,4 +367,5 @@ def vorla(add, P, cam):
         {"type": "VorlaFootstep", "footstepVorla": ["footstep_concrete_1", "footstep_concrete_2"],
          "footstepGrusVorla": ["footstep_gravel_1", "footstep_gravel_2"]})
     add(V + "/vorlaSounds", {"type": "VorlaSounds", "Glaugh": ["heartbeat"], "skratt": "heartbeat"})
-    add(V + "/VorlaEye", {"type": "EnemyEye"})
+    add(V + "/VorlaEye", {"type": "EnemyEye", "myTransform": V + "/VorlaEye", "target": "Player", "vorla": V,
+                          "playerCrouch": "Canvas/crouchButton"})

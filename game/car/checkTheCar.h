@@ -1,0 +1,12 @@
+#pragma once
+// The car's state on the game controller. The repair flags and the drive arrive with the car's
+// own work; the enemy already reads whether the car is moving before she looks into it.
+#include "engine/engine.h"
+
+class checkTheCar : public eng::Behaviour {
+    ENGINE_COMPONENT(checkTheCar)
+public:
+    bool carMoving = false;
+
+    void describe(eng::Fields& f) override { f.field("carMoving", carMoving); }
+};

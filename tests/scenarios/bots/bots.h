@@ -1,0 +1,37 @@
+#pragma once
+// The pilot bots: whole pieces of play on the real house, driven only through the stick, the
+// look pad and the on-screen buttons. Scenarios run them, and so does `fivedays --headless --bot`.
+#include <string>
+#include <vector>
+
+#include "scenarios/bot.h"
+
+namespace scenario {
+
+/// What a bot did: its milestones with the game time each was reached.
+struct BotReport {
+    struct Milestone {
+        std::string what;
+        double at = 0;  // game seconds since the bot started
+    };
+    bool finished = false;  // the bot reached its end (not a time-out)
+    std::vector<Milestone> milestones;
+
+    /// The time of the first milestone named `what`, or −1.
+    double at(const std::string& what) const;
+    /// How many milestones are named `what`.
+    int count(const std::string& what) const;
+    /// One line per milestone, for people.
+    std::string text() const;
+};
+
+/// The bots by name: "caught" walks into the enemy's sight and is caught (then wakes on the next
+/// morning), "noisy" knocks a loose piece of furniture to the floor and hides behind a shut
+/// door, "days" is caught every day until the run is lost.
+const std::vector<std::string>& botNames();
+
+/// Plays the named bot on a house started with `startHouse` (or the game's own start);
+/// false when there is no bot of that name.
+bool playBot(const std::string& name, Bot& bot, BotReport& report);
+
+}  // namespace scenario

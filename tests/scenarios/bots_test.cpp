@@ -1,0 +1,89 @@
+// The pilot bots on the real house: caught once, and caught every day until the run is lost.
+// Each plays twice and must come out the same.
+#include <gtest/gtest.h>
+
+#include "core/settings_keys.h"
+#include "engine/settings_store.h"
+#include "scenarios/bots/bots.h"
+
+using namespace eng;
+
+namespace {
+
+struct Played {
+    scenario::BotReport report;
+    uint64_t hash = 0;
+    int gameOverScene = -1;  // the stored rotation of the game-over sequences afterwards
+};
+
+Played play(const std::string& name, uint64_t seed) {
+    Played out;
+    auto e = scenario::startHouse(seed);
+    if (!e) return out;
+    scenario::Bot bot(*e);
+    scenario::playBot(name, bot, out.report);
+    out.hash = e->stateHash();
+    out.gameOverScene = e->settings().getInt(keys::DiffGOsceneData, 0);
+    return out;
+}
+
+// The milestone that follows `after` (at or later than its time), or −1.
+double next(const scenario::BotReport& r, const std::string& what, double after) {
+    for (const auto& m : r.milestones)
+        if (m.what == what && m.at >= after) return m.at;
+    return -1;
+}
+
+}  // namespace
+
+TEST(BotScenario, CaughtTheScreenGoesBlackAndTheNextMorningBeginsOnTime) {
+    const Played a = play("caught", 5);
+    ASSERT_TRUE(a.report.finished) << a.report.text();
+    const double control = a.report.at("control");
+    const double caught = a.report.at("caught");
+    ASSERT_GT(control, 0) << a.report.text();
+    ASSERT_GT(caught, control) << a.report.text();
+    // 0.2 s until the end of the day starts, 2 s before the fade, 0.8 s of fade to black.
+    EXPECT_NEAR(next(a.report, "black", caught) - caught, 3.0, 0.1) << a.report.text();
+    // 0.2 + 2 + 2 + 3 s: the next morning starts about 7.2 s after the grab.
+    EXPECT_NEAR(next(a.report, "day 2", caught) - caught, 7.2, 0.1) << a.report.text();
+    EXPECT_GT(next(a.report, "control", caught), caught) << "the next morning hands the controls back";
+
+    const Played b = play("caught", 5);
+    EXPECT_EQ(a.report.text(), b.report.text());
+    EXPECT_EQ(a.hash, b.hash) << "the same run twice gives the same state";
+}
+
+TEST(BotScenario, CaughtEveryDayTheRunIsLostAfterTheFifthDay) {
+    const Played a = play("days", 2);
+    ASSERT_TRUE(a.report.finished) << a.report.text();
+    EXPECT_EQ(a.report.count("caught"), 5) << a.report.text();
+    double last = 0;
+    for (int day = 1; day <= 5; ++day) {
+        const double morning = a.report.at("day " + std::to_string(day));
+        ASSERT_GE(morning, last) << "day " << day << " began\n" << a.report.text();
+        const double caught = next(a.report, "caught", morning);
+        EXPECT_GT(caught, morning) << "caught on day " << day << "\n" << a.report.text();
+        last = caught;
+    }
+    // Caught on the last day: the morning's count runs out and the game-over sequence takes the
+    // run to the menu instead of a sixth day.
+    const double lost = a.report.at("day 6");
+    ASSERT_GT(lost, last) << a.report.text();
+    EXPECT_NEAR(a.report.at("menu") - lost, 3.0, 0.1) << a.report.text();
+    EXPECT_EQ(a.report.count("control"), 5) << "no sixth morning\n" << a.report.text();
+    EXPECT_EQ(a.gameOverScene, 1) << "the first of the game-over sequences played and the next is stored";
+
+    const Played b = play("days", 2);
+    EXPECT_EQ(a.report.text(), b.report.text());
+    EXPECT_EQ(a.hash, b.hash);
+}
+
+TEST(BotScenario, UnknownBotIsRefused) {
+    auto e = scenario::startHouse(1);
+    ASSERT_TRUE(e);
+    scenario::Bot bot(*e);
+    scenario::BotReport report;
+    EXPECT_FALSE(scenario::playBot("nobody", bot, report));
+    EXPECT_TRUE(report.milestones.empty());
+}
