@@ -125,7 +125,31 @@ bool Bot::walkTo(const Vec3& target, float radius, double maxSeconds) {
 
 namespace {
 float flatDistance(const Vec3& a, const Vec3& b) { return glm::length(Vec2{a.x - b.x, a.z - b.z}); }
+// The player object stands this far above the floor (the middle of his capsule).
+constexpr float kCentreToFeet = 1.38f;
 }  // namespace
+
+bool Bot::shove(SceneObject& thing, const std::function<bool()>& done, double maxSeconds) {
+    const double end = m_elapsed + maxSeconds;
+    while (m_elapsed < end && !done()) {
+        SceneObject* p = player();
+        if (!p) break;
+        const float err = headingError(*p, thing.position());
+        if (std::getenv("BOT_TRACE") && std::fmod(m_elapsed, 0.5) < m_dt) {
+            const Vec3 up = thing.rotation() * Vec3(0, 1, 0);
+            std::printf("bot %.1f: shoves %s at (%.2f %.2f %.2f) up.y %.2f from (%.2f %.2f %.2f) err %.0f\n", m_elapsed,
+                        thing.name().c_str(), thing.position().x, thing.position().y, thing.position().z, up.y,
+                        p->position().x, p->position().y, p->position().z, err);
+        }
+        look(lookFor(err));
+        stick(0, std::fabs(err) < 30 ? 1.0f : 0.0f);
+        frame();
+    }
+    stick(0, 0);
+    look(0);
+    frame();
+    return done();
+}
 
 Bot::Walk Bot::navigate(const std::function<Vec3()>& goal, float radius, double maxSeconds,
                         const std::function<bool()>& stop, double replanSeconds) {
@@ -161,7 +185,10 @@ Bot::Walk Bot::navigate(const std::function<Vec3()>& goal, float radius, double 
             return Walk::Arrived;
         }
         if (m_elapsed - plannedAt >= replanSeconds && nav) {
-            const Vec3 from = nav->samplePosition(at, 3.0f).value_or(at);
+            // Plan from the player's feet: from the middle of his capsule the nearest part of the
+            // mesh can be the flight of stairs under him.
+            const Vec3 feet = at - Vec3(0, kCentreToFeet, 0);
+            const Vec3 from = nav->samplePosition(feet, 1.0f).value_or(feet);
             const Vec3 to = nav->samplePosition(g, 3.0f).value_or(g);
             NavPath path = nav->findPath(from, to);
             corners = path.status == NavPathStatus::Invalid ? std::vector<Vec3>{} : std::move(path.corners);
@@ -183,6 +210,7 @@ Bot::Walk Bot::navigate(const std::function<Vec3()>& goal, float radius, double 
         // No headway for a while with the door button showing: a shut door stands in the way.
         if (m_elapsed - bestAt > 0.6 && m_elapsed - tappedAt > 2.0 && m_engine.find("Canvas/openDoorButton")) {
             halt();
+            if (std::getenv("BOT_TRACE")) std::printf("bot %.1f: taps the door button\n", m_elapsed);
             tap("Canvas/openDoorButton");
             tappedAt = m_elapsed;
             run(1.0);  // the leaf swings out of the way

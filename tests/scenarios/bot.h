@@ -58,6 +58,10 @@ public:
     Walk navigate(const std::function<eng::Vec3()>& goal, float radius, double maxSeconds,
                   const std::function<bool()>& stop = {}, double replanSeconds = 0.5);
 
+    /// Walks into a loose object and on after it as it moves (steering at where it is now, stick
+    /// held forward) until `done()` or `maxSeconds`; true when `done()`.
+    bool shove(eng::SceneObject& thing, const std::function<bool()>& done, double maxSeconds);
+
     /// True while the player has the controls: the player is in the house and the stick shows.
     bool inControl() const;
 

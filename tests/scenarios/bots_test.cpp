@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/settings_keys.h"
+#include "enemy/EnemyAIVorla.h"
 #include "engine/settings_store.h"
 #include "scenarios/bots/bots.h"
 
@@ -75,6 +76,45 @@ TEST(BotScenario, CaughtEveryDayTheRunIsLostAfterTheFifthDay) {
     EXPECT_EQ(a.gameOverScene, 1) << "the first of the game-over sequences played and the next is stored";
 
     const Played b = play("days", 2);
+    EXPECT_EQ(a.report.text(), b.report.text());
+    EXPECT_EQ(a.hash, b.hash);
+}
+
+TEST(BotScenario, NoisyKnocksAChairOverSheComesToTheNoiseAndSearches) {
+    struct Watched {
+        scenario::BotReport report;
+        double heard = -1, searchedAt = -1;
+        float searchedFromMarker = 1e9f;
+        uint64_t hash = 0;
+    };
+    const auto run = [] {
+        Watched w;
+        auto e = scenario::startHouse(1);
+        if (!e) return w;
+        scenario::Bot bot(*e);
+        auto* ai = e->find("VorlaParent")->getComponent<EnemyAIVorla>();
+        bot.observer = [&] {
+            if (w.heard < 0 && ai->vorlaHearObject) w.heard = bot.elapsed();
+            SceneObject* marker = e->find("TempNavObjects(Clone)");
+            if (w.searchedAt < 0 && marker && (ai->startTimerSearch || ai->VorlaSearching)) {
+                w.searchedAt = bot.elapsed();
+                w.searchedFromMarker = glm::distance(marker->position(), e->find("VorlaParent")->position());
+            }
+        };
+        scenario::playBot("noisy", bot, w.report);
+        w.hash = e->stateHash();
+        return w;
+    };
+    const Watched a = run();
+    ASSERT_TRUE(a.report.finished) << a.report.text();
+    const double knocked = a.report.at("knocked over");
+    ASSERT_GT(knocked, 0) << a.report.text();
+    EXPECT_NEAR(a.heard, knocked, 2.0) << "the chair hitting the floor is heard at once";
+    EXPECT_GT(a.searchedAt, a.heard) << "she came to the noise and searched there";
+    EXPECT_LT(a.searchedFromMarker, 5.0f);
+    EXPECT_EQ(a.report.count("caught"), 0) << "hidden behind the shut door, he was not found\n" << a.report.text();
+
+    const Watched b = run();
     EXPECT_EQ(a.report.text(), b.report.text());
     EXPECT_EQ(a.hash, b.hash);
 }

@@ -33,27 +33,6 @@ FallingNoise* noiseOf(SceneObject& piece) {
 
 float flat(const Vec3& a, const Vec3& b) { return glm::length(Vec3(a.x - b.x, 0, a.z - b.z)); }
 
-/// Walks the player into a piece and on after it as it moves: steers at its current position with
-/// the look axis and holds the stick forward, until `done()` or `seconds` ran out.
-template <class F>
-bool shove(scenario::Bot& bot, SceneObject& piece, F done, double seconds) {
-    for (double t = 0; t < seconds; t += scenario::Bot::kDt) {
-        if (done()) break;
-        SceneObject* p = bot.player();
-        if (!p) break;
-        const Vec3 to = piece.position() - p->position();
-        const Vec3 f = p->forward();
-        const float err = std::atan2(f.z * to.x - f.x * to.z, f.x * to.x + f.z * to.z) * kRad2Deg;
-        bot.look(std::clamp(err * 0.2f, -3.0f, 3.0f));
-        bot.stick(0, std::fabs(err) < 30 ? 1.0f : 0.0f);
-        bot.frame();
-    }
-    bot.stick(0, 0);
-    bot.look(0);
-    bot.frame();
-    return done();
-}
-
 struct House {
     std::unique_ptr<Engine> e;
     std::unique_ptr<scenario::Bot> bot;
@@ -119,7 +98,7 @@ TEST(NoiseHouse, AKnockedOverChairCallsHerAndIsPutBack) {
         chair = h.e->find("ChairSR1");
         if (!chair) return false;
         h.bot->face(chair->position(), 10, 20);
-        return shove(*h.bot, *chair, [&] { return h.ai->vorlaHearObject; }, 10);
+        return h.bot->shove(*chair, [&] { return h.ai->vorlaHearObject; }, 10);
     };
 
     SceneObject* first = nullptr;

@@ -31,7 +31,7 @@ struct Lap {
     bool drawnToPlayer = false;  // she made the player her target, stood by him or saw him
 };
 
-Lap patrol(double seconds, uint64_t seed = 11) {
+Lap patrol(double seconds, uint64_t seed = 5) {
     Lap out;
     auto e = scenario::startHouse(seed);
     if (!e) return out;
@@ -40,8 +40,6 @@ Lap patrol(double seconds, uint64_t seed = 11) {
     auto* ai = vorla ? vorla->getComponent<EnemyAIVorla>() : nullptr;
     if (!ai) return out;
     if (!bot.runUntil([&] { return ai->enabled(); }, 30)) return out;
-    // Her round is watched with the house to herself: the player is taken out of it, so that
-    // nothing but the waypoints and the doors decides where she goes.
     // The player stays in the house, standing still in the far corner of the bedroom, round the bed
     // from where he woke: her bedroom waypoint lies by the bed, and the corner is out of reach of
     // the volume around her that turns her toward a player she passes.

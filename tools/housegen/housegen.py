@@ -600,6 +600,14 @@ DOORS = {
     "bastuDoor": ("B", "z", 10, 2, "inner"),
     "prisonDoor": ("B", "z", 6, 3, "prison"),
 }
+# Doors swing into the room they close, never out into a hall or landing: an open door carves its
+# swept area out of the enemy's mesh, and a leaf lying across a corridor would cut it in two. A
+# leaf hinged at the low end of its doorway swings toward +x (walls along z) or -z (walls along x);
+# these are hinged at the other end and swing the other way.
+HINGED_HIGH = {"door1", "door2", "door4", "door5", "vindDoor"}
+# Doors the enemy never opens cut their doorway out of her mesh while shut, so that she plans round
+# them instead of walking into them: the main door stays shut until the player escapes by it.
+CARVED_SHUT = {"exitDoor"}
 
 
 def build_house():
@@ -673,7 +681,8 @@ def build_house():
         doors.append(door_slot(name, level, axis, at, along, fam, width=width,
                                material="door_exit" if name == "exitDoor" else
                                ("metal_bars" if prison else "door_wood"),
-                               open_yaw=90 if prison else 0, falls=prison,
+                               open_yaw=90 if prison else 0, falls=prison, hinge_at_low=name not in HINGED_HIGH,
+                               carve=name in CARVED_SHUT,
                                height=DOOR_H - 0.15 if prison else DOOR_H - 0.05))
     # The pair of old swing doors between the dining room and the back hall. The enemy never opens
     # them, so while shut their obstacles cut the doorway and she walks round through the hall;

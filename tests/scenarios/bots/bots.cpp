@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <cmath>
 #include <map>
 
 #include "engine/ui.h"
@@ -37,7 +38,9 @@ std::string BotReport::text() const {
 namespace {
 
 constexpr double kMorningSeconds = 40;  // black, day image, waking up, stick fading in: about 21 s
-constexpr double kChaseSeconds = 300;   // she patrols the whole house; sooner or later she is close
+// She patrols the whole house and comes by sooner or later; on the second morning the bedroom
+// door is locked again and he calls her with a noise.
+constexpr double kChaseSeconds = 900;
 
 // Watches what a player would notice and notes each change as a milestone: the controls coming
 // and going, the screen turning black, a new day's number, the menu.
@@ -104,65 +107,123 @@ Vec3 inFrontOfHer(Engine& e) {
     return n > 1e-3f ? v->position() + f / n * 2.5f : v->position();
 }
 
+// The pieces of furniture a player walking into them knocks over, each with the side to push it
+// from (an offset from where it stands) so that it falls into the room and not against a wall.
+struct Tippable {
+    const char* name;
+    Vec3 pushFrom;
+};
+const Tippable kTippable[] = {
+    {"ChairSR1", {0.6f, 0, 0}},
+    {"LjusstakeHall", {0.8f, 0, 0}},
+    {"LjusstakeHall2", {0.8f, 0, 0}},
+};
+
+bool lyingDown(const SceneObject& o) { return (o.rotation() * Vec3(0, 1, 0)).y < 0.5f; }
+
+// The nearest tippable piece standing on the player's floor, or null.
+const Tippable* nearestStandingPiece(Engine& e, const Vec3& at) {
+    const Tippable* best = nullptr;
+    float bestDistance = 1e9f;
+    for (const Tippable& t : kTippable) {
+        SceneObject* piece = e.find(t.name);  // a knocked-over piece carries "(Clone)" in its name
+        if (!piece || lyingDown(*piece) || std::fabs(piece->position().y - at.y) > 2.5f) continue;
+        const float d = glm::distance(piece->position(), at);
+        if (d < bestDistance) {
+            best = &t;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+// Walks round to the side it is pushed from and into it until it lies on the floor; true if it
+// fell.
+bool knockOver(Bot& bot, const Tippable& t) {
+    SceneObject* piece = bot.engine().find(t.name);
+    if (!piece) return false;
+    const Vec3 home = piece->position();
+    const Vec3 from = home + t.pushFrom;
+    bot.navigate([&] { return from; }, 0.3f, 30);
+    bot.face(home, 5, 5);
+    return bot.shove(*piece, [&] { return lyingDown(*piece); }, 10);
+}
+
 // Waits for the controls, walks toward her until she has him, and waits for the next morning to
-// hand the controls back (or for the run to end in the menu).
-bool caughtOnce(Bot& bot, Watcher& w) {
+// hand the controls back (or for the run to end in the menu). When she has not come for a
+// minute (the bedroom door is locked again on the second morning), he knocks a piece of
+// furniture over to call her.
+bool caughtOnce(Bot& bot, Watcher& w, BotReport& report) {
     if (!bot.runUntil([&] { return bot.inControl(); }, kMorningSeconds)) return false;
     Engine& e = bot.engine();
-    // Meet her face to face; if she has turned away by the time he gets there, go round again.
     const double giveUpAt = bot.elapsed() + kChaseSeconds;
+    double callAt = bot.elapsed() + 60;
     while (bot.inControl()) {
         if (bot.elapsed() >= giveUpAt) return false;
-        const Bot::Walk walk = bot.navigate([&] { return inFrontOfHer(e); }, 0.5f, giveUpAt - bot.elapsed(),
+        // Meet her face to face; if she has turned away by the time he gets there, go round again.
+        const double until = callAt > bot.elapsed() ? callAt : giveUpAt;
+        const Bot::Walk walk = bot.navigate([&] { return inFrontOfHer(e); }, 0.5f, until - bot.elapsed(),
                                             [&] { return !bot.inControl(); });
-        if (walk == Bot::Walk::TimedOut) return false;
         if (walk == Bot::Walk::Arrived) bot.run(0.5);
+        if (walk == Bot::Walk::TimedOut && bot.elapsed() >= callAt && bot.inControl()) {
+            callAt = giveUpAt;  // once a day
+            SceneObject* p = bot.player();
+            if (const Tippable* piece = p ? nearestStandingPiece(e, p->position()) : nullptr)
+                if (knockOver(bot, *piece)) report.milestones.push_back({"knocked over", bot.elapsed()});
+        }
     }
     return bot.runUntil([&] { return bot.inControl() || w.inMenu(); }, kMorningSeconds);
 }
 
-bool playCaught(Bot& bot, BotReport&, Watcher& w) { return caughtOnce(bot, w); }
+bool playCaught(Bot& bot, BotReport& report, Watcher& w) { return caughtOnce(bot, w, report); }
 
-bool playDays(Bot& bot, BotReport&, Watcher& w) {
+bool playDays(Bot& bot, BotReport& report, Watcher& w) {
     for (int round = 0; round < 8; ++round) {
-        if (!caughtOnce(bot, w)) return false;
+        if (!caughtOnce(bot, w, report)) return false;
         if (w.inMenu()) return true;
     }
     return false;
 }
 
-// A piece the player can knock over near the bedroom, and a room to hide in behind a door.
-struct NoisePlan {
-    const char* piece = "ChairSR1";
-    Vec3 hideDoorStand{5.0f, 0, 3.0f};  // inside the children's room, before its door
-    Vec3 hideDoor{6.5f, 0, 3.0f};
-    Vec3 hideSpot{1.5f, 0, 1.5f};
+// Where the noisy bot hides after the noise: the children's room, behind its shut door. The
+// door swings into the room, so he shuts it from inside, looking at the open leaf.
+struct Hideout {
+    const char* door = "door2";
+    Vec3 inside{4.0f, 0, 2.2f};  // in the room, clear of the leaf's swing
+    Vec3 corner{3.0f, 0, 1.4f};  // between the bed and the wardrobe, out of sight of the door
 };
+
+// The middle of a door leaf (it hangs from its hinge along its own x axis).
+Vec3 leafMiddle(const SceneObject& door) { return door.position() + door.rotation() * Vec3(0.65f, 1.5f, 0); }
 
 bool playNoisy(Bot& bot, BotReport& report, Watcher&) {
     if (!bot.runUntil([&] { return bot.inControl(); }, kMorningSeconds)) return false;
     Engine& e = bot.engine();
-    const NoisePlan plan;
-    SceneObject* piece = e.find(plan.piece);
-    if (!piece) return false;
-    const Vec3 home = piece->position();
-    // Walk into it and keep pushing until it lies on the floor.
-    bot.navigate([&] { return home; }, 0.3f, 60, [&] {
-        SceneObject* p = e.find(plan.piece);
-        return !p || glm::distance(p->position(), home) > 0.5f;
-    });
-    bot.stick(0, 1);
-    bot.run(1.0);
-    bot.stick(0, 0);
+    // Wait till she is well away (in the cellar or out in the yard), so that there is time to
+    // hide before she comes running to the noise.
+    const auto away = [&] {
+        SceneObject* v = e.find("VorlaParent");
+        if (!v) return false;
+        const Vec3 p = v->position();
+        const bool outdoors = p.x < 0 || p.x > 16 || p.z < 0 || p.z > 12;  // the house stands on x 0..16, z 0..12
+        return p.y < -1.8f || outdoors;
+    };
+    if (!bot.runUntil(away, 600)) return false;
+    if (!knockOver(bot, kTippable[0])) return false;
     report.milestones.push_back({"knocked over", bot.elapsed()});
     // Hide: into the children's room, shut the door behind, into the far corner.
-    const float y = bot.player() ? bot.player()->position().y : 0;
+    const Hideout hide;
+    SceneObject* door = e.find(hide.door);
+    const float y = bot.player() ? bot.player()->position().y - 1.38f : 0;  // his floor
     const auto at = [y](Vec3 p) { return Vec3{p.x, y, p.z}; };
-    if (bot.navigate([&] { return at(plan.hideDoorStand); }, 0.4f, 60) != Bot::Walk::Arrived) return false;
-    bot.face(at(plan.hideDoor), 2.0f, 5);
-    if (bot.runUntil([&] { return e.find("Canvas/openDoorButton") != nullptr; }, 1)) bot.tap("Canvas/openDoorButton");
-    bot.run(1.0);
-    if (bot.navigate([&] { return at(plan.hideSpot); }, 0.5f, 20) != Bot::Walk::Arrived) return false;
+    if (!door || bot.navigate([&] { return at(hide.inside); }, 0.4f, 60) != Bot::Walk::Arrived) return false;
+    if (door->tag().find("Open") != std::string::npos) {
+        bot.face(leafMiddle(*door), 2.0f, 5);
+        if (bot.runUntil([&] { return e.find("Canvas/openDoorButton") != nullptr; }, 1))
+            bot.tap("Canvas/openDoorButton");
+        bot.run(1.5);
+    }
+    if (bot.navigate([&] { return at(hide.corner); }, 0.5f, 20) != Bot::Walk::Arrived) return false;
     report.milestones.push_back({"hidden", bot.elapsed()});
     bot.run(60);  // lie low while she comes to the noise and searches
     return true;
