@@ -245,6 +245,7 @@ struct NavWorld::Impl {
 
     std::map<std::uint32_t, Agent> agents;
     std::uint32_t nextAgent = 1;
+    NavWorkCounts counts;
 
     explicit Impl(int max) : maxAgents(max) {
         filter.setIncludeFlags(nav::kWalkFlag);
@@ -446,6 +447,7 @@ struct NavWorld::Impl {
             o.dirty = false;
         }
         if (changed) {
+            ++counts.tileRebuilds;
             flushTileCache();
             graph.build(*mesh.navMesh, filter);
         }
@@ -538,6 +540,13 @@ struct NavWorld::Impl {
             pins.push_back({o.phantom, {c->npos[0], c->npos[1], c->npos[2]}, c->corridor.getFirstPoly()});
         }
 
+        // The crowd searches the nearest polygon again for every agent whose polygon was rebuilt.
+        for (int i = 0; i < crowd->getAgentCount(); ++i) {
+            const dtCrowdAgent* c = crowd->getAgent(i);
+            if (c->active && c->state == DT_CROWDAGENT_STATE_WALKING &&
+                !mesh.navMesh->isValidPolyRef(c->corridor.getFirstPoly()))
+                ++counts.relocations;
+        }
         crowd->update(dt, nullptr);
 
         // Halted agents and steering obstacles stay exactly where they were: avoidance and
@@ -1020,6 +1029,8 @@ NavPathStatus NavWorld::pathStatus(NavAgentId id) const {
         default: return NavPathStatus::Pending;
     }
 }
+
+const NavWorkCounts& NavWorld::workCounts() const { return impl_->counts; }
 
 bool NavWorld::hasArrived(NavAgentId id) const {
     const Agent* a = impl_->agent(id);
