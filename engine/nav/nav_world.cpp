@@ -540,6 +540,21 @@ struct NavWorld::Impl {
             pins.push_back({o.phantom, {c->npos[0], c->npos[1], c->npos[2]}, c->corridor.getFirstPoly()});
         }
 
+        // A pinned agent on a polygon of a rebuilt tile is put on the new polygons here, once:
+        // the pin below would otherwise hand the crowd the old polygon back every frame, and the
+        // crowd would search the nearest polygon for it on every update.
+        for (Pin& p : pins) {
+            if (!p.ref || mesh.navMesh->isValidPolyRef(p.ref)) continue;
+            dtPolyRef ref = 0;
+            float on[3];
+            query->findNearestPoly(p.pos, crowd->getQueryHalfExtents(), &filter, &ref, on);
+            ++counts.relocations;
+            p.ref = ref;
+            if (!ref) continue;  // off the mesh now: the crowd marks it invalid
+            dtCrowdAgent* c = crowd->getEditableAgent(p.idx);
+            c->corridor.reset(ref, p.pos);
+            c->boundary.reset();
+        }
         // The crowd searches the nearest polygon again for every agent whose polygon was rebuilt.
         for (int i = 0; i < crowd->getAgentCount(); ++i) {
             const dtCrowdAgent* c = crowd->getAgent(i);
@@ -823,7 +838,8 @@ bool NavWorld::isObstacleEnabled(NavObstacleId id) const {
 void NavWorld::setObstaclePose(NavObstacleId id, const Vec3& centre, float yRotationDeg) {
     Impl& m = *impl_;
     Obstacle* o = m.obstacle(id);
-    if (!o) return;
+    // The same pose again (its object was written without moving): nothing to re-carve.
+    if (!o || (o->centre == centre && o->yawDeg == yRotationDeg)) return;
     o->centre = centre;
     o->yawDeg = yRotationDeg;
     if (o->mode == NavObstacleMode::Carve) {
