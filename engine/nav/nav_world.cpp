@@ -555,7 +555,7 @@ struct NavWorld::Impl {
             c->corridor.reset(ref, p.pos);
             c->boundary.reset();
         }
-        // The crowd searches the nearest polygon again for every agent whose polygon was rebuilt.
+        // Counted too: the searches the crowd makes itself, for walking agents on a rebuilt polygon.
         for (int i = 0; i < crowd->getAgentCount(); ++i) {
             const dtCrowdAgent* c = crowd->getAgent(i);
             if (c->active && c->state == DT_CROWDAGENT_STATE_WALKING &&
