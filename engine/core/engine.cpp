@@ -1,6 +1,7 @@
 #include "engine/engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 #include <nlohmann/json.hpp>
@@ -31,9 +32,15 @@ Engine::~Engine() {
     // Routines first (their frames point into components), then the world.
     m_scheduler.clear();
     m_settings->flush();
+    m_moduleCache.clear();
     m_modules.clear();
     m_objects.clear();
     m_templates.clear();
+}
+
+std::size_t Engine::nextModuleSlot() {
+    static std::atomic<std::size_t> next{0};
+    return next++;
 }
 
 void Engine::setTimeScale(float s) { m_time.timeScale = std::max(0.0f, s); }

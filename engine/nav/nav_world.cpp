@@ -245,6 +245,7 @@ struct NavWorld::Impl {
 
     std::map<std::uint32_t, Agent> agents;
     std::uint32_t nextAgent = 1;
+    NavWorkCounts counts;
 
     explicit Impl(int max) : maxAgents(max) {
         filter.setIncludeFlags(nav::kWalkFlag);
@@ -446,6 +447,7 @@ struct NavWorld::Impl {
             o.dirty = false;
         }
         if (changed) {
+            ++counts.tileRebuilds;
             flushTileCache();
             graph.build(*mesh.navMesh, filter);
         }
@@ -538,6 +540,28 @@ struct NavWorld::Impl {
             pins.push_back({o.phantom, {c->npos[0], c->npos[1], c->npos[2]}, c->corridor.getFirstPoly()});
         }
 
+        // A pinned agent on a polygon of a rebuilt tile is put on the new polygons here, once:
+        // the pin below would otherwise hand the crowd the old polygon back every frame, and the
+        // crowd would search the nearest polygon for it on every update.
+        for (Pin& p : pins) {
+            if (!p.ref || mesh.navMesh->isValidPolyRef(p.ref)) continue;
+            dtPolyRef ref = 0;
+            float on[3];
+            query->findNearestPoly(p.pos, crowd->getQueryHalfExtents(), &filter, &ref, on);
+            ++counts.relocations;
+            p.ref = ref;
+            if (!ref) continue;  // off the mesh now: the crowd marks it invalid
+            dtCrowdAgent* c = crowd->getEditableAgent(p.idx);
+            c->corridor.reset(ref, p.pos);
+            c->boundary.reset();
+        }
+        // Counted too: the searches the crowd makes itself, for walking agents on a rebuilt polygon.
+        for (int i = 0; i < crowd->getAgentCount(); ++i) {
+            const dtCrowdAgent* c = crowd->getAgent(i);
+            if (c->active && c->state == DT_CROWDAGENT_STATE_WALKING &&
+                !mesh.navMesh->isValidPolyRef(c->corridor.getFirstPoly()))
+                ++counts.relocations;
+        }
         crowd->update(dt, nullptr);
 
         // Halted agents and steering obstacles stay exactly where they were: avoidance and
@@ -814,7 +838,8 @@ bool NavWorld::isObstacleEnabled(NavObstacleId id) const {
 void NavWorld::setObstaclePose(NavObstacleId id, const Vec3& centre, float yRotationDeg) {
     Impl& m = *impl_;
     Obstacle* o = m.obstacle(id);
-    if (!o) return;
+    // The same pose again (its object was written without moving): nothing to re-carve.
+    if (!o || (o->centre == centre && o->yawDeg == yRotationDeg)) return;
     o->centre = centre;
     o->yawDeg = yRotationDeg;
     if (o->mode == NavObstacleMode::Carve) {
@@ -1020,6 +1045,8 @@ NavPathStatus NavWorld::pathStatus(NavAgentId id) const {
         default: return NavPathStatus::Pending;
     }
 }
+
+const NavWorkCounts& NavWorld::workCounts() const { return impl_->counts; }
 
 bool NavWorld::hasArrived(NavAgentId id) const {
     const Agent* a = impl_->agent(id);

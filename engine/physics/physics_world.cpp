@@ -40,6 +40,13 @@ uint64_t pairKey(uint32_t a, uint32_t b) {
 bool contactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
                   const btCollisionObjectWrapper* w1, int, int i1);
 
+/// What the narrowphase last saw of an object: its pose, and the step it looked.
+struct RestCheck {
+    btTransform pose = btTransform::getIdentity();
+    uint64_t step = 0;  // 0: never looked
+    bool moved = true;
+};
+
 }  // namespace
 
 struct ColliderRec {
@@ -64,6 +71,7 @@ struct ColliderRec {
     std::vector<btScalar> meshVertices;
     std::unique_ptr<btCollisionObject> own;  // standalone, trigger on a body, character
     bool inWorld = false;
+    RestCheck rest;  // of `own`
 };
 
 struct BodyRec {
@@ -80,6 +88,7 @@ struct BodyRec {
     std::vector<uint32_t> solids;     // enabled solid colliders, in shape child order
     std::vector<uint32_t> joints;
     bool hasTriggers = false;
+    RestCheck rest;  // of `rb`
 };
 
 struct JointRec {
@@ -156,6 +165,8 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     std::vector<TriggerEvent> triggerEvents;
     std::vector<CollisionEvent> collisionEvents;
     float lastDt = 0.02f;
+    uint64_t stepCount = 0;
+    int pairsWorkedOut = 0;  // in the last step
 
     Impl() {
         std::fill(std::begin(layerMatrix), std::end(layerMatrix), 0xffffffffu);
@@ -164,6 +175,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
         // mark dirty) get their bounds refreshed each step.
         world.setForceUpdateAllAabbs(false);
         world.getPairCache()->setOverlapFilterCallback(this);
+        dispatcher.setNearCallback(nearCallback);
         gContactAddedCallback = contactAdded;
     }
 
@@ -290,6 +302,39 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
         if (a->getUserPointer() != this || b->getUserPointer() != this) return false;
         return objectsInteract(a, b);
     }
+    // --- narrowphase ----------------------------------------------------------------------
+    /// Whether the object's pose differs from the one the narrowphase saw in the step before
+    /// this one (also when it was not looked at then).
+    bool movedSinceLastStep(const btCollisionObject* o) {
+        RestCheck& r = o->getUserIndex2() == kObjBody ? bodies[o->getUserIndex()].rest : colliders[o->getUserIndex()].rest;
+        if (r.step != stepCount) {
+            r.moved = r.step == 0 || r.step + 1 != stepCount || !(r.pose == o->getWorldTransform());
+            r.pose = o->getWorldTransform();
+            r.step = stepCount;
+        }
+        return r.moved;
+    }
+    /// A pair with no dynamic body whose sides both kept their pose since the last step touches
+    /// exactly as it did then (a trigger resting on a shelf, a kinematic door in its frame): its
+    /// contacts are kept as they are instead of being worked out again. Anything that changes
+    /// a shape, layer or ignore rule re-creates the pair, so it is worked out afresh.
+    bool resting(const btBroadphasePair& pair, const btCollisionObject* a, const btCollisionObject* b) {
+        if (motionOf(a) == Motion::Dynamic || motionOf(b) == Motion::Dynamic) return false;
+        const bool movedA = movedSinceLastStep(a);
+        const bool movedB = movedSinceLastStep(b);
+        return pair.m_algorithm && !movedA && !movedB;
+    }
+    static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
+        auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        auto* w = static_cast<Impl*>(a->getUserPointer());
+        if (w && w == b->getUserPointer()) {
+            if (w->resting(pair, a, b)) return;
+            ++w->pairsWorkedOut;
+        }
+        btCollisionDispatcher::defaultNearCallback(pair, d, info);
+    }
+
     const PhysicsMaterial& materialOf(const btCollisionObject* o, int index) const {
         static const PhysicsMaterial kDefault;
         const uint32_t c = colliderOf(o, index);
@@ -1162,12 +1207,16 @@ void PhysicsWorld::step(float dt) {
     Impl& w = *impl_;
     w.flush();
     w.lastDt = dt;
+    ++w.stepCount;
+    w.pairsWorkedOut = 0;
     for (auto& j : w.joints)
         if (j.alive && j.motor) j.hinge->setMaxMotorImpulse(j.motorMaxForce * dt);
     w.world.stepSimulation(dt, 0, dt);
     w.movablesMoved = true;
+    // Only the simulation moves bodies in a step, and only dynamic ones: kinematic bodies carry
+    // their triggers along when their pose is written.
     for (auto& b : w.bodies)
-        if (b.alive && b.hasTriggers && b.rb->isActive()) w.syncBodyTriggers(b);
+        if (b.alive && b.hasTriggers && b.type == BodyType::Dynamic && b.rb->isActive()) w.syncBodyTriggers(b);
     w.buildEvents();
 }
 
@@ -1184,6 +1233,7 @@ void PhysicsWorld::setGravity(const Vec3& g) {
 
 std::span<const TriggerEvent> PhysicsWorld::triggerEvents() const { return impl_->triggerEvents; }
 std::span<const CollisionEvent> PhysicsWorld::collisionEvents() const { return impl_->collisionEvents; }
+int PhysicsWorld::pairsWorkedOut() const { return impl_->pairsWorkedOut; }
 
 void PhysicsWorld::setLayerCollision(int a, int b, bool collide) {
     if (a < 0 || a >= kPhysicsLayerCount || b < 0 || b >= kPhysicsLayerCount) {

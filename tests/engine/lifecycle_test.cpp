@@ -241,3 +241,22 @@ TEST(Lifecycle, ReparentKeepsWorldPose) {
     a.setPosition({2, 2, 3});
     EXPECT_NEAR(b.position().x, 6, 1e-4);
 }
+
+namespace {
+struct SoundBase : EngineModule {};
+struct LoudSound : SoundBase {};
+struct QuietSound : SoundBase {};
+}  // namespace
+
+TEST(Modules, LookupsFollowModulesAddedLater) {
+    Engine e;
+    EXPECT_EQ(e.module<SoundBase>(), nullptr);
+    EXPECT_EQ(e.module<LoudSound>(), nullptr);
+    QuietSound& quiet = e.addModule<QuietSound>();
+    EXPECT_EQ(e.module<SoundBase>(), &quiet) << "a type looked up before the module was added";
+    EXPECT_EQ(e.module<LoudSound>(), nullptr);
+    LoudSound& loud = e.addModule<LoudSound>();
+    EXPECT_EQ(e.module<LoudSound>(), &loud);
+    EXPECT_EQ(e.module<SoundBase>(), &quiet) << "the first module of a base type wins";
+    EXPECT_EQ(&e.moduleOrAdd<QuietSound>(), &quiet);
+}

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -311,6 +312,62 @@ TEST_F(NavWorldTest, AgentsSteerAroundASteeringObstacleWithoutCarving) {
         15);
     EXPECT_TRUE(arrived);
     EXPECT_GT(closest, 0.5f + params.radius - 0.15f);
+}
+
+TEST_F(NavWorldTest, AnObstacleSetToThePoseItHasRebuildsNoTiles) {
+    const NavObstacleId bar = world.addBoxObstacle({2.5f, 1, 2.5f}, {2, 1, 0.1f}, 30);
+    world.update(0);
+    const int rebuilt = world.workCounts().tileRebuilds;
+    for (int i = 0; i < 5; ++i) {
+        world.setObstaclePose(bar, {2.5f, 1, 2.5f}, 30);
+        world.update(kDt);
+    }
+    EXPECT_EQ(world.workCounts().tileRebuilds, rebuilt) << "an unchanged pose re-carved the mesh";
+    world.setObstaclePose(bar, {2.5f, 1, 3.0f}, 30);
+    world.update(kDt);
+    EXPECT_EQ(world.workCounts().tileRebuilds, rebuilt + 1);
+}
+
+TEST_F(NavWorldTest, AgentsOnARebuiltTileAreRelocatedOnceNotEveryFrame) {
+    // Whoever stands in the south room when a post is carved there stood on polygons that are
+    // gone: each is placed on the new ones once, and the frames after that search nothing.
+    struct Case {
+        const char* name;
+        std::function<void(NavWorld&)> place;
+    };
+    const Case cases[] = {
+        {"idle agent", [](NavWorld& w) { w.addAgent({2, 0, 1.5f}, NavAgentParams{}); }},
+        {"stopped agent",
+         [](NavWorld& w) {
+             const NavAgentId a = w.addAgent({2, 0, 1.5f}, NavAgentParams{});
+             w.setDestination(a, kOnFloorB);
+             w.stop(a);
+         }},
+        {"agent at speed 0",
+         [](NavWorld& w) {
+             NavAgentParams still;
+             still.speed = 0;
+             w.setDestination(w.addAgent({2, 0, 1.5f}, still), kBeyondDoor);
+         }},
+        {"steering obstacle", [](NavWorld& w) { w.addCylinderObstacle({2, 0.5f, 1.5f}, 0.3f, 1, NavObstacleMode::Steer); }},
+        {"walking agent",
+         [](NavWorld& w) { w.setDestination(w.addAgent({1, 0, 1}, NavAgentParams{}), {9, 0, 1}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NavWorld w;
+        ASSERT_EQ(w.bake(level(), NavBakeSettings{}), NavBakeResult::Built);
+        c.place(w);
+        for (int i = 0; i < 5; ++i) w.update(kDt);
+        const int before = w.workCounts().relocations;
+        w.addCylinderObstacle({4.5f, 1, 3}, 0.3f, 2);
+        w.update(kDt);
+        w.update(kDt);
+        const int after = w.workCounts().relocations;
+        EXPECT_GT(after, before) << "the carve did not rebuild the tile it stands on";
+        for (int i = 0; i < 20; ++i) w.update(kDt);
+        EXPECT_EQ(w.workCounts().relocations, after) << "searched for its polygon again on later frames";
+    }
 }
 
 // --- Agents ----------------------------------------------------------------------------------------

@@ -219,6 +219,55 @@ TEST(PhysicsWorld, TriggerEnterStayLeaveAcrossDeactivationDestroyAndTeleport) {
     }
 }
 
+TEST(PhysicsWorld, RestingPairsWithoutADynamicBodyKeepTheirContactsWithoutWorkingThemOut) {
+    struct Case {
+        const char* name;
+        bool triggerOnTheBody;  // else the static side is the trigger
+    };
+    const Case cases[] = {{"trigger on a kinematic body in a static frame", true},
+                          {"kinematic solid in a static trigger", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PhysicsWorld w;
+        ColliderDef fixed = boxDef({1, 1, 0.1f});
+        fixed.isTrigger = !c.triggerOnTheBody;
+        w.createCollider(fixed);
+        ColliderDef carried = boxDef(Vec3(0.3f));
+        carried.isTrigger = c.triggerOnTheBody;
+        const BodyId body = addBody(w, carried, {0, 0, 0}, BodyType::Kinematic, false);
+        struct Stage {
+            const char* what;
+            std::function<void()> action;
+            EventCount expect;
+            int workedOut;  // -1: not checked
+        };
+        const Stage stages[] = {
+            {"first step", [] {}, {1, 0, 0}, 1},
+            {"resting", [] {}, {0, 1, 0}, 0},
+            {"still resting", [] {}, {0, 1, 0}, 0},
+            {"posed where it is", [&] { w.setPose(body, {0, 0, 0}, identityQuat()); }, {0, 1, 0}, 0},
+            {"moved a little", [&] { w.setPose(body, {0.2f, 0, 0}, identityQuat()); }, {0, 1, 0}, 1},
+            {"resting there", [] {}, {0, 1, 0}, 0},
+            {"moved out", [&] { w.setPose(body, {5, 0, 0}, identityQuat()); }, {0, 0, 1}, -1},
+            {"outside", [] {}, {0, 0, 0}, -1},
+            {"moved back", [&] { w.setPose(body, {0, 0, 0}, identityQuat()); }, {1, 0, 0}, 1},
+            {"resting again", [] {}, {0, 1, 0}, 0},
+        };
+        for (const Stage& s : stages) {
+            SCOPED_TRACE(s.what);
+            s.action();
+            w.step(kDt);
+            const EventCount e = countTriggerEvents(w);
+            EXPECT_EQ(e.enter, s.expect.enter);
+            EXPECT_EQ(e.stay, s.expect.stay);
+            EXPECT_EQ(e.leave, s.expect.leave);
+            if (s.workedOut >= 0) {
+                EXPECT_EQ(w.pairsWorkedOut(), s.workedOut);
+            }
+        }
+    }
+}
+
 TEST(PhysicsWorld, CharacterCapsuleRaisesTriggerEvents) {
     PhysicsWorld w;
     addGround(w);

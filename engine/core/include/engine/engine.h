@@ -107,11 +107,18 @@ public:
     const Config& config() const { return m_config; }
 
     // --- modules ---
+    /// The first module that is an M, or null. The answer is remembered per type until a
+    /// module is added, so hot paths may look modules up every call.
     template <class M>
     M* module() const {
+        const std::size_t slot = moduleSlot<M>();
+        if (slot < m_moduleCache.size() && m_moduleCache[slot].known) return static_cast<M*>(m_moduleCache[slot].module);
+        M* found = nullptr;
         for (auto& m : m_modules)
-            if (auto* t = dynamic_cast<M*>(m.get())) return t;
-        return nullptr;
+            if ((found = dynamic_cast<M*>(m.get()))) break;
+        if (slot >= m_moduleCache.size()) m_moduleCache.resize(slot + 1);
+        m_moduleCache[slot] = {found, true};
+        return found;
     }
     /// The module of type M, added (default-constructed) if the engine has none yet.
     template <class M>
@@ -124,6 +131,7 @@ public:
         auto m = std::make_unique<M>(std::forward<A>(args)...);
         M& ref = *m;
         m_modules.push_back(std::move(m));
+        m_moduleCache.clear();
         return ref;
     }
 
@@ -261,6 +269,17 @@ private:
     std::unique_ptr<Random> m_random;
     std::unique_ptr<Clock> m_clock;
     std::vector<std::unique_ptr<EngineModule>> m_modules;
+    struct ModuleLookup {
+        void* module = nullptr;  // the M* found
+        bool known = false;
+    };
+    mutable std::vector<ModuleLookup> m_moduleCache;  // by moduleSlot<M>()
+    static std::size_t nextModuleSlot();
+    template <class M>
+    static std::size_t moduleSlot() {
+        static const std::size_t slot = nextModuleSlot();
+        return slot;
+    }
 
     std::vector<std::unique_ptr<SceneObject>> m_objects;    // creation order
     std::vector<std::unique_ptr<SceneObject>> m_templates;  // prefab templates

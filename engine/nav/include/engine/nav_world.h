@@ -97,6 +97,16 @@ struct NavObstacleId {
     bool operator==(const NavObstacleId&) const = default;
 };
 
+/// Work the navigation did since the world was made; tests and benchmarks read it to check that
+/// nothing is redone when nothing changed.
+struct NavWorkCounts {
+    /// Carving passes that rebuilt tiles of the mesh.
+    int tileRebuilds = 0;
+    /// Agents (steering obstacles included) put back on the mesh because the polygon they stood
+    /// on was rebuilt: each is a nearest-polygon search.
+    int relocations = 0;
+};
+
 /// Small seeded random source (SplitMix64) for deterministic random queries.
 class NavRandom {
 public:
@@ -206,6 +216,7 @@ public:
     /// Applies obstacle changes, re-plans affected agents, then moves the agents by dt seconds
     /// (dt <= 0 only applies the obstacle changes).
     void update(float dt);
+    const NavWorkCounts& workCounts() const;
 
     struct Impl;
 

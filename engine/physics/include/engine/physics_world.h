@@ -30,6 +30,9 @@ public:
     /// Events of the last step. Valid until the next step.
     std::span<const TriggerEvent> triggerEvents() const;
     std::span<const CollisionEvent> collisionEvents() const;
+    /// Pairs (bounds overlapping) whose contacts the last step worked out. A pair with no dynamic body whose
+    /// two sides kept their poses keeps last step's contacts and is not counted.
+    int pairsWorkedOut() const;
 
     /// Layer matrix: whether colliders on layers a and b interact (default: all do).
     void setLayerCollision(int a, int b, bool collide);
