@@ -31,7 +31,7 @@ struct Lap {
     bool drawnToPlayer = false;  // she made the player her target, stood by him or saw him
 };
 
-Lap patrol(double seconds, uint64_t seed = 5) {
+Lap patrol(double seconds, uint64_t seed = 11) {
     Lap out;
     auto e = scenario::startHouse(seed);
     if (!e) return out;
