@@ -401,38 +401,36 @@ SceneObject* Engine::find(std::string_view path) const {
     const size_t slash = path.find('/');
     const std::string_view first = path.substr(0, slash);
     SceneObject* out = nullptr;
-    forEachActiveInFindOrder([&](SceneObject& o) {
-        if (o.m_name != first) return false;
-        if (slash == std::string_view::npos) {
-            out = &o;
-            return true;
-        }
-        SceneObject* c = o.findChild(path.substr(slash + 1));
-        if (c && c->m_activeInHierarchy) {
-            out = c;
-            return true;
-        }
-        return false;
-    });
+    forEachActiveInFindOrder([&](const SceneObject& o) { return o.m_name == first; },
+                             [&](SceneObject& o) {
+                                 if (slash == std::string_view::npos) {
+                                     out = &o;
+                                     return true;
+                                 }
+                                 SceneObject* c = o.findChild(path.substr(slash + 1));
+                                 if (c && c->m_activeInHierarchy) out = c;
+                                 return out != nullptr;
+                             });
     return out;
 }
 
 SceneObject* Engine::findWithTag(std::string_view tag) const {
     SceneObject* out = nullptr;
-    forEachActiveInFindOrder([&](SceneObject& o) {
-        if (o.m_tag != tag) return false;
-        out = &o;
-        return true;
-    });
+    forEachActiveInFindOrder([&](const SceneObject& o) { return o.m_tag == tag; },
+                             [&](SceneObject& o) {
+                                 out = &o;
+                                 return true;
+                             });
     return out;
 }
 
 std::vector<SceneObject*> Engine::findAllWithTag(std::string_view tag) const {
     std::vector<SceneObject*> out;
-    forEachActiveInFindOrder([&](SceneObject& o) {
-        if (o.m_tag == tag) out.push_back(&o);
-        return false;
-    });
+    forEachActiveInFindOrder([&](const SceneObject& o) { return o.m_tag == tag; },
+                             [&](SceneObject& o) {
+                                 out.push_back(&o);
+                                 return false;
+                             });
     return out;
 }
 

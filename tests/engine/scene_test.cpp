@@ -236,6 +236,26 @@ TEST(Find, RulesTable) {
     EXPECT_TRUE(e.findAllWithTag("door").empty());
 }
 
+TEST(Find, KeptObjectsComeFirstWhereverTheyWereMade) {
+    Engine e;
+    SceneObject& plain = e.createObject("Same");
+    SceneObject& plainTagged = e.createObject("T1");
+    plainTagged.setTag("t");
+    SceneObject& keptRoot = e.createObject("Root");
+    SceneObject& keptSame = e.createObject("Same", &keptRoot);
+    SceneObject& keptTagged = e.createObject("T2", &keptRoot);
+    keptTagged.setTag("t");
+    SceneObject& plainAfter = e.createObject("T3");
+    plainAfter.setTag("t");
+    e.keepAlive(keptRoot);
+    EXPECT_EQ(e.find("Same"), &keptSame);
+    EXPECT_EQ(e.findWithTag("t"), &keptTagged);
+    EXPECT_EQ(e.findAllWithTag("t"), (std::vector<SceneObject*>{&keptTagged, &plainTagged, &plainAfter}));
+    keptRoot.setActive(false);
+    EXPECT_EQ(e.find("Same"), &plain);
+    EXPECT_EQ(e.findAllWithTag("t"), (std::vector<SceneObject*>{&plainTagged, &plainAfter}));
+}
+
 TEST(Scenes, LoadByNameKeepsKeptObjectsAndAnnounces) {
     TempContent c;
     c.write("scenes/one.json", R"({"objects": [ { "name": "Keeper", "components": [ { "type": "Linker" } ] },

@@ -66,9 +66,15 @@ bool Bot::tap(const std::string& buttonPath) {
     return true;
 }
 
-SceneObject* Bot::player() const { return m_engine.find("Player"); }
+SceneObject* Bot::object(const std::string& path) const {
+    Ref<SceneObject>& held = m_seen[path];
+    if (!held) held = Ref<SceneObject>(m_engine.find(path));
+    return held && held->activeInHierarchy() ? held.get() : nullptr;
+}
 
-bool Bot::inControl() const { return player() && m_engine.find("Canvas/joystick"); }
+SceneObject* Bot::player() const { return object("Player"); }
+
+bool Bot::inControl() const { return player() && object("Canvas/joystick"); }
 
 namespace {
 // Signed angle from the body's forward to the target, about +Y (positive: turn right).
@@ -208,7 +214,7 @@ Bot::Walk Bot::navigate(const std::function<Vec3()>& goal, float radius, double 
             bestAt = m_elapsed;
         }
         // No headway for a while with the door button showing: a shut door stands in the way.
-        if (m_elapsed - bestAt > 0.6 && m_elapsed - tappedAt > 2.0 && m_engine.find("Canvas/openDoorButton")) {
+        if (m_elapsed - bestAt > 0.6 && m_elapsed - tappedAt > 2.0 && object("Canvas/openDoorButton")) {
             halt();
             if (std::getenv("BOT_TRACE")) std::printf("bot %.1f: taps the door button\n", m_elapsed);
             tap("Canvas/openDoorButton");

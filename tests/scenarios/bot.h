@@ -3,6 +3,7 @@
 // look axes, taps on on-screen buttons) and never writes game fields. It may read the scene to
 // decide what to do, as a player reads the screen.
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -67,6 +68,10 @@ public:
 
     eng::SceneObject* player() const;
     eng::Engine& engine() const { return m_engine; }
+    /// An object found by name or path, as `Engine::find` finds it (null while it or a parent is
+    /// switched off), held by its handle after the first find: bots look at the same few objects
+    /// every frame.
+    eng::SceneObject* object(const std::string& path) const;
 
     static constexpr double kDt = 0.02;
 
@@ -75,6 +80,7 @@ private:
     double m_dt;
     double m_elapsed = 0;
     int m_finger = 5;
+    mutable std::map<std::string, eng::Ref<eng::SceneObject>, std::less<>> m_seen;
 };
 
 }  // namespace scenario

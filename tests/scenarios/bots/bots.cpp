@@ -74,12 +74,12 @@ private:
         if (control != m_control) note(control ? "control" : "caught");
         m_control = control;
         float alpha = 0;
-        if (SceneObject* b = e.find("Canvas/blackScreenTexture"))
+        if (SceneObject* b = m_bot.object("Canvas/blackScreenTexture"))
             if (auto* img = b->getComponent<Image>()) alpha = img->drawColor().a;
         const bool black = alpha >= 0.99f;
         if (black && !m_black) note("black");
         m_black = black;
-        if (SceneObject* gc = e.find("GameController"))
+        if (SceneObject* gc = m_bot.object("GameController"))
             if (auto* d = gc->getComponent<startNewDay>()) {
                 const int day = static_cast<int>(d->daysCounter);
                 if (day != m_day && day > 0) note("day " + std::to_string(day));
@@ -98,8 +98,8 @@ private:
 
 // A couple of metres in front of her, where her eyes are turned: walking there meets her face
 // to face wherever she is going.
-Vec3 inFrontOfHer(Engine& e) {
-    SceneObject* v = e.find("VorlaParent");
+Vec3 inFrontOfHer(const Bot& bot) {
+    SceneObject* v = bot.object("VorlaParent");
     if (!v) return Vec3{0};
     Vec3 f = v->forward();
     f.y = 0;
@@ -162,7 +162,7 @@ bool caughtOnce(Bot& bot, Watcher& w, BotReport& report) {
         if (bot.elapsed() >= giveUpAt) return false;
         // Meet her face to face; if she has turned away by the time he gets there, go round again.
         const double until = callAt > bot.elapsed() ? callAt : giveUpAt;
-        const Bot::Walk walk = bot.navigate([&] { return inFrontOfHer(e); }, 0.5f, until - bot.elapsed(),
+        const Bot::Walk walk = bot.navigate([&] { return inFrontOfHer(bot); }, 0.5f, until - bot.elapsed(),
                                             [&] { return !bot.inControl(); });
         if (walk == Bot::Walk::Arrived) bot.run(0.5);
         if (walk == Bot::Walk::TimedOut && bot.elapsed() >= callAt && bot.inControl()) {
@@ -202,7 +202,7 @@ bool playNoisy(Bot& bot, BotReport& report, Watcher&) {
     // Wait till she is well away (in the cellar or out in the yard), so that there is time to
     // hide before she comes running to the noise.
     const auto away = [&] {
-        SceneObject* v = e.find("VorlaParent");
+        SceneObject* v = bot.object("VorlaParent");
         if (!v) return false;
         const Vec3 p = v->position();
         const bool outdoors = p.x < 0 || p.x > 16 || p.z < 0 || p.z > 12;  // the house stands on x 0..16, z 0..12

@@ -154,19 +154,21 @@ public:
     template <class T>
     T* findObjectOfType() const {
         T* out = nullptr;
-        forEachActiveInFindOrder([&](SceneObject& o) {
-            if (!out) out = o.getComponent<T>();
-            return out != nullptr;
-        });
+        forEachActiveInFindOrder([](SceneObject& o) { return o.getComponent<T>() != nullptr; },
+                                 [&](SceneObject& o) {
+                                     out = o.getComponent<T>();
+                                     return true;
+                                 });
         return out;
     }
     template <class T>
     std::vector<T*> findObjectsOfType() const {
         std::vector<T*> out;
-        forEachActiveInFindOrder([&](SceneObject& o) {
-            for (T* t : o.getComponents<T>()) out.push_back(t);
-            return false;
-        });
+        forEachActiveInFindOrder([](SceneObject& o) { return o.getComponent<T>() != nullptr; },
+                                 [&](SceneObject& o) {
+                                     for (T* t : o.getComponents<T>()) out.push_back(t);
+                                     return false;
+                                 });
         return out;
     }
 
@@ -249,14 +251,26 @@ private:
     void queueStart(Component& c);
     void markDestroy(SceneObject& o);
     void freeMarked();
-    template <class F>
-    void forEachActiveInFindOrder(F f) const {
-        for (int pass = 0; pass < 2; ++pass) {
-            for (auto& up : m_objects) {
-                SceneObject& o = *up;
-                if (!o.m_activeInHierarchy || o.isKeptAlive() != (pass == 0)) continue;
-                if (f(o)) return;
+    /// Calls `f` on the active objects that `match` in find order (objects kept across loads
+    /// first, then the rest in scene order) until `f` returns true. One pass tests every object
+    /// against `match`; only the matches are asked whether they are kept, and the scene-order
+    /// visits resume from the first plain match, so a lookup costs one cheap pass.
+    template <class Match, class F>
+    void forEachActiveInFindOrder(Match match, F f) const {
+        const size_t n = m_objects.size();
+        size_t firstPlain = n;
+        for (size_t i = 0; i < n; ++i) {
+            SceneObject& o = *m_objects[i];
+            if (!o.m_activeInHierarchy || !match(o)) continue;
+            if (!o.isKeptAlive()) {
+                if (firstPlain == n) firstPlain = i;
+            } else if (f(o)) {
+                return;
             }
+        }
+        for (size_t i = firstPlain; i < n; ++i) {
+            SceneObject& o = *m_objects[i];
+            if (o.m_activeInHierarchy && match(o) && !o.isKeptAlive() && f(o)) return;
         }
     }
 
