@@ -86,12 +86,19 @@ void removeSettingsFile(const std::string& path) {
     std::filesystem::remove(path, ec);
 }
 
-int runBot(eng::Engine& engine, const Options& opt) {
+// The bot plays; with --frames it stops after that many frames (a screenshot is of the last).
+// Exit 1 when the bot gave up before its end, 0 when it finished or used up its frames.
+int runBot(eng::Engine& engine, const Options& opt, eng::Platform* platform) {
     scenario::Bot bot(engine, opt.dt);
+    if (platform) bot.observer = [platform] { platform->pollEvents(); };
+    if (opt.frames >= 0)
+        bot.limitFrames(opt.frames, [&] {
+            if (platform && !opt.screenshot.empty()) platform->requestCapture();
+        });
     scenario::BotReport report;
     scenario::playBot(opt.bot, bot, report);
     std::printf("bot %s:\n%s", opt.bot.c_str(), report.text().c_str());
-    return report.finished ? 0 : 1;
+    return report.finished || report.count("out of frames") > 0 ? 0 : 1;
 }
 
 bool knownBot(const std::string& name) {
@@ -168,7 +175,8 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, onSignal);
     int status = 0;
     if (!opt.bot.empty()) {
-        status = runBot(engine, opt);
+        status = runBot(engine, opt, platform);
+        if (platform && screenshot && !platform->capture().savePng(opt.screenshot)) return 2;
     } else if (platform) {
         runWindowed(engine, *platform, opt);
         if (screenshot && !platform->capture().savePng(opt.screenshot)) return 2;

@@ -19,10 +19,11 @@ const char* usageText() {
     return "usage: fivedays [--headless] [--scene NAME] [--frames N] [--dt SECONDS] [--seed S]\n"
            "                [--prefs FILE] [--record FILE] [--input FILE] [--hash] [--dump NAME]...\n"
            "                [--content DIR] [--gles] [--screenshot FILE --frames N [--size WxH]]\n"
-           "                [--headless --bot NAME]\n"
+           "                [--headless --bot NAME [--frames N]] [--bot NAME --screenshot FILE --frames N]\n"
            "Without --headless a window opens (or, with no display, the game runs headless).\n"
            "--bot plays the house with a pilot bot (caught, days, noisy) and prints what it did;\n"
-           "without --prefs it uses a settings file of its own, not the player's.\n";
+           "--frames caps its play (with --screenshot, the picture is of its last frame); without\n"
+           "--prefs it uses a settings file of its own, not the player's.\n";
 }
 
 bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
@@ -98,19 +99,11 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             return false;
         }
     }
-    if (!o.bot.empty() && !o.screenshot.empty()) {
-        error = "--bot plays headless and cannot be used with --screenshot";
-        return false;
-    }
     if (!o.bot.empty() && !o.input.empty()) {
         error = "--bot drives the input itself and cannot be used with --input";
         return false;
     }
-    if (!o.bot.empty() && o.frames >= 0) {
-        error = "--bot runs until the bot is done and cannot be used with --frames";
-        return false;
-    }
-    if (!o.bot.empty()) o.headless = true;
+    if (!o.bot.empty() && o.screenshot.empty()) o.headless = true;
     if (!o.screenshot.empty() && o.headless) {
         error = "--screenshot draws frames and cannot be used with --headless";
         return false;

@@ -1,14 +1,14 @@
-# --bot plays the house headless: an unknown name is refused with the list of bots; "caught"
-# prints its milestones, finishes, and leaves no settings file of its own behind.
+# --bot plays the house headless: an unknown name is refused with the list of bots; --frames caps
+# the play; "caught" prints its milestones, finishes, and leaves no settings file of its own behind.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 execute_process(COMMAND ${EXE} --headless --bot nobody OUTPUT_QUIET ERROR_VARIABLE err RESULT_VARIABLE rc)
 if(NOT rc EQUAL 2 OR NOT err MATCHES "no bot named 'nobody' \\(bots: caught, days, noisy\\)")
   message(FATAL_ERROR "an unknown bot should be refused with exit 2 and the list of bots, got ${rc}:\n${err}")
 endif()
-execute_process(COMMAND ${EXE} --headless --bot caught --frames 10 OUTPUT_QUIET ERROR_VARIABLE err RESULT_VARIABLE rc)
-if(NOT rc EQUAL 2 OR NOT err MATCHES "--frames")
-  message(FATAL_ERROR "--bot with --frames should be refused, got ${rc}:\n${err}")
+execute_process(COMMAND ${EXE} --headless --bot caught --frames 100 OUTPUT_VARIABLE out ERROR_QUIET RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0 OR NOT out MATCHES "2.00 s  out of frames\ndid not finish")
+  message(FATAL_ERROR "--frames 100 should stop the bot after 2 s of play, got ${rc}:\n${out}")
 endif()
 set(ENV{TMPDIR} ${WORK})
 execute_process(COMMAND ${EXE} --headless --bot caught --hash

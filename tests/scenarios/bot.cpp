@@ -28,7 +28,15 @@ std::unique_ptr<Engine> startHouse(uint64_t seed, const std::string& prefsFile) 
 
 Bot::Bot(Engine& e, double dt) : m_engine(e), m_dt(dt) {}
 
+void Bot::limitFrames(long long frames, std::function<void()> beforeLast) {
+    m_frameBudget = m_frames + frames;
+    m_beforeLast = std::move(beforeLast);
+}
+
 void Bot::frame() {
+    if (m_frameBudget >= 0 && m_frames >= m_frameBudget) throw OutOfFrames{};
+    if (m_frames + 1 == m_frameBudget && m_beforeLast) m_beforeLast();
+    ++m_frames;
     const double before = m_engine.time().time;
     m_engine.frame(m_dt);
     m_elapsed += m_engine.time().time - before;

@@ -29,8 +29,13 @@ public:
         }
         return done();
     }
-    /// One frame; the observer (if any) sees the world after it.
+    /// One frame; the observer (if any) sees the world after it. Past the frame budget it throws
+    /// `Bot::OutOfFrames`, which ends the bot's play wherever it is (playBot catches it).
     void frame();
+    /// Caps the bot's play at `frames` frames; `beforeLast` runs just before the last of them
+    /// (the game takes its screenshot of that frame).
+    void limitFrames(long long frames, std::function<void()> beforeLast = {});
+    struct OutOfFrames {};
     /// Called after every frame the bot runs (tests record timings with it).
     std::function<void()> observer;
     /// Game seconds (scaled) this bot has run.
@@ -80,6 +85,9 @@ private:
     double m_dt;
     double m_elapsed = 0;
     int m_finger = 5;
+    long long m_frames = 0;
+    long long m_frameBudget = -1;  // -1: no cap
+    std::function<void()> m_beforeLast;
     mutable std::map<std::string, eng::Ref<eng::SceneObject>, std::less<>> m_seen;
 };
 

@@ -250,7 +250,12 @@ bool playBot(const std::string& name, Bot& bot, BotReport& report) {
     const auto it = bots().find(name);
     if (it == bots().end()) return false;
     Watcher watcher(bot, report);
-    report.finished = it->second(bot, report, watcher);
+    try {
+        report.finished = it->second(bot, report, watcher);
+    } catch (const Bot::OutOfFrames&) {
+        report.milestones.push_back({"out of frames", bot.elapsed()});
+        report.finished = false;
+    }
     bot.stick(0, 0);
     return true;
 }

@@ -31,7 +31,8 @@ struct BotReport {
 const std::vector<std::string>& botNames();
 
 /// Plays the named bot on a house started with `startHouse` (or the game's own start);
-/// false when there is no bot of that name.
+/// false when there is no bot of that name. A bot whose frame budget runs out stops there with
+/// the milestone "out of frames" and is not finished.
 bool playBot(const std::string& name, Bot& bot, BotReport& report);
 
 }  // namespace scenario
