@@ -298,7 +298,10 @@ PhysicsModule::PhysicsModule(Engine& engine) : m_engine(engine), m_world(std::ma
 PhysicsModule::~PhysicsModule() = default;
 
 Collider* PhysicsModule::colliderFromId(ColliderId id) const {
-    return id ? unpackHandle<Collider>(m_engine, m_world->colliderUserData(id)) : nullptr;
+    // An id can have gone stale between a step and the delivery of its events (a handler switched
+    // a volume off); such events are dropped, and that is no error.
+    if (!id || !m_world->isValid(id)) return nullptr;
+    return unpackHandle<Collider>(m_engine, m_world->colliderUserData(id));
 }
 
 void PhysicsModule::registerBody(Body& b) {

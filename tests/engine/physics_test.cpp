@@ -1,6 +1,7 @@
 // Physics as components: transforms, events to both sides, queries in scene terms.
 #include <gtest/gtest.h>
 
+#include "engine/log.h"
 #include "engine/physics.h"
 #include "test_support.h"
 
@@ -36,7 +37,35 @@ struct World {
     SceneObject& ground() { return box("Ground", {0, -0.5f, 0}, {40, 1, 40}); }
 };
 
+// Switches its own volume off at the first thing that enters it, as a noise maker does once it
+// has made its noise.
+class OneShotVolume : public Behaviour {
+    ENGINE_COMPONENT(OneShotVolume)
+public:
+    int enters = 0;
+    void onTriggerEnter(Collider&) override {
+        ++enters;
+        getComponent<BoxCollider>()->setEnabled(false);
+    }
+};
+
 }  // namespace
+
+TEST(Physics, AVolumeSwitchedOffInItsOwnHandlerDropsTheRestOfItsEventsQuietly) {
+    World w;
+    SceneObject& zone = w.box("Zone", {0, 1, 0}, {3, 3, 3}, true);
+    auto* once = zone.addComponent<OneShotVolume>();
+    // Two objects inside at once: two enter events for the volume in the same step.
+    for (const char* name : {"A", "B"}) w.box(name, {0, 1, 0}, {0.5f, 0.5f, 0.5f}).addComponent<Body>()->setKinematic(true);
+    std::vector<std::string> warnings;
+    const LogSink previous = setLogSink([&](LogLevel level, std::string_view line) {
+        if (level != LogLevel::Info) warnings.emplace_back(line);
+    });
+    runFrames(w.e, 3);
+    setLogSink(previous);
+    EXPECT_EQ(once->enters, 1) << "the second event belonged to a volume already off";
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+}
 
 TEST(Physics, DynamicBodyFallsWritesBackAndLandsOnGround) {
     World w;
