@@ -6,7 +6,7 @@ using namespace eng;
 
 std::string MyHelper::getAnimationName(const ClipPlayer* player, std::string_view text) {
     if (!player) return {};
-    for (size_t i = 0; i < player->clipCount(); ++i) {
+    for (size_t i = 0, count = player->clipCount(); i < count; ++i) {
         const std::string& n = player->clipName(i);
         if (n.find(text) != std::string::npos) return n;
     }

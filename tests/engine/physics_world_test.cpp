@@ -387,6 +387,30 @@ TEST(PhysicsWorld, KinematicSwitchOffWakesWithZeroVelocity) {
     EXPECT_GT(w.velocity(b).y, -0.3f);
 }
 
+TEST(PhysicsWorld, RaysFindABodyWhereItIsAsItFallsSleepsAndIsPushedOn) {
+    PhysicsWorld w;
+    addGround(w);
+    const BodyId box = addBody(w, boxDef(Vec3(0.25f)), {0, 2, 0});
+    const BodyId other = addBody(w, boxDef(Vec3(0.25f)), {3, 0.25f, 0});  // asleep far away
+    bool slept = false;
+    for (int i = 0; i < 400; ++i) {
+        if (i == 250) {
+            ASSERT_TRUE(w.isSleeping(box));
+            slept = true;
+            w.addImpulse(box, {2, 0, 0});
+        }
+        w.step(kDt);
+        for (BodyId b : {box, other}) {
+            const Vec3 p = w.position(b);
+            const auto hit = w.raycast({p.x, 5, p.z}, {0, -1, 0}, 10, kAllLayers);
+            ASSERT_TRUE(hit) << "step " << i;
+            EXPECT_EQ(hit->body, b) << "step " << i;
+        }
+    }
+    EXPECT_TRUE(slept);
+    EXPECT_GT(w.position(box).x, 0.3f);
+}
+
 TEST(PhysicsWorld, StaleIdsAreLoggedNoOps) {
     PhysicsWorld w;
     std::vector<std::string> lines;
