@@ -177,9 +177,15 @@ void NavModule::navigationStep(float dt) {
             continue;
         }
         if (!o || !o->m_id || o->object().poseVersion() == o->m_syncedVersion) continue;
+        // A moving obstacle (a door leaf on its swing) follows its object a few times a second
+        // rather than every frame: each placement re-carves tiles or re-seats a steering agent.
+        // The pose it comes to rest in is placed within one interval after it stops.
+        const double now = m_engine.time().time;
+        if (now - o->m_placedAt < kMovingObstacleInterval) continue;
         const SceneObject& so = o->object();
         m_world->setObstaclePose(o->m_id, so.transformPoint(o->center), so.eulerAngles().y);
         o->m_syncedVersion = so.poseVersion();
+        o->m_placedAt = now;
     }
     for (auto& r : m_agents) {
         NavAgent* a = r.get();

@@ -139,3 +139,29 @@ TEST(Navigation, SwitchingCarvingOnAnEnabledObstacleTakesEffect) {
     runFrames(r.e, 1);
     EXPECT_EQ(navigation(r.e).findPath({-8, 0, 0}, {8, 0, 0}).status, NavPathStatus::Partial);
 }
+
+TEST(Navigation, AMovingObstacleFollowsAFewTimesASecondAndSettlesWhereItStops) {
+    Rooms r;
+    auto* ob = r.door->getComponent<NavObstacle>();
+    ob->carve = true;
+    r.door->setPosition({0, 1, 5});  // inside the north wall: the doorway is free
+    ob->setEnabled(true);
+    runFrames(r.e, 1);
+    const NavWorld& w = navigation(r.e).world();
+    ASSERT_EQ(navigation(r.e).findPath({-8, 0, 0}, {8, 0, 0}).status, NavPathStatus::Complete);
+    // A second of sliding into the doorway, a little every frame.
+    const int before = w.workCounts().tileRebuilds;
+    for (int i = 1; i <= 50; ++i) {
+        r.door->setPosition({0, 1, 5 - 0.1f * static_cast<float>(i)});
+        runFrames(r.e, 1);
+    }
+    const int whileMoving = w.workCounts().tileRebuilds - before;
+    EXPECT_GE(whileMoving, 3) << "it follows its object while it moves";
+    EXPECT_LE(whileMoving, 6) << "it was carved again on every frame";
+    runFrames(r.e, 15);  // a moment at rest
+    EXPECT_EQ(navigation(r.e).findPath({-8, 0, 0}, {8, 0, 0}).status, NavPathStatus::Partial)
+        << "it settled where its object stopped, shutting the doorway";
+    const int settled = w.workCounts().tileRebuilds;
+    runFrames(r.e, 30);
+    EXPECT_EQ(w.workCounts().tileRebuilds, settled) << "nothing more to do at rest";
+}

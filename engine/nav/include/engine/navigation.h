@@ -81,10 +81,13 @@ private:
     NavObstacleId m_id;
     uint64_t m_syncedVersion = 0;
     bool m_placedCarve = true;  // the mode it was added with
+    double m_placedAt = -1e9;   // game time of its last move on the mesh
 };
 
 class NavModule : public EngineModule {
 public:
+    /// Game seconds between two placements of an obstacle whose object keeps moving.
+    static constexpr double kMovingObstacleInterval = 0.2;
     explicit NavModule(Engine& engine);
     ~NavModule() override;
 
