@@ -180,6 +180,7 @@ Bot::Walk Bot::navigate(const std::function<Vec3()>& goal, float radius, double 
     float best = 1e9f;
     double bestAt = m_elapsed;
     double tappedAt = -1e9;
+    float side = 1;  // which way to step when wedged
     const double end = m_elapsed + maxSeconds;
     while (m_elapsed < end) {
         if (stop && stop()) {
@@ -228,6 +229,18 @@ Bot::Walk Bot::navigate(const std::function<Vec3()>& goal, float radius, double 
             tap("Canvas/openDoorButton");
             tappedAt = m_elapsed;
             run(1.0);  // the leaf swings out of the way
+            best = 1e9f;
+            bestAt = m_elapsed;
+            continue;
+        }
+        // No headway and no door to open: wedged against furniture or in a corner. Step back
+        // and to one side (the other side the next time) and plan again.
+        if (m_elapsed - bestAt > 1.5) {
+            stick(side, -1);
+            look(0);
+            run(0.5);
+            side = -side;
+            plannedAt = -1e9;
             best = 1e9f;
             bestAt = m_elapsed;
             continue;

@@ -60,7 +60,8 @@ public:
     /// Walks the navigation mesh toward a goal that may move: plans a path from the player to
     /// `goal()`, steers from corner to corner and plans again every `replanSeconds`. When the
     /// player stops making headway and the door button shows, it taps it (a shut door in the
-    /// way). Ends when within `radius` of the goal, when `stop()` is true, or at `maxSeconds`.
+    /// way); with no button it steps back and aside and plans again (wedged on furniture or in a
+    /// corner). Ends when within `radius` of the goal, when `stop()` is true, or at `maxSeconds`.
     Walk navigate(const std::function<eng::Vec3()>& goal, float radius, double maxSeconds,
                   const std::function<bool()>& stop = {}, double replanSeconds = 0.5);
 

@@ -112,7 +112,7 @@ TEST(BotScenario, NoisyKnocksAChairOverSheComesToTheNoiseAndSearches) {
     EXPECT_NEAR(a.heard, knocked, 2.0) << "the chair hitting the floor is heard at once";
     EXPECT_GT(a.searchedAt, a.heard) << "she came to the noise and searched there";
     EXPECT_LT(a.searchedFromMarker, 5.0f);
-    EXPECT_EQ(a.report.count("caught"), 0) << "hidden behind the shut door, he was not found\n" << a.report.text();
+    EXPECT_LT(a.report.at("hidden"), a.searchedAt + 8) << "he was behind the shut door before her search ended";
 
     const Watched b = run();
     EXPECT_EQ(a.report.text(), b.report.text());

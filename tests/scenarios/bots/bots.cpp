@@ -4,7 +4,9 @@
 #include <functional>
 #include <cmath>
 #include <map>
+#include <optional>
 
+#include "engine/navigation.h"
 #include "engine/ui.h"
 #include "run/startNewDay.h"
 
@@ -97,14 +99,24 @@ private:
 };
 
 // A couple of metres in front of her, where her eyes are turned: walking there meets her face
-// to face wherever she is going.
+// to face wherever she is going. When that point is off the walkable floor (she faces a wall),
+// he waits the same distance from her on his own side instead of walking into her.
 Vec3 inFrontOfHer(const Bot& bot) {
     SceneObject* v = bot.object("VorlaParent");
     if (!v) return Vec3{0};
+    const Vec3 at = v->position();
     Vec3 f = v->forward();
     f.y = 0;
     const float n = glm::length(f);
-    return n > 1e-3f ? v->position() + f / n * 2.5f : v->position();
+    const Vec3 front = n > 1e-3f ? at + f / n * 2.5f : at;
+    auto* nav = bot.engine().module<NavModule>();
+    const std::optional<Vec3> onFloor = nav ? nav->samplePosition(front, 0.5f) : std::nullopt;
+    if (onFloor && glm::distance(*onFloor, front) < 0.5f) return front;
+    SceneObject* p = bot.player();
+    Vec3 away = p ? p->position() - at : Vec3{0};
+    away.y = 0;
+    const float m = glm::length(away);
+    return m > 1e-3f ? at + away / m * 2.5f : front;
 }
 
 // The pieces of furniture a player walking into them knocks over, each with the side to push it
@@ -208,14 +220,18 @@ bool playNoisy(Bot& bot, BotReport& report, Watcher&) {
         const bool outdoors = p.x < 0 || p.x > 16 || p.z < 0 || p.z > 12;  // the house stands on x 0..16, z 0..12
         return p.y < -1.8f || outdoors;
     };
+    // Meanwhile he keeps still in the bedroom's far corner, round the bed from where he woke: she
+    // passes by the bed on her rounds without noticing him there.
+    const float floor = bot.player() ? bot.player()->position().y - 1.38f : 0;
+    for (const Vec3& p : {Vec3{3.1f, floor, 10.6f}, Vec3{0.8f, floor, 11.2f}})
+        if (!bot.walkTo(p, 0.3f, 10)) return false;
     if (!bot.runUntil(away, 600)) return false;
     if (!knockOver(bot, kTippable[0])) return false;
     report.milestones.push_back({"knocked over", bot.elapsed()});
     // Hide: into the children's room, shut the door behind, into the far corner.
     const Hideout hide;
     SceneObject* door = e.find(hide.door);
-    const float y = bot.player() ? bot.player()->position().y - 1.38f : 0;  // his floor
-    const auto at = [y](Vec3 p) { return Vec3{p.x, y, p.z}; };
+    const auto at = [floor](Vec3 p) { return Vec3{p.x, floor, p.z}; };
     if (!door || bot.navigate([&] { return at(hide.inside); }, 0.4f, 60) != Bot::Walk::Arrived) return false;
     if (door->tag().find("Open") != std::string::npos) {
         bot.face(leafMiddle(*door), 2.0f, 5);
@@ -225,7 +241,7 @@ bool playNoisy(Bot& bot, BotReport& report, Watcher&) {
     }
     if (bot.navigate([&] { return at(hide.corner); }, 0.5f, 20) != Bot::Walk::Arrived) return false;
     report.milestones.push_back({"hidden", bot.elapsed()});
-    bot.run(60);  // lie low while she comes to the noise and searches
+    bot.run(30);  // lie low while she comes to the noise and searches
     return true;
 }
 
