@@ -1,7 +1,8 @@
 #pragma once
 // A pilot for scenarios: it plays the real "Scene" through the input a player has (the stick and
 // look axes, taps on on-screen buttons) and never writes game fields. It may read the scene to
-// decide what to do, as a player reads the screen.
+// decide what to do, as a player reads the screen. With BOT_TRACE set in the environment it
+// prints where it walks once a second, its taps and its shoves.
 #include <functional>
 #include <map>
 #include <memory>
