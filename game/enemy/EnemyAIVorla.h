@@ -205,7 +205,9 @@ private:
     void checkHidingPlace(float dt);
     bool waitAtHidingPlace(float dt);
     void strike(bool fromCar);
-    eng::Routine strikeOutOfCoffin(Obj playerAt, Obj lid, Obj lock, eng::Vec3 lockEuler);
+    eng::Routine strikeOutOfHidingPlace(Obj playerAt, Obj lid, bool fromCar);
+    void showHit();
+    void takePlayer();
     void setHuntFade(bool on);
     // Door and floor probes.
     void doorProbe();

@@ -96,6 +96,15 @@ void EnemyAIVorla::checkHidingPlace(float dt) {
     if (vorlaIsFollow && !inHidingPlace()) followPlayer();
 }
 
+// The player's side of the capture begins (the view turns to her and zooms).
+void EnemyAIVorla::takePlayer() {
+    if (player)
+        if (auto* pc = player->getComponent<playerCaught>()) {
+            pc->vorlaTakePlayer = true;
+            pc->startFOV = true;
+        }
+}
+
 // Her hands on the player: he stands up, the crouch control goes, she strikes, and the player's
 // side of the capture begins. The car adds its own sound.
 void EnemyAIVorla::strike(bool fromCar) {
@@ -103,11 +112,7 @@ void EnemyAIVorla::strike(bool fromCar) {
         if (auto* crouch = playerHukaKnapp->getComponent<playerCrawl>()) crouch->standUp();
     if (playerHukaKnappParent) playerHukaKnappParent->setActive(false);
     crossFade("Hit");
-    if (player)
-        if (auto* pc = player->getComponent<playerCaught>()) {
-            pc->vorlaTakePlayer = true;
-            pc->startFOV = true;
-        }
+    takePlayer();
     if (fromCar && playerSounds)
         if (auto* sfx = playerSounds->getComponent<soundEffects>()) sfx->CarOut();
     if (nightmare() && VorlaHuntMusicHolder)
@@ -117,20 +122,35 @@ void EnemyAIVorla::strike(bool fromCar) {
         }
 }
 
-Routine EnemyAIVorla::strikeOutOfCoffin(Obj playerAt, Obj lid, Obj lock, Vec3 lockEuler) {
+void EnemyAIVorla::showHit() {
+    if (gameController)
+        if (auto* overlay = gameController->getComponent<playerInBeartrap>()) overlay->playerHit();
+}
+
+// Out of a coffin or the car: the player is put beside it and shown, the lid opens, and she
+// strikes (or only stands, when he is not to be hit); the hit shows 0.9 s later.
+Routine EnemyAIVorla::strikeOutOfHidingPlace(Obj playerAt, Obj lid, bool fromCar) {
     if (Player && playerAt) Player->setPosition(playerAt->position());
     if (Player) Player->setActive(true);
     if (lid) lid->setActive(false);
-    if (lock) lock->setLocalEulerAngles(lockEuler);
     setAgentSpeed(0);
-    if (dontHitPlayer)
+    if (dontHitPlayer) {
         crossFade("idle");
-    else
-        strike(false);
+    } else {
+        strike(fromCar);
+        if (fromCar) {
+            playerStartCar = false;
+            if (engineOnSound) engineOnSound->setActive(false);
+            if (engineOffSound) engineOffSound->setActive(true);
+            if (engineStartSound) engineStartSound->setActive(false);
+            vorlaStandBesideCar = false;
+            if (ObjectHolder) ObjectHolder->setActive(true);
+        }
+    }
     co_await wait(0.6f);
     co_await wait(0.3f);
-    if (gameController)
-        if (auto* overlay = gameController->getComponent<playerInBeartrap>()) overlay->playerHit();
+    showHit();
+    if (fromCar && engineOffSound) engineOffSound->setActive(false);
     VorlaGonnaSmack = false;
 }
 
@@ -142,11 +162,7 @@ Routine EnemyAIVorla::Playercaught() {
             if (auto* crouch = playerHukaKnapp->getComponent<playerCrawl>()) crouch->standUp();
         if (playerHukaKnappParent) playerHukaKnappParent->setActive(false);
         if (standing()) crossFade("idle");
-        if (player)
-            if (auto* pc = player->getComponent<playerCaught>()) {
-                pc->vorlaTakePlayer = true;
-                pc->startFOV = true;
-            }
+        takePlayer();
         VorlaGonnaSmack = false;
         setAgentSpeed(0);
         co_return;
@@ -156,31 +172,13 @@ Routine EnemyAIVorla::Playercaught() {
         co_return;
     }
     if (playerHidingInCoffin) {
-        co_await strikeOutOfCoffin(PlayerCoffinPos, coffinHead1, coffinLock, {-153.846f, 0, 0});
+        if (coffinLock) coffinLock->setLocalEulerAngles({-153.846f, 0, 0});
+        co_await strikeOutOfHidingPlace(PlayerCoffinPos, coffinHead1, false);
     } else if (playerHidingInCoffinBackyard) {
-        co_await strikeOutOfCoffin(PlayerCoffinBYPos, coffinHead2, coffinLockBY, {165.669f, 0, 0});
+        if (coffinLockBY) coffinLockBY->setLocalEulerAngles({165.669f, 0, 0});
+        co_await strikeOutOfHidingPlace(PlayerCoffinBYPos, coffinHead2, false);
     } else if (playerHidingInCar) {
-        if (Player && PlayerCarPos) Player->setPosition(PlayerCarPos->position());
-        if (Player) Player->setActive(true);
-        if (carHead) carHead->setActive(false);
-        setAgentSpeed(0);
-        if (dontHitPlayer) {
-            crossFade("idle");
-        } else {
-            strike(true);
-            playerStartCar = false;
-            if (engineOnSound) engineOnSound->setActive(false);
-            if (engineOffSound) engineOffSound->setActive(true);
-            if (engineStartSound) engineStartSound->setActive(false);
-            vorlaStandBesideCar = false;
-            if (ObjectHolder) ObjectHolder->setActive(true);
-        }
-        co_await wait(0.6f);
-        co_await wait(0.3f);
-        if (gameController)
-            if (auto* overlay = gameController->getComponent<playerInBeartrap>()) overlay->playerHit();
-        if (engineOffSound) engineOffSound->setActive(false);
-        VorlaGonnaSmack = false;
+        co_await strikeOutOfHidingPlace(PlayerCarPos, carHead, true);
     } else {
         // In the open.
         playerNearVorla = VorlaGonnaSmack = false;
@@ -196,8 +194,7 @@ Routine EnemyAIVorla::Playercaught() {
         if (playerSounds)
             if (auto* sfx = playerSounds->getComponent<soundEffects>()) sfx->playerGetHit();
         co_await wait(0.3f);
-        if (gameController)
-            if (auto* overlay = gameController->getComponent<playerInBeartrap>()) overlay->playerHit();
+        showHit();
     }
     setAgentSpeed(0);
 }

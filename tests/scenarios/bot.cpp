@@ -128,13 +128,17 @@ bool Bot::walkTo(const Vec3& target, float radius, double maxSeconds) {
             return true;
         }
         const float err = headingError(*p, target);
-        look(lookFor(err));
-        stick(0, std::fabs(err) < 25 ? 1.0f : 0.0f);
+        steer(err);
         frame();
     }
     stick(0, 0);
     look(0);
     return false;
+}
+
+void Bot::steer(float headingErrorDeg, float walkWithinDeg) {
+    look(lookFor(headingErrorDeg));
+    stick(0, std::fabs(headingErrorDeg) < walkWithinDeg ? 1.0f : 0.0f);
 }
 
 namespace {
@@ -155,8 +159,7 @@ bool Bot::shove(SceneObject& thing, const std::function<bool()>& done, double ma
                         thing.name().c_str(), thing.position().x, thing.position().y, thing.position().z, up.y,
                         p->position().x, p->position().y, p->position().z, err);
         }
-        look(lookFor(err));
-        stick(0, std::fabs(err) < 30 ? 1.0f : 0.0f);
+        steer(err, 30);
         frame();
     }
     stick(0, 0);
@@ -249,8 +252,7 @@ Bot::Walk Bot::navigate(const std::function<Vec3()>& goal, float radius, double 
         if (std::getenv("BOT_TRACE") && std::fmod(m_elapsed, 1.0) < m_dt)
             std::printf("bot %.1f: at (%.1f %.1f %.1f) aim (%.1f %.1f %.1f) goal (%.1f %.1f %.1f) corners %zu/%zu\n",
                         m_elapsed, at.x, at.y, at.z, aim.x, aim.y, aim.z, g.x, g.y, g.z, next, corners.size());
-        look(lookFor(err));
-        stick(0, std::fabs(err) < 25 ? 1.0f : 0.0f);
+        steer(err);
         frame();
     }
     halt();

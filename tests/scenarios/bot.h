@@ -83,6 +83,10 @@ public:
     static constexpr double kDt = 0.02;
 
 private:
+    /// Turns toward a heading error (degrees) with the look pad and walks on only while it is
+    /// within `walkWithinDeg`, so that the player turns on the spot first.
+    void steer(float headingErrorDeg, float walkWithinDeg = 25);
+
     eng::Engine& m_engine;
     double m_dt;
     double m_elapsed = 0;
