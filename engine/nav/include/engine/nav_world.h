@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "engine/math.h"
+#include "engine/slot_map.h"
 
 namespace eng {
 
@@ -85,15 +86,17 @@ enum class NavObstacleMode : std::uint8_t {
     Steer,  ///< left in the mesh: agents steer around it locally, as a circle
 };
 
-/// Ids: 0 is never used, so a default id is "none".
+/// Ids are keys into the world's slot maps: once an agent or obstacle is removed its id reads as
+/// absent (calls on it do nothing, reads give defaults), also after its slot holds another one.
+/// A default id is "none".
 struct NavAgentId {
-    std::uint32_t value = 0;
-    explicit operator bool() const { return value != 0; }
+    SlotKey key;
+    explicit operator bool() const { return key.generation != 0; }
     bool operator==(const NavAgentId&) const = default;
 };
 struct NavObstacleId {
-    std::uint32_t value = 0;
-    explicit operator bool() const { return value != 0; }
+    SlotKey key;
+    explicit operator bool() const { return key.generation != 0; }
     bool operator==(const NavObstacleId&) const = default;
 };
 
