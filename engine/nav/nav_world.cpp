@@ -265,7 +265,6 @@ void NavWorld::Impl::replanAfterCarving() {
     });
 }
 
-
 // --- Construction and bake -------------------------------------------------------------------------
 
 NavWorld::NavWorld(int maxAgents) : impl_(std::make_unique<Impl>(std::max(1, maxAgents))) {}

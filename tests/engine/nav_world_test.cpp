@@ -537,6 +537,64 @@ TEST_F(NavWorldTest, WalkingAgentsAvoidEachOtherButNeverPushAHaltedOne) {
     EXPECT_GT(flatDistance(world.position(leaving), idleAt), 2 * params.radius - 0.2f);
 }
 
+// A removed agent's or obstacle's id must stay dead once a new one takes its slot: writes through
+// it reach nothing, reads give the defaults.
+TEST_F(NavWorldTest, RemovedIdsReadAsAbsentAlsoOnceTheirSlotIsReused) {
+    const NavAgentId gone = world.addAgent(kStartA, NavAgentParams{});
+    ASSERT_TRUE(world.removeAgent(gone));
+    NavAgentParams slow;
+    slow.speed = 2.0f;
+    const NavAgentId taker = world.addAgent({8, 0, 1}, slow, 45);
+    ASSERT_TRUE(taker);
+    ASSERT_EQ(taker.key.index, gone.key.index);  // the slot was reused
+    EXPECT_FALSE(taker == gone);
+    const Vec3 at = world.position(taker);
+
+    const struct {
+        const char* call;
+        std::function<bool()> write;  // returns what the call returned (false for void calls)
+    } agentWrites[] = {
+        {"setDestination", [&] { return world.setDestination(gone, kBeyondDoor); }},
+        {"warp", [&] { return world.warp(gone, kStartA); }},
+        {"stop", [&] { return world.stop(gone), false; }},
+        {"setAgentParams", [&] { return world.setAgentParams(gone, NavAgentParams{}), false; }},
+        {"removeAgent", [&] { return world.removeAgent(gone); }},
+    };
+    for (const auto& w : agentWrites) {
+        SCOPED_TRACE(w.call);
+        EXPECT_FALSE(w.write());
+        world.update(kDt);
+        EXPECT_TRUE(world.hasAgent(taker));
+        EXPECT_EQ(world.position(taker), at);
+        EXPECT_FALSE(world.destination(taker));
+        EXPECT_FALSE(world.isStopped(taker));
+        EXPECT_EQ(world.agentParams(taker).speed, 2.0f);
+    }
+    EXPECT_FALSE(world.hasAgent(gone));
+    EXPECT_EQ(world.position(gone), Vec3(0));
+    EXPECT_EQ(world.yaw(gone), 0.0f);
+    EXPECT_EQ(world.pathStatus(gone), NavPathStatus::None);
+    EXPECT_EQ(world.agentCount(), 1);
+
+    const NavObstacleId oldPost = world.addCylinderObstacle({5, 1, 2}, 0.4f, 2, NavObstacleMode::Steer);
+    ASSERT_TRUE(world.removeObstacle(oldPost));
+    const NavObstacleId bar = world.addBoxObstacle({5, 1, 5}, {1.5f, 1, 0.4f}, 0);
+    ASSERT_EQ(bar.key.index, oldPost.key.index);
+    world.update(0);
+    ASSERT_EQ(world.findPath(kStartA, kBeyondDoor).status, NavPathStatus::Partial);
+    const int rebuilds = world.workCounts().tileRebuilds;
+    world.setObstacleEnabled(oldPost, false);
+    world.setObstaclePose(oldPost, {5, 1, 8}, 0);
+    EXPECT_FALSE(world.removeObstacle(oldPost));
+    EXPECT_FALSE(world.hasObstacle(oldPost));
+    EXPECT_FALSE(world.isObstacleEnabled(oldPost));
+    EXPECT_FALSE(world.obstacleChangesPending());
+    world.update(0);
+    EXPECT_EQ(world.workCounts().tileRebuilds, rebuilds);
+    EXPECT_TRUE(world.isObstacleEnabled(bar));
+    EXPECT_EQ(world.findPath(kStartA, kBeyondDoor).status, NavPathStatus::Partial);
+}
+
 TEST(NavDeterminism, SameInputsGiveBitIdenticalPositions) {
     const auto run = [] {
         NavWorld w;
