@@ -9,17 +9,6 @@ namespace eng {
 
 using namespace physics_detail;
 
-bool PhysicsWorld::Impl::blocksCharacter(uint32_t charCollider, const btCollisionObject* o) const {
-    if (o->getUserPointer() != this || o == colliderAt(charCollider).own.get()) return false;
-    if (isTriggerObj(o)) return false;
-    size_t n;
-    uint32_t single;
-    const uint32_t* l = objColliders(o, n, single);
-    for (size_t i = 0; i < n; ++i)
-        if (collidersInteract(charCollider, l[i])) return true;
-    return false;
-}
-
 struct PhysicsWorld::Impl::SweepCb : btCollisionWorld::ConvexResultCallback {
     Impl* impl;
     uint32_t self;

@@ -294,6 +294,17 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
         if (!(layerMatrix[ca.layer] & (1u << cb.layer))) return false;
         return ignoredPairs.empty() || !ignoredPairs.count(physics_detail::pairKey(a, b));
     }
+    /// Whether an object stops the character whose capsule is `charCollider`.
+    bool blocksCharacter(uint32_t charCollider, const btCollisionObject* o) const {
+        if (o->getUserPointer() != this || o == colliderAt(charCollider).own.get()) return false;
+        if (isTriggerObj(o)) return false;
+        size_t n;
+        uint32_t single;
+        const uint32_t* l = objColliders(o, n, single);
+        for (size_t i = 0; i < n; ++i)
+            if (collidersInteract(charCollider, l[i])) return true;
+        return false;
+    }
 
     // --- the world (physics_world.cpp) -------------------------------------------------------
     bool objectsInteract(const btCollisionObject* a, const btCollisionObject* b) const;
@@ -348,17 +359,14 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     void buildEvents();
 
     // --- ray index (physics_ray_index.cpp) --------------------------------------------------
-    void updateRayTrees();
+    /// Brings the ray trees up to date with what joined, left or moved.
+    void updateRayTrees() {
+        if (staticTreeDirty || movableTreeDirty || movablesMoved) refreshRayTrees();
+    }
+    void refreshRayTrees();
     void runRay(physics_detail::RayQuery& q);
     bool makeRay(physics_detail::RayQuery& q, const Vec3& origin, const Vec3& direction, float maxDistance,
                  int32_t mask, QueryTriggers triggers, const char* fn);
-    void rayPrimitive(physics_detail::RayQuery& q, uint32_t slot, ShapeType shape, const btVector3& ext,
-                      const btTransform& t);
-    void rayGeneric(physics_detail::RayQuery& q, uint32_t slot, const btCollisionObject* obj, const btTransform& t);
-    void rayCollider(physics_detail::RayQuery& q, uint32_t slot, const btCollisionObject* obj, const btTransform& t);
-    void rayStatic(physics_detail::RayQuery& q, const physics_detail::StaticPrim& p);
-    void rayObject(physics_detail::RayQuery& q, const btCollisionObject* obj);
-    void reportHit(physics_detail::RayQuery& q, uint32_t slot, float dist, const btVector3& n);
     void addStaticPrim(uint32_t slot, const btCollisionObject* obj, const btTransform& xf);
     void rebuildStaticTree();
     void gatherMovableBoxes();
@@ -373,7 +381,6 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     };
     struct SweepCb;
     struct PenetrationCb;
-    bool blocksCharacter(uint32_t charCollider, const btCollisionObject* o) const;
     SweepHit sweep(const CharacterRec& ch, const btVector3& from, const btVector3& dir, float len, float extra);
     btVector3 capsuleCentre(const CharacterRec& ch) const { return physics_detail::toBt(ch.position + ch.center); }
     void placeCharacter(CharacterRec& ch);

@@ -116,13 +116,24 @@ Aabb primBounds(const StaticPrim& p, const btCollisionShape* shape) {
     return toAabb(o - e, o + e, kPad);
 }
 
-}  // namespace
+/// One ray's walk over the colliders the trees hand it: exact tests, the nearest hit (or
+/// every hit) kept in the query.
+struct RayWalk {
+    const PhysicsWorld::Impl& w;
+    RayQuery& q;
+    void report(uint32_t slot, float dist, const btVector3& n);
+    void primitive(uint32_t slot, ShapeType shape, const btVector3& ext, const btTransform& t);
+    void generic(uint32_t slot, const btCollisionObject* obj, const btTransform& t);
+    void collider(uint32_t slot, const btCollisionObject* obj, const btTransform& t);
+    void staticPrim(const StaticPrim& p);
+    void object(const btCollisionObject* obj);
+};
 
-void PhysicsWorld::Impl::reportHit(RayQuery& q, uint32_t slot, float dist, const btVector3& n) {
-    const ColliderRec& c = colliderAt(slot);
+void RayWalk::report(uint32_t slot, float dist, const btVector3& n) {
+    const ColliderRec& c = w.colliderAt(slot);
     RaycastHit h;
-    h.collider = colliderId(slot);
-    h.body = c.body == kNone ? BodyId{} : bodyId(c.body);
+    h.collider = w.colliderId(slot);
+    h.body = c.body == kNone ? BodyId{} : w.bodyId(c.body);
     h.point = toVec(q.from + q.dir * dist);
     h.normal = toVec(n.normalized());
     h.distance = dist;
@@ -136,8 +147,7 @@ void PhysicsWorld::Impl::reportHit(RayQuery& q, uint32_t slot, float dist, const
 }
 /// Exact ray test against a box, sphere or capsule; colliders containing the origin are
 /// skipped.
-void PhysicsWorld::Impl::rayPrimitive(RayQuery& q, uint32_t slot, ShapeType shape, const btVector3& ext,
-                                      const btTransform& t) {
+void RayWalk::primitive(uint32_t slot, ShapeType shape, const btVector3& ext, const btTransform& t) {
     const btVector3 o = t.invXform(q.from);
     switch (shape) {
         case ShapeType::Box:
@@ -164,11 +174,11 @@ void PhysicsWorld::Impl::rayPrimitive(RayQuery& q, uint32_t slot, ShapeType shap
         hit = rayCapsule(o, d, ext.x(), ext.y(), dist, n);
     }
     if (!hit || dist > q.maxDist) return;
-    reportHit(q, slot, dist, t.getBasis() * n);
+    report(slot, dist, t.getBasis() * n);
 }
 /// Meshes and hulls: the library's exact ray test against the one shape.
-void PhysicsWorld::Impl::rayGeneric(RayQuery& q, uint32_t slot, const btCollisionObject* obj, const btTransform& t) {
-    const ColliderRec& c = colliderAt(slot);
+void RayWalk::generic(uint32_t slot, const btCollisionObject* obj, const btTransform& t) {
+    const ColliderRec& c = w.colliderAt(slot);
     const btVector3 to = q.from + q.dir * q.maxDist;
     btCollisionWorld::ClosestRayResultCallback cb(q.from, to);
     btCollisionWorld::rayTestSingle(btTransform(btMatrix3x3::getIdentity(), q.from),
@@ -177,35 +187,36 @@ void PhysicsWorld::Impl::rayGeneric(RayQuery& q, uint32_t slot, const btCollisio
     if (!cb.hasHit()) return;
     const float dist = cb.m_closestHitFraction * q.maxDist;
     if (dist > q.maxDist) return;
-    reportHit(q, slot, dist, cb.m_hitNormalWorld);
+    report(slot, dist, cb.m_hitNormalWorld);
 }
-void PhysicsWorld::Impl::rayCollider(RayQuery& q, uint32_t slot, const btCollisionObject* obj, const btTransform& t) {
-    const ColliderRec& c = colliderAt(slot);
+void RayWalk::collider(uint32_t slot, const btCollisionObject* obj, const btTransform& t) {
+    const ColliderRec& c = w.colliderAt(slot);
     if (!(q.mask & (1u << c.layer))) return;
     if (c.trigger && q.ignoreTriggers) return;
     if (c.shape == ShapeType::Mesh)
-        rayGeneric(q, slot, obj, t);
+        generic(slot, obj, t);
     else
-        rayPrimitive(q, slot, c.shape, shapeExtents(c), t);
+        primitive(slot, c.shape, shapeExtents(c), t);
 }
-void PhysicsWorld::Impl::rayStatic(RayQuery& q, const StaticPrim& p) {
+void RayWalk::staticPrim(const StaticPrim& p) {
     if (!(q.mask & p.layerBit)) return;
     if (p.trigger && q.ignoreTriggers) return;
     if (p.generic)
-        rayGeneric(q, p.collider, p.obj, p.xf);
+        generic(p.collider, p.obj, p.xf);
     else
-        rayPrimitive(q, p.collider, p.shape, p.ext, p.xf);
+        primitive(p.collider, p.shape, p.ext, p.xf);
 }
-void PhysicsWorld::Impl::rayObject(RayQuery& q, const btCollisionObject* obj) {
+void RayWalk::object(const btCollisionObject* obj) {
     if (obj->getUserIndex2() == kObjOwn) {
-        rayCollider(q, uint32_t(obj->getUserIndex()), obj, obj->getWorldTransform());
+        collider(uint32_t(obj->getUserIndex()), obj, obj->getWorldTransform());
         return;
     }
-    const BodyRec& b = bodyAt(uint32_t(obj->getUserIndex()));
+    const BodyRec& b = w.bodyAt(uint32_t(obj->getUserIndex()));
     const btTransform& bt = obj->getWorldTransform();
-    for (uint32_t c : b.solids) rayCollider(q, c, obj, bt * colliderAt(c).local);
+    for (uint32_t c : b.solids) collider(c, obj, bt * w.colliderAt(c).local);
 }
 
+}  // namespace
 
 void PhysicsWorld::Impl::addStaticPrim(uint32_t slot, const btCollisionObject* obj, const btTransform& xf) {
     const ColliderRec& c = colliderAt(slot);
@@ -260,7 +271,7 @@ void PhysicsWorld::Impl::rebuildMovableTree() {
     movablesMoved = false;
     movableRefits = 0;
 }
-void PhysicsWorld::Impl::updateRayTrees() {
+void PhysicsWorld::Impl::refreshRayTrees() {
     if (staticTreeDirty) rebuildStaticTree();
     // Refitting keeps the shape of the tree while bodies wander; rebuild now and then so
     // it stays tight.
@@ -281,8 +292,9 @@ void PhysicsWorld::Impl::runRay(RayQuery& q) {
     const float o[3] = {q.from.x(), q.from.y(), q.from.z()}, d[3] = {q.dir.x(), q.dir.y(), q.dir.z()};
     const BvhRay r = BvhRay::make(o, d);
     auto limit = [&q] { return q.limit; };
-    staticTree.ray(r, limit, [&](uint32_t i) { rayStatic(q, staticPrims[i]); });
-    movableTree.ray(r, limit, [&](uint32_t i) { rayObject(q, movableObjs[i]); });
+    RayWalk walk{*this, q};
+    staticTree.ray(r, limit, [&](uint32_t i) { walk.staticPrim(staticPrims[i]); });
+    movableTree.ray(r, limit, [&](uint32_t i) { walk.object(movableObjs[i]); });
 }
 bool PhysicsWorld::Impl::makeRay(RayQuery& q, const Vec3& origin, const Vec3& direction, float maxDistance,
                                  int32_t mask, QueryTriggers triggers, const char* fn) {
