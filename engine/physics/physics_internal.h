@@ -237,10 +237,10 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     CharacterRec* character(CharacterId id, const char* fn) { return lookup(characters, id, "character", fn); }
     /// Records by bare slot, for slots known to be live (a Bullet object's userIndex, a
     /// record's reference to another).
-    ColliderRec& colliderAt(uint32_t slot) { return *colliders.atIndex(slot); }
-    const ColliderRec& colliderAt(uint32_t slot) const { return *colliders.atIndex(slot); }
-    BodyRec& bodyAt(uint32_t slot) { return *bodies.atIndex(slot); }
-    const BodyRec& bodyAt(uint32_t slot) const { return *bodies.atIndex(slot); }
+    ColliderRec& colliderAt(uint32_t slot) { return colliders.valueAt(slot); }
+    const ColliderRec& colliderAt(uint32_t slot) const { return colliders.valueAt(slot); }
+    BodyRec& bodyAt(uint32_t slot) { return bodies.valueAt(slot); }
+    const BodyRec& bodyAt(uint32_t slot) const { return bodies.valueAt(slot); }
     ColliderId colliderId(uint32_t slot) const { return physics_detail::idOf<ColliderId>(colliders.keyAt(slot)); }
     BodyId bodyId(uint32_t slot) const { return physics_detail::idOf<BodyId>(bodies.keyAt(slot)); }
 
@@ -307,10 +307,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     }
 
     // --- the world (physics_world.cpp) -------------------------------------------------------
-    bool objectsInteract(const btCollisionObject* a, const btCollisionObject* b) const;
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
-    bool movedSinceLastStep(const btCollisionObject* o);
-    bool resting(const btBroadphasePair& pair, const btCollisionObject* a, const btCollisionObject* b);
     static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info);
 
     /// A pose was written: the broadphase hears of it before the next step or query.

@@ -29,45 +29,40 @@ PhysicsWorld::Impl::~Impl() {
     bodies.forEach([&](SlotKey, BodyRec& b) { world.removeRigidBody(b.rb.get()); });
 }
 
-// --- broadphase filter ---------------------------------------------------------------------
+// --- broadphase filter and narrowphase -----------------------------------------------------
 
-bool PhysicsWorld::Impl::objectsInteract(const btCollisionObject* a, const btCollisionObject* b) const {
+namespace {
+
+using Impl = PhysicsWorld::Impl;
+
+bool objectsInteract(const Impl& w, const btCollisionObject* a, const btCollisionObject* b) {
     if (a == b) return false;
-    const Motion ma = motionOf(a), mb = motionOf(b);
+    const Motion ma = w.motionOf(a), mb = w.motionOf(b);
     if (ma == Motion::Static && mb == Motion::Static) return false;
-    const bool ta = isTriggerObj(a), tb = isTriggerObj(b);
+    const bool ta = w.isTriggerObj(a), tb = w.isTriggerObj(b);
     if (ta && tb) return false;
     // The character resolves solids itself with sweeps; it only needs trigger pairs.
-    if ((isCharacterObj(a) && !tb) || (isCharacterObj(b) && !ta)) return false;
+    if ((w.isCharacterObj(a) && !tb) || (w.isCharacterObj(b) && !ta)) return false;
     if (!ta && !tb && ma != Motion::Dynamic && mb != Motion::Dynamic) return false;
     size_t na, nb;
     uint32_t sa, sb;
-    const uint32_t* la = objColliders(a, na, sa);
-    const uint32_t* lb = objColliders(b, nb, sb);
+    const uint32_t* la = w.objColliders(a, na, sa);
+    const uint32_t* lb = w.objColliders(b, nb, sb);
     for (size_t i = 0; i < na; ++i)
         for (size_t j = 0; j < nb; ++j)
-            if (collidersInteract(la[i], lb[j])) return true;
+            if (w.collidersInteract(la[i], lb[j])) return true;
     return false;
 }
 
-bool PhysicsWorld::Impl::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
-    auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
-    auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
-    if (a->getUserPointer() != this || b->getUserPointer() != this) return false;
-    return objectsInteract(a, b);
-}
-
-// --- narrowphase: the resting-pair skip ----------------------------------------------------
-
 /// Whether the object's pose differs from the one the narrowphase saw in the step before
 /// this one (also when it was not looked at then).
-bool PhysicsWorld::Impl::movedSinceLastStep(const btCollisionObject* o) {
+bool movedSinceLastStep(Impl& w, const btCollisionObject* o) {
     const uint32_t slot = uint32_t(o->getUserIndex());
-    RestCheck& r = o->getUserIndex2() == kObjBody ? bodyAt(slot).rest : colliderAt(slot).rest;
-    if (r.step != stepCount) {
-        r.moved = r.step == 0 || r.step + 1 != stepCount || !(r.pose == o->getWorldTransform());
+    RestCheck& r = o->getUserIndex2() == kObjBody ? w.bodyAt(slot).rest : w.colliderAt(slot).rest;
+    if (r.step != w.stepCount) {
+        r.moved = r.step == 0 || r.step + 1 != w.stepCount || !(r.pose == o->getWorldTransform());
         r.pose = o->getWorldTransform();
-        r.step = stepCount;
+        r.step = w.stepCount;
     }
     return r.moved;
 }
@@ -76,12 +71,20 @@ bool PhysicsWorld::Impl::movedSinceLastStep(const btCollisionObject* o) {
 /// exactly as it did then (a trigger resting on a shelf, a kinematic door in its frame): its
 /// contacts are kept as they are instead of being worked out again. Anything that changes
 /// a shape, layer or ignore rule re-creates the pair, so it is worked out afresh.
-bool PhysicsWorld::Impl::resting(const btBroadphasePair& pair, const btCollisionObject* a,
-                                 const btCollisionObject* b) {
-    if (motionOf(a) == Motion::Dynamic || motionOf(b) == Motion::Dynamic) return false;
-    const bool movedA = movedSinceLastStep(a);
-    const bool movedB = movedSinceLastStep(b);
+bool resting(Impl& w, const btBroadphasePair& pair, const btCollisionObject* a, const btCollisionObject* b) {
+    if (w.motionOf(a) == Motion::Dynamic || w.motionOf(b) == Motion::Dynamic) return false;
+    const bool movedA = movedSinceLastStep(w, a);
+    const bool movedB = movedSinceLastStep(w, b);
     return pair.m_algorithm && !movedA && !movedB;
+}
+
+}  // namespace
+
+bool PhysicsWorld::Impl::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+    auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
+    auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+    if (a->getUserPointer() != this || b->getUserPointer() != this) return false;
+    return objectsInteract(*this, a, b);
 }
 
 void PhysicsWorld::Impl::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d,
@@ -90,7 +93,7 @@ void PhysicsWorld::Impl::nearCallback(btBroadphasePair& pair, btCollisionDispatc
     auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     auto* w = static_cast<Impl*>(a->getUserPointer());
     if (w && w == b->getUserPointer()) {
-        if (w->resting(pair, a, b)) return;
+        if (resting(*w, pair, a, b)) return;
         ++w->pairsWorkedOut;
     }
     btCollisionDispatcher::defaultNearCallback(pair, d, info);
