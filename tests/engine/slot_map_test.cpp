@@ -45,6 +45,21 @@ TEST(SlotMap, KeysThatWereNeverHandedOutReadAbsent) {
     EXPECT_EQ(m.size(), 1u);
 }
 
+TEST(SlotMap, ValueAtReadsTheLiveValueOfASlotAfterReuse) {
+    SlotMap<std::string> m;
+    const SlotKey a = m.insert("a");
+    const SlotKey b = m.insert("b");
+    EXPECT_EQ(&m.valueAt(a.index), m.get(a));
+    m.erase(a);
+    const SlotKey c = m.insert("c");
+    ASSERT_EQ(c.index, a.index);
+    EXPECT_EQ(m.valueAt(c.index), "c");
+    m.valueAt(b.index) = "b2";  // writes through to the value the key names
+    EXPECT_EQ(*m.get(b), "b2");
+    const SlotMap<std::string>& cm = m;
+    EXPECT_EQ(&cm.valueAt(c.index), cm.get(c));
+}
+
 TEST(SlotMap, GrowsPastManyValuesAndKeepsEveryKeyValid) {
     SlotMap<int> m;
     std::vector<SlotKey> keys;

@@ -4,6 +4,7 @@
 /// on, even after the slot is reused. Freed slots are reused last-freed first. This is the one
 /// id scheme of the engine: object and component handles, physics bodies and colliders, and
 /// navigation agents and obstacles all sit on it.
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -69,6 +70,16 @@ public:
     /// The live value in a slot, or null for a free slot.
     T* atIndex(uint32_t index) { return get(keyAt(index)); }
     const T* atIndex(uint32_t index) const { return get(keyAt(index)); }
+    /// The value in a slot the caller knows to be live (an index kept beside a live key, on
+    /// a hot path): no generation check. Asserts in debug builds.
+    T& valueAt(uint32_t index) {
+        assert(index < m_slots.size() && m_slots[index].value);
+        return *m_slots[index].value;
+    }
+    const T& valueAt(uint32_t index) const {
+        assert(index < m_slots.size() && m_slots[index].value);
+        return *m_slots[index].value;
+    }
 
     /// Number of live values.
     size_t size() const { return m_live; }
