@@ -2,6 +2,9 @@
 // Each plays twice and must come out the same.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/settings_keys.h"
 #include "enemy/EnemyAIVorla.h"
 #include "engine/settings_store.h"
@@ -15,7 +18,13 @@ struct Played {
     scenario::BotReport report;
     uint64_t hash = 0;
     int gameOverScene = -1;  // the stored rotation of the game-over sequences afterwards
+    float viewOffBodyDeg = -1;   // the camera's forward against the body's, where the bot ended
+    float viewTiltDeg = -1;      // the camera's up against the world's up
 };
+
+float degreesBetween(const Vec3& a, const Vec3& b) {
+    return glm::degrees(std::acos(std::clamp(glm::dot(glm::normalize(a), glm::normalize(b)), -1.0f, 1.0f)));
+}
 
 Played play(const std::string& name, uint64_t seed) {
     Played out;
@@ -25,6 +34,12 @@ Played play(const std::string& name, uint64_t seed) {
     scenario::playBot(name, bot, out.report);
     out.hash = e->stateHash();
     out.gameOverScene = e->settings().getInt(keys::DiffGOsceneData, 0);
+    SceneObject* body = e->find("Player");
+    SceneObject* cam = e->find("Player/playerHead/Main Camera");
+    if (body && cam) {
+        out.viewOffBodyDeg = degreesBetween(cam->forward(), body->forward());
+        out.viewTiltDeg = degreesBetween(cam->rotation() * Vec3(0, 1, 0), Vec3(0, 1, 0));
+    }
     return out;
 }
 
@@ -49,6 +64,9 @@ TEST(BotScenario, CaughtTheScreenGoesBlackAndTheNextMorningBeginsOnTime) {
     // 0.2 + 2 + 2 + 3 s: the next morning starts about 7.2 s after the grab.
     EXPECT_NEAR(next(a.report, "day 2", caught) - caught, 7.2, 0.1) << a.report.text();
     EXPECT_GT(next(a.report, "control", caught), caught) << "the next morning hands the controls back";
+    // The morning's view is level and looks where the body faces, whatever the capture turned.
+    EXPECT_LT(a.viewOffBodyDeg, 1.0f);
+    EXPECT_LT(a.viewTiltDeg, 1.0f);
 
     const Played b = play("caught", 5);
     EXPECT_EQ(a.report.text(), b.report.text());

@@ -756,7 +756,8 @@ def build_rooms():
     living.append(cabinet_door("vitrinDoor2", (5.08, y[G] + 0.3, 5.7), (0.7, 1.5, 0.04), "vitrindoorVRRclosed",
                                material="glass", yaw=90, plan_level=G, plan_xz=(5.08, 5.35)))
     # the window the player can jump through (west wall of the living room)
-    living.append(obj("jumpWindow", (0, y[G] + 1.8, 3), scale=(0.05, 2.4, 1.4), comps=[
+    # tagged "window": the open button offers the jump while the player stands in a can-jump volume
+    living.append(obj("jumpWindow", (0, y[G] + 1.8, 3), scale=(0.05, 2.4, 1.4), tag="window", comps=[
         c_render("box", "glass"), c_box(), c_kinematic()]))
     living.append(box("jumpWindowSill", (0, y[G] + 0.56, 3), (0.3, 0.08, 1.5), "window_frame"))
     living.append(marker("PlayerInPos", G, 1.1, 3.0, dy=1.4))
