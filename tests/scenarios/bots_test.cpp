@@ -20,6 +20,8 @@ struct Played {
     int gameOverScene = -1;  // the stored rotation of the game-over sequences afterwards
     float viewOffBodyDeg = -1;   // the camera's forward against the body's, where the bot ended
     float viewTiltDeg = -1;      // the camera's up against the world's up
+    bool hintShown = false;      // the day-2 hint "I have to get out of this house." where the bot ended
+    bool hintGone = false;       // and three seconds later
 };
 
 float degreesBetween(const Vec3& a, const Vec3& b) {
@@ -40,6 +42,10 @@ Played play(const std::string& name, uint64_t seed) {
         out.viewOffBodyDeg = degreesBetween(cam->forward(), body->forward());
         out.viewTiltDeg = degreesBetween(cam->rotation() * Vec3(0, 1, 0), Vec3(0, 1, 0));
     }
+    const char* hint = "Canvas/allTexts/haveToLeaveText";
+    out.hintShown = bot.object(hint) != nullptr;
+    bot.run(3.1);
+    out.hintGone = bot.object(hint) == nullptr;
     return out;
 }
 
@@ -67,6 +73,9 @@ TEST(BotScenario, CaughtTheScreenGoesBlackAndTheNextMorningBeginsOnTime) {
     // The morning's view is level and looks where the body faces, whatever the capture turned.
     EXPECT_LT(a.viewOffBodyDeg, 1.0f);
     EXPECT_LT(a.viewTiltDeg, 1.0f);
+    // The second morning's hint shows as the controls come back and goes away by itself.
+    EXPECT_TRUE(a.hintShown);
+    EXPECT_TRUE(a.hintGone);
 
     const Played b = play("caught", 5);
     EXPECT_EQ(a.report.text(), b.report.text());

@@ -81,6 +81,8 @@ def wire(path_of, names=()):
         add(day_texts[name + "Text"], {"type": "GraphicAlphaLink", "source": image})
     add("Canvas/allTexts/playerGetExtraDay",
         {"type": "VorlaGoneText", "text": "Canvas/allTexts/playerGetExtraDay"})
+    # The day-2 hint hides itself three seconds after the morning shows it.
+    add("Canvas/allTexts/haveToLeaveText", {"type": "TextInactivate"})
 
     # Sound: the shared holder, the day sound, the ambiences and the music faders.
     add("ljudHolder", dict({"type": "soundEffects"}, **{e: "sfx_" + e for e in (
