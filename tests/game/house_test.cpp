@@ -11,6 +11,11 @@
 #include "engine/navigation.h"
 #include "engine/physics.h"
 #include "engine/sim_modules.h"
+#include "audio/soundEffects.h"
+#include "engine/audio.h"
+#include "player/FPSControllerNEW.h"
+#include "player/playerCrawl.h"
+#include "run/playerCaught.h"
 
 using namespace eng;
 
@@ -203,4 +208,41 @@ TEST(HouseScene, PlayerClimbsTheStairsToTheUpperFloorAndTheAttic) {
     for (int i = 0; i < 400 && player->position().z < 11.0f; ++i) capsule->move(Vec3(0, -0.2f, 0.05f));
     EXPECT_GT(player->position().z, 10.9f);
     EXPECT_NEAR(player->position().y - 1.38f, 7.2f, 0.15f) << "stands on the attic floor";
+}
+
+// The shared holder plays the sounds of the player's own doings where he is: wherever he stands,
+// its one-shots start at his camera (his ears), so crouching, landing and being caught are heard
+// at full volume and not from the hall.
+TEST(HouseScene, ThePlayersOwnSoundsPlayWhereHeIs) {
+    Engine& e = house().engine;
+    SceneObject* player = e.findAllNamed("Player").front();
+    e.findAllNamed("playerInBed").front()->setActive(false);
+    player->setActive(true);
+    SceneObject* cam = e.findAllNamed("Player/playerHead/Main Camera").front();
+    struct Row {
+        const char* who;
+        Ref<SceneObject> holder;
+        const char* op;
+    };
+    SceneObject* crouch = e.findAllNamed("Canvas/crouchButton").front();
+    const Row rows[] = {
+        {"crouching", crouch->getComponent<playerCrawl>()->soundHolder, "hukarSig"},
+        {"landing", player->getComponent<FPSControllerNEW>()->soundHolder, "playerLandSound"},
+        {"caught", player->getComponent<playerCaught>()->soundHolder, "playerCaught"},
+    };
+    for (const Vec3 at : {Vec3(3, 5, 9), Vec3(13, 1.4f, 4.5f), Vec3(12, -2.2f, 6)}) {
+        player->setPosition(at);
+        for (int i = 0; i < 3; ++i) e.frame(0.02f);
+        for (const Row& r : rows) {
+            SCOPED_TRACE(r.who);
+            ASSERT_TRUE(r.holder);
+            auto* fx = r.holder->getComponent<soundEffects>();
+            ASSERT_NE(fx, nullptr);
+            const size_t before = AudioModule::of(e).voices().size();
+            ASSERT_TRUE(fx->callOp(r.op));
+            ASSERT_GT(AudioModule::of(e).voices().size(), before);
+            const Voice& v = AudioModule::of(e).voices().back();
+            EXPECT_LT(glm::distance(v.source->object().position(), cam->position()), 0.05f);
+        }
+    }
 }

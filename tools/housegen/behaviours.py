@@ -89,7 +89,10 @@ def wire(path_of, names=()):
         "PCaught", "PCaughtNightmare", "exitDoorOpen", "playerHit", "hukaSig", "stand", "bedNer", "bedUpp",
         "manakin", "crossbowShoot", "crossbowLoad", "inCoffin", "OutCoffin", "landSound", "landBRSound",
         "fallFloor", "placeTavelbit", "gunShot", "inCar", "outCar", "shotgunLoad", "shotgunEmpty",
-        "pickUpLoaded", "remoteSound")}))
+        "pickUpLoaded", "remoteSound")}),
+        # The holder goes where the player's ears are, so the sounds of his own doings (crouching,
+        # landing, being caught) are played at him and not in the hall.
+        {"type": "FollowTransform", "targetTransform": cam})
     add("soundHolder", {"type": "SoundEffectsPlayerInBed", "startText": "day_sting"})
     for holder in ("soundHolder2", "Sound1", "Sound2", "Sound3", "SoundIn", "SoundOut"):
         add(holder, {"type": "backgroundSound", "knappLjud": "sfx_remoteSound"})
