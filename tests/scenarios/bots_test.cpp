@@ -146,6 +146,44 @@ TEST(BotScenario, NoisyKnocksAChairOverSheComesToTheNoiseAndSearches) {
     EXPECT_EQ(a.hash, b.hash);
 }
 
+// Out through the living-room window (the open button offers the jump by it), round the house and
+// into the well: the fall down its shaft kills, and the next morning begins.
+TEST(BotScenario, WellOutThroughTheWindowAndDownTheWellTheFallKills) {
+    struct Watched {
+        scenario::BotReport report;
+        double fallDeath = -1;
+        uint64_t hash = 0;
+    };
+    const auto run = [] {
+        Watched w;
+        auto e = scenario::startHouse(4);
+        if (!e) return w;
+        scenario::Bot bot(*e);
+        auto* ai = e->find("VorlaParent")->getComponent<EnemyAIVorla>();
+        bot.observer = [&] {
+            if (w.fallDeath < 0 && ai->playerFallDeath) w.fallDeath = bot.elapsed();
+        };
+        scenario::playBot("well", bot, w.report);
+        w.hash = e->stateHash();
+        return w;
+    };
+    const Watched a = run();
+    ASSERT_TRUE(a.report.finished) << a.report.text();
+    const double window = a.report.at("at the window"), outside = a.report.at("outside");
+    ASSERT_GT(window, 0) << a.report.text();
+    // The jump takes 2.1 s from the press to the player standing outside.
+    EXPECT_NEAR(outside - window, 2.4, 0.3) << a.report.text();
+    const double fell = a.report.at("fell");
+    ASSERT_GT(fell, outside) << a.report.text();
+    EXPECT_GT(a.fallDeath, fell) << "the landing at the bottom is a deadly fall\n" << a.report.text();
+    EXPECT_LT(a.fallDeath, fell + 1.5) << a.report.text();
+    EXPECT_GT(next(a.report, "day 2", a.fallDeath), a.fallDeath) << a.report.text();
+
+    const Watched b = run();
+    EXPECT_EQ(a.report.text(), b.report.text());
+    EXPECT_EQ(a.hash, b.hash);
+}
+
 TEST(BotScenario, UnknownBotIsRefused) {
     auto e = scenario::startHouse(1);
     ASSERT_TRUE(e);
