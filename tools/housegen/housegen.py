@@ -950,9 +950,11 @@ def build_rooms():
                  obj("spiderLegs", (0, 0.1, 0), scale=(1.6, 0.05, 1.2), comps=[c_render("box", "spider")]),
              ], comps=[c_box((1.2, 0.6, 1.4), (0, 0.3, 0), trigger=True), c_kinematic()], layer=8),
              weak_floor(A),
-             # the volume that gives way under the player (the weak floor's middle) and, just under
-             # the boards inside the chute, the fall timer: only a player falling down it is timed
-             volume("triggerFallFloor", A, (CHUTE[0] + CHUTE[1]) / 2, (CHUTE[2] + CHUTE[3]) / 2, (0.5, 1.0, 0.5)),
+             # The boards give way as soon as the player sets foot on them (they fall ahead of him
+             # rather than carry him down); just under them inside the chute, the fall timer: only a
+             # player falling down it is timed.
+             volume("triggerFallFloor", A, (CHUTE[0] + CHUTE[1]) / 2, (CHUTE[2] + CHUTE[3]) / 2,
+                    (CHUTE[1] - CHUTE[0], 1.0, CHUTE[3] - CHUTE[2])),
              volume("fallTimerTrigger1", A, (CHUTE[0] + CHUTE[1]) / 2, (CHUTE[2] + CHUTE[3]) / 2,
                     (CHUTE[1] - CHUTE[0] - 0.1, 1.0, CHUTE[3] - CHUTE[2] - 0.1), dy=-1.0),
              marker("spiderPos", A, 13.5, 9.5, dy=0.4)]
