@@ -1638,6 +1638,12 @@ NEEDS = [
      ["jumpWindow", "PlayerInPos", "PlayerOutPos", "CanJumpOut", "CanJumpIn", "camIndoor", "camOutdoor",
       "holeCollider"]),
     ("Fall-timer volumes", ["fallTimerTrigger1", "fallTimerTrigger2"]),
+    ("The attic's weak floor over the chute, the volume that drops it", ["weakFloor", "triggerFallFloor"]),
+    ("The well's ambience volume and its landing volume", ["wellSoundTrigger", "wellLandTrigger"]),
+    ("Ambience volumes: cellar stairs, night outside and inside, forest", ["cellarSoundIn", "cellarSoundOut",
+                                                                          "nightSoundHigh1", "nightSoundHigh2",
+                                                                          "nightSoundLow1", "nightSoundLow2",
+                                                                          "forestSoundTrigger"]),
     ("Reset floor (tag resetfloor) and reset point", ["resetFloor", "playerResetPos", "resetFloorTrigger"]),
     ("Creaking floors (groups of trigger volumes, `VorlaHear` on each member)", ["KnarrandeGolv",
                                                                                "KnarrandeGolvExtreme"]),
@@ -1652,7 +1658,8 @@ NEEDS = [
     ("Door bells", ["doorklocka1", "doorklocka2"]),
     ("Sound holders", ["ljudHolder", "soundHolder", "soundHolder2", "musicHolder", "musicHolderNightmare",
                        "kliverUrBedLjud", "Sound1", "Sound2", "Sound3", "SoundIn", "SoundOut", "teddyMusicHolder",
-                       "VorlaHuntMusicHolder", "spraySoundHolder", "bedSound1", "bedSound2", "bedSound3"]),
+                       "VorlaHuntMusicHolder", "spraySoundHolder", "bedSound1", "bedSound2", "bedSound3",
+                       "nightSoundHolder", "momHuntMusicHolder", "cricketsHolder", "forestSound", "generator"]),
 ]
 
 SCREEN_NEEDS = [
