@@ -318,6 +318,7 @@ TEST(HouseScene, TheHousesSmallComponentsAreOnTheirObjectsWithTheirReferences) {
         {"BedroomFurniture/bed1/mattress", "changeTextureNightmareSecond", {}},
         {"BedroomFurniture/TavlaSR1/model", "changeTextureNightmare", {}},
         {"Canvas/allTexts/haveToLeaveText", "TextInactivate", {}},
+        {"HallFurniture/needToGetOutTrigger", "NeedToGetOuttrigger", {"needToGetOutText"}},
         {"GameController", "endDay", {"bastuSteamHolder", "spraySoundHolder"}},
     };
     Engine& e = house().engine;

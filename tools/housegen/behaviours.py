@@ -83,6 +83,7 @@ def wire(path_of, names=()):
         {"type": "VorlaGoneText", "text": "Canvas/allTexts/playerGetExtraDay"})
     # The day-2 hint hides itself three seconds after the morning shows it.
     add("Canvas/allTexts/haveToLeaveText", {"type": "TextInactivate"})
+    add(P("needToGetOutTrigger"), {"type": "NeedToGetOuttrigger", "needToGetOutText": "Canvas/allTexts/haveToLeaveText"})
 
     # Sound: the shared holder, the day sound, the ambiences and the music faders.
     add("ljudHolder", dict({"type": "soundEffects"}, **{e: "sfx_" + e for e in (

@@ -864,6 +864,8 @@ def build_rooms():
                     scale=(0.2, 0.03, 0.2), rot=(90, 0, 0)))
     hall.append(marker("exitDoorInside", G, 8.0, 1.0))
     hall.append(marker("playerResetPos", G, 7.2, 2.5, dy=1.4))
+    # across the hall in front of the main door: the first time he comes by, the get-out hint
+    hall.append(volume("needToGetOutTrigger", G, 8.0, 2.4, (3.6, 2.6, 1.2)))
     out.append(group("HallFurniture", hall))
 
     # dining room: the picture frame, the dining table with drawers loda11/12
