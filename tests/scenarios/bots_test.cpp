@@ -153,6 +153,7 @@ TEST(BotScenario, WellOutThroughTheWindowAndDownTheWellTheFallKills) {
         scenario::BotReport report;
         double fallDeath = -1;
         uint64_t hash = 0;
+        float viewOffBodyDeg = -1, viewTiltDeg = -1;  // the next morning's view against the body
     };
     const auto run = [] {
         Watched w;
@@ -165,6 +166,12 @@ TEST(BotScenario, WellOutThroughTheWindowAndDownTheWellTheFallKills) {
         };
         scenario::playBot("well", bot, w.report);
         w.hash = e->stateHash();
+        SceneObject* body = e->find("Player");
+        SceneObject* cam = e->find("Player/playerHead/Main Camera");
+        if (body && cam) {
+            w.viewOffBodyDeg = degreesBetween(cam->forward(), body->forward());
+            w.viewTiltDeg = degreesBetween(cam->rotation() * Vec3(0, 1, 0), Vec3(0, 1, 0));
+        }
         return w;
     };
     const Watched a = run();
@@ -178,6 +185,9 @@ TEST(BotScenario, WellOutThroughTheWindowAndDownTheWellTheFallKills) {
     EXPECT_GT(a.fallDeath, fell) << "the landing at the bottom is a deadly fall\n" << a.report.text();
     EXPECT_LT(a.fallDeath, fell + 1.5) << a.report.text();
     EXPECT_GT(next(a.report, "day 2", a.fallDeath), a.fallDeath) << a.report.text();
+    // The death clip rolled the view over; the morning's view is level and straight again.
+    EXPECT_LT(a.viewOffBodyDeg, 1.0f);
+    EXPECT_LT(a.viewTiltDeg, 1.0f);
 
     const Watched b = run();
     EXPECT_EQ(a.report.text(), b.report.text());
