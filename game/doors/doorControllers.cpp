@@ -180,7 +180,13 @@ void DoorController::setDoorCollider(bool on) {
     if (Collider* c = doors::solidCollider(object())) c->setEnabled(on);
 }
 
-void DoorController::onTriggerEnter(Collider& other) {
+void DoorController::onTriggerEnter(Collider& other) { sweepRule(other); }
+
+// Every step, not only on entering: a player standing in the volume when the swing starts is let
+// through as one who walks in while it moves.
+void DoorController::onTriggerStay(Collider& other) { sweepRule(other); }
+
+void DoorController::sweepRule(Collider& other) {
     const DoorRules& r = rules();
     if (!r.moving) return;
     Collider* mine = doors::solidCollider(object());

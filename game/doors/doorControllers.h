@@ -30,6 +30,7 @@ public:
     void start() override;
     void update() override;
     void onTriggerEnter(eng::Collider& other) override;
+    void onTriggerStay(eng::Collider& other) override;
 
     eng::Routine timerDooropen();
     eng::Routine timerDoorclosed();
@@ -44,6 +45,9 @@ protected:
 
 private:
     void setDoorCollider(bool on);
+    /// Lets the player through a moving door and restores collisions with a settled one, for
+    /// whatever stands in the door's volume: one who was there before the swing began too.
+    void sweepRule(eng::Collider& other);
     const DoorRules* m_rules;
 };
 

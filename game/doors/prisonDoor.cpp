@@ -132,6 +132,13 @@ void prisonDoorOpenClose::onTriggerEnter(Collider& other) {
             doors::setActive(camSeeTrigger, false);
         }
     }
+    sweepRule(other);
+}
+
+// As the swing doors: every step, so that a player already in the volume is let through too.
+void prisonDoorOpenClose::onTriggerStay(Collider& other) { sweepRule(other); }
+
+void prisonDoorOpenClose::sweepRule(Collider& other) {
     Collider* mine = doors::solidCollider(object());
     if (!mine || mine == &other) return;
     if (DoorMoving) {

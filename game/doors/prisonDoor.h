@@ -34,6 +34,7 @@ public:
     void start() override;
     void update() override;
     void onTriggerEnter(eng::Collider& other) override;
+    void onTriggerStay(eng::Collider& other) override;
 
     eng::Routine timerDooropen();
     eng::Routine timerDoorclosed();
@@ -42,6 +43,7 @@ public:
 private:
     void pinTag(const char* pinName, const Obj& pin, const char* tag);
     void pinSparkle(const char* pinName, const Obj& sparkle, bool on);
+    void sweepRule(eng::Collider& other);
 };
 
 /// On each hinge pin: once its "sprintAnim" has been played it drops out and goes.

@@ -64,6 +64,23 @@ void playerLandBR::onTriggerEnter(Collider& other) {
     object().setActive(false);
 }
 
+void triggerFallFloor::describe(Fields& f) {
+    f.field("bit1", bit1);
+    f.field("bit2", bit2);
+    f.field("bit3", bit3);
+    f.field("bit4", bit4);
+    f.field("soundHolder", soundHolder);
+    f.field("placePlankTrigger", placePlankTrigger);
+}
+void triggerFallFloor::onTriggerEnter(Collider& other) {
+    if (!isPlayer(other)) return;
+    for (const Ref<SceneObject>* bit : {&bit1, &bit2, &bit3, &bit4})
+        if (auto* b = on<Body>(*bit)) b->setKinematic(false);
+    // The plank bridge over the hole (`placePlanka.holeOpen`) comes with the plank itself.
+    if (auto* fx = on<soundEffects>(soundHolder)) fx->playerFallFloor();
+    engine().destroy(object());
+}
+
 void pushRigidbody::describe(Fields& f) { f.field("pushPower", pushPower); }
 void pushRigidbody::onControllerHit(const ControllerHit& hit) {
     pushPower = 2;

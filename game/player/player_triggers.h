@@ -1,6 +1,7 @@
 #pragma once
 // Small volumes and helpers around the player: the fall-timer arming volume, the window-jump
-// permissions, the reset floor, the landing sound, pushing loose bodies and following a target.
+// permissions, the reset floor, the landing sound, the weak floor that gives way, pushing loose
+// bodies and following a target.
 #include "engine/engine.h"
 #include "engine/physics.h"
 
@@ -60,6 +61,18 @@ class playerLandBR : public eng::Behaviour {
     ENGINE_COMPONENT(playerLandBR)
 public:
     eng::Ref<eng::SceneObject> soundHolder;  // has soundEffects
+    void describe(eng::Fields& f) override;
+    void onTriggerEnter(eng::Collider& other) override;
+};
+
+/// The volume over a weak floor: the player stepping onto it makes the boards fall (their bodies
+/// stop being kinematic), opens the hole for the plank, plays the floor's crash and goes.
+class triggerFallFloor : public eng::Behaviour {
+    ENGINE_COMPONENT(triggerFallFloor)
+public:
+    eng::Ref<eng::SceneObject> bit1, bit2, bit3, bit4;  // the boards, each with a body
+    eng::Ref<eng::SceneObject> soundHolder;              // has soundEffects
+    eng::Ref<eng::SceneObject> placePlankTrigger;        // has placePlanka (the plank bridge)
     void describe(eng::Fields& f) override;
     void onTriggerEnter(eng::Collider& other) override;
 };

@@ -466,6 +466,46 @@ TEST(DoorControllers, AMovingDoorLetsThePlayerThrough) {
     }
 }
 
+// A player already standing in the volume when the swing starts is let through as one who walks
+// in while it moves: the rule holds wherever he stands, not only when he enters.
+TEST(DoorControllers, AMovingDoorLetsThroughAPlayerAlreadyInItsVolume) {
+    struct Row {
+        const char* family;
+        Maker make;
+        const char* openClip;
+    };
+    const Row rows[] = {
+        {"inner", maker<OpenCloseDoors>("innerdoorClosed", {"InnerdoorOpen", "InnerdoorClose"}), "InnerdoorOpen"},
+        {"small", maker<OpenCloseSmallDoors>("smalldoorClosed", {"SmallDoorOpen", "SmallDoorClose"}), "SmallDoorOpen"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.family);
+        DoorRig rig;
+        DoorController* d = r.make(rig);
+        SceneObject& vol = rig.e.createObject("Volume", rig.door);
+        vol.setLocalPosition({0.5f, 1, 0});
+        auto* trig = vol.addComponent<BoxCollider>();
+        trig->isTrigger = true;
+        trig->size = {3, 2, 3};
+        trig->refresh();
+        SceneObject& p = rig.e.createObject("Player");
+        p.setTag("Player");
+        p.setPosition({0.5f, 1.05f, -0.6f});  // in the volume, before the door moves
+        auto* cap = p.addComponent<CharacterCapsule>();
+        cap->radius = 0.3f;
+        cap->height = 2;
+        cap->refresh();
+        rig.run(2);
+        cap->move({0, 0, 0.5f});
+        EXPECT_LT(p.position().z, -0.1f) << "the settled door blocks";
+        rig.play(r.openClip);
+        rig.run(2);
+        ASSERT_TRUE(d->DoorMoving);
+        cap->move({0, 0, 0.5f});
+        EXPECT_GT(p.position().z, -0.15f) << "passes the moving door without leaving its volume";
+    }
+}
+
 // The old doors: no tag while moving, the stop object's carving switched, the collider off,
 // 2 s to settle; a blocked door reads "doorLockedNoKey" and never settles closed.
 TEST(DoorControllers, OldDoorsCarveThroughTheirStopAndCanBeBlocked) {

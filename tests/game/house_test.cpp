@@ -11,6 +11,16 @@
 #include "engine/navigation.h"
 #include "engine/physics.h"
 #include "engine/sim_modules.h"
+#include "audio/soundEffects.h"
+#include "engine/audio.h"
+#include "player/FPSControllerNEW.h"
+#include "player/playerCrawl.h"
+#include "run/playerCaught.h"
+#include "enemy/EnemyAIVorla.h"
+#include "engine/fields.h"
+
+#include <algorithm>
+#include <map>
 
 using namespace eng;
 
@@ -203,4 +213,162 @@ TEST(HouseScene, PlayerClimbsTheStairsToTheUpperFloorAndTheAttic) {
     for (int i = 0; i < 400 && player->position().z < 11.0f; ++i) capsule->move(Vec3(0, -0.2f, 0.05f));
     EXPECT_GT(player->position().z, 10.9f);
     EXPECT_NEAR(player->position().y - 1.38f, 7.2f, 0.15f) << "stands on the attic floor";
+}
+
+// The shared holder plays the sounds of the player's own doings where he is: wherever he stands,
+// its one-shots start at his camera (his ears), so crouching, landing and being caught are heard
+// at full volume and not from the hall.
+TEST(HouseScene, ThePlayersOwnSoundsPlayWhereHeIs) {
+    Engine& e = house().engine;
+    SceneObject* player = e.findAllNamed("Player").front();
+    e.findAllNamed("playerInBed").front()->setActive(false);
+    player->setActive(true);
+    SceneObject* cam = e.findAllNamed("Player/playerHead/Main Camera").front();
+    struct Row {
+        const char* who;
+        Ref<SceneObject> holder;
+        const char* op;
+    };
+    SceneObject* crouch = e.findAllNamed("Canvas/crouchButton").front();
+    const Row rows[] = {
+        {"crouching", crouch->getComponent<playerCrawl>()->soundHolder, "hukarSig"},
+        {"landing", player->getComponent<FPSControllerNEW>()->soundHolder, "playerLandSound"},
+        {"caught", player->getComponent<playerCaught>()->soundHolder, "playerCaught"},
+    };
+    for (const Vec3 at : {Vec3(3, 5, 9), Vec3(13, 1.4f, 4.5f), Vec3(12, -2.2f, 6)}) {
+        player->setPosition(at);
+        for (int i = 0; i < 3; ++i) e.frame(0.02f);
+        for (const Row& r : rows) {
+            SCOPED_TRACE(r.who);
+            ASSERT_TRUE(r.holder);
+            auto* fx = r.holder->getComponent<soundEffects>();
+            ASSERT_NE(fx, nullptr);
+            const size_t before = AudioModule::of(e).voices().size();
+            ASSERT_TRUE(fx->callOp(r.op));
+            ASSERT_GT(AudioModule::of(e).voices().size(), before);
+            const Voice& v = AudioModule::of(e).voices().back();
+            EXPECT_LT(glm::distance(v.source->object().position(), cam->position()), 0.05f);
+        }
+    }
+}
+
+namespace {
+
+// The reference fields of a component that are set, and those that are not.
+class RefsSeen final : public Fields {
+public:
+    std::map<std::string, bool, std::less<>> set;
+    void field(std::string_view, bool&) override {}
+    void field(std::string_view, int&) override {}
+    void field(std::string_view, float&) override {}
+    void field(std::string_view, std::string&) override {}
+    void field(std::string_view, Vec3&) override {}
+    void field(std::string_view, Quat&) override {}
+    void field(std::string_view, Color&) override {}
+    void field(std::string_view, std::vector<float>&) override {}
+    void field(std::string_view, std::vector<int>&) override {}
+    void field(std::string_view, std::vector<std::string>&) override {}
+    void field(std::string_view, PrefabRef&) override {}
+    void refField(std::string_view name, const RefSlot& slot) override {
+        set[std::string(name)] = static_cast<bool>(*slot.ref);
+    }
+    void refListField(std::string_view, const RefListSlot&) override {}
+};
+
+Component* componentNamed(SceneObject& o, std::string_view type) {
+    for (auto& c : o.components())
+        if (c->typeInfo().name == type) return c.get();
+    return nullptr;
+}
+
+}  // namespace
+
+// The components of the house's volumes, ambience, music and nightmare dressing sit on their
+// objects with every reference they use set.
+TEST(HouseScene, TheHousesSmallComponentsAreOnTheirObjectsWithTheirReferences) {
+    struct Row {
+        const char* path;
+        const char* type;
+        std::vector<const char*> refs;
+    };
+    const Row rows[] = {
+        {"AtticFurniture/triggerFallFloor", "triggerFallFloor", {"bit1", "bit2", "bit3", "bit4", "soundHolder"}},
+        {"AtticFurniture/weakFloor/bit1/fallSensor", "onlySound", {}},
+        {"AtticFurniture/fallTimerTrigger1", "stratFallTimer", {"player", "Sound1", "Sound2"}},
+        {"Backyard/fallTimerTrigger2", "stratFallTimer", {"player", "Sound1", "Sound2"}},
+        {"Backyard/wellSoundTrigger", "fadeBGsoundsBR", {"Sound1", "Sound2", "landSoundTrigger"}},
+        {"Backyard/wellLandTrigger", "playerLandBR", {"soundHolder"}},
+        {"triggerHolder/resetFloorTrigger", "resetFloorTrigger", {"bats", "triggerHolder"}},
+        {"ljudHolder", "FollowTransform", {"targetTransform"}},
+        {"BasementFurniture/cellarSoundIn", "fadeBGsounds", {"Sound1", "Sound2"}},
+        {"BasementFurniture/cellarSoundOut", "fadeBGsounds", {"Sound1", "Sound2"}},
+        {"nightSoundHolder", "FadeNightSound", {}},
+        {"Backyard/nightSoundHigh1", "TriggerNightSoundHigh", {"nightSoundHolder"}},
+        {"Backyard/nightSoundHigh2", "TriggerNightSoundHigh", {"nightSoundHolder"}},
+        {"Backyard/nightSoundLow1", "TriggerNightSoundLow", {"nightSoundHolder"}},
+        {"Backyard/nightSoundLow2", "TriggerNightSoundLow", {"nightSoundHolder"}},
+        {"Backyard/cricketsHolder", "fadecrickers", {}},
+        {"Backyard/forestSoundTrigger", "triggerForestSound", {"soundHolder"}},
+        {"Garage/generator", "generatorSound", {}},
+        {"GameController", "StopAllSound", {}},
+        {"musicHolder", "PlayMusic", {}},
+        {"musicHolder", "fadeMusic", {}},
+        {"momHuntMusicHolder", "FadeHuntMusic", {"musicHolder"}},
+        {"VorlaHuntMusicHolder", "sas", {}},
+        {"BedroomFurniture/bed1/mattress", "changeTextureNightmareSecond", {}},
+        {"BedroomFurniture/TavlaSR1/model", "changeTextureNightmare", {}},
+        {"Canvas/allTexts/haveToLeaveText", "TextInactivate", {}},
+        {"HallFurniture/needToGetOutTrigger", "NeedToGetOuttrigger", {"needToGetOutText"}},
+        {"GameController", "endDay", {"bastuSteamHolder", "spraySoundHolder"}},
+    };
+    Engine& e = house().engine;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.path) + " " + r.type);
+        auto found = e.findAllNamed(r.path);
+        ASSERT_EQ(found.size(), 1u);
+        Component* c = componentNamed(*found.front(), r.type);
+        ASSERT_NE(c, nullptr);
+        RefsSeen seen;
+        c->describe(seen);
+        for (const char* ref : r.refs) {
+            ASSERT_TRUE(seen.set.count(ref)) << ref;
+            EXPECT_TRUE(seen.set[ref]) << ref << " is unset";
+        }
+    }
+}
+
+// The two drops: walking onto the attic's weak boards or over the well's curb drops the player
+// down a shaft long enough that the landing kills.
+TEST(HouseScene, TheWeakAtticFloorAndTheWellAreDeadlyDrops) {
+    struct Row {
+        const char* where;
+        Vec3 edge;       // where he sets foot at the drop's edge
+        Vec3 over;       // the capsule's centre over the drop's mouth, a step on
+        float bottom;    // the floor the player lands on
+    };
+    const Row rows[] = {
+        {"attic boards", {1.8f, 7.2f + 1.4f, 5.1f}, {0.8f, 7.2f + 1.4f, 5.1f}, -3.6f},
+        {"well", {12.0f, 0.25f + 1.4f, 16.7f}, {12.0f, 0.25f + 1.4f, 18.0f}, -10.0f},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.where);
+        LoadedHouse h;
+        ASSERT_TRUE(h.started);
+        Engine& e = h.engine;
+        SceneObject* player = e.findAllNamed("Player").front();
+        e.findAllNamed("playerInBed").front()->setActive(false);
+        player->setActive(true);
+        e.frame(0.02f);  // the controller starts at "PlayerSpawn"
+        player->setPosition(r.edge);
+        for (int i = 0; i < 50; ++i) e.frame(0.02f);
+        player->setPosition(r.over);
+        auto* ai = e.findAllNamed("VorlaParent").front()->getComponent<EnemyAIVorla>();
+        bool killed = false;
+        for (int i = 0; i < 200 && !killed; ++i) {
+            e.frame(0.02f);
+            killed = ai->playerFallDeath;
+        }
+        EXPECT_TRUE(killed);
+        EXPECT_NEAR(player->position().y - 1.38f, r.bottom, 0.3f) << "landed at the bottom";
+    }
 }

@@ -2,6 +2,9 @@
 // Each plays twice and must come out the same.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "core/settings_keys.h"
 #include "enemy/EnemyAIVorla.h"
 #include "engine/settings_store.h"
@@ -15,7 +18,15 @@ struct Played {
     scenario::BotReport report;
     uint64_t hash = 0;
     int gameOverScene = -1;  // the stored rotation of the game-over sequences afterwards
+    float viewOffBodyDeg = -1;   // the camera's forward against the body's, where the bot ended
+    float viewTiltDeg = -1;      // the camera's up against the world's up
+    bool hintShown = false;      // the day-2 hint "I have to get out of this house." where the bot ended
+    bool hintGone = false;       // and three seconds later
 };
+
+float degreesBetween(const Vec3& a, const Vec3& b) {
+    return glm::degrees(std::acos(std::clamp(glm::dot(glm::normalize(a), glm::normalize(b)), -1.0f, 1.0f)));
+}
 
 Played play(const std::string& name, uint64_t seed) {
     Played out;
@@ -25,6 +36,16 @@ Played play(const std::string& name, uint64_t seed) {
     scenario::playBot(name, bot, out.report);
     out.hash = e->stateHash();
     out.gameOverScene = e->settings().getInt(keys::DiffGOsceneData, 0);
+    SceneObject* body = e->find("Player");
+    SceneObject* cam = e->find("Player/playerHead/Main Camera");
+    if (body && cam) {
+        out.viewOffBodyDeg = degreesBetween(cam->forward(), body->forward());
+        out.viewTiltDeg = degreesBetween(cam->rotation() * Vec3(0, 1, 0), Vec3(0, 1, 0));
+    }
+    const char* hint = "Canvas/allTexts/haveToLeaveText";
+    out.hintShown = bot.object(hint) != nullptr;
+    bot.run(3.1);
+    out.hintGone = bot.object(hint) == nullptr;
     return out;
 }
 
@@ -49,6 +70,12 @@ TEST(BotScenario, CaughtTheScreenGoesBlackAndTheNextMorningBeginsOnTime) {
     // 0.2 + 2 + 2 + 3 s: the next morning starts about 7.2 s after the grab.
     EXPECT_NEAR(next(a.report, "day 2", caught) - caught, 7.2, 0.1) << a.report.text();
     EXPECT_GT(next(a.report, "control", caught), caught) << "the next morning hands the controls back";
+    // The morning's view is level and looks where the body faces, whatever the capture turned.
+    EXPECT_LT(a.viewOffBodyDeg, 1.0f);
+    EXPECT_LT(a.viewTiltDeg, 1.0f);
+    // The second morning's hint shows as the controls come back and goes away by itself.
+    EXPECT_TRUE(a.hintShown);
+    EXPECT_TRUE(a.hintGone);
 
     const Played b = play("caught", 5);
     EXPECT_EQ(a.report.text(), b.report.text());
@@ -113,6 +140,54 @@ TEST(BotScenario, NoisyKnocksAChairOverSheComesToTheNoiseAndSearches) {
     EXPECT_GT(a.searchedAt, a.heard) << "she came to the noise and searched there";
     EXPECT_LT(a.searchedFromMarker, 5.0f);
     EXPECT_LT(a.report.at("hidden"), a.searchedAt + 8) << "he was behind the shut door before her search ended";
+
+    const Watched b = run();
+    EXPECT_EQ(a.report.text(), b.report.text());
+    EXPECT_EQ(a.hash, b.hash);
+}
+
+// Out through the living-room window (the open button offers the jump by it), round the house and
+// into the well: the fall down its shaft kills, and the next morning begins.
+TEST(BotScenario, WellOutThroughTheWindowAndDownTheWellTheFallKills) {
+    struct Watched {
+        scenario::BotReport report;
+        double fallDeath = -1;
+        uint64_t hash = 0;
+        float viewOffBodyDeg = -1, viewTiltDeg = -1;  // the next morning's view against the body
+    };
+    const auto run = [] {
+        Watched w;
+        auto e = scenario::startHouse(4);
+        if (!e) return w;
+        scenario::Bot bot(*e);
+        auto* ai = e->find("VorlaParent")->getComponent<EnemyAIVorla>();
+        bot.observer = [&] {
+            if (w.fallDeath < 0 && ai->playerFallDeath) w.fallDeath = bot.elapsed();
+        };
+        scenario::playBot("well", bot, w.report);
+        w.hash = e->stateHash();
+        SceneObject* body = e->find("Player");
+        SceneObject* cam = e->find("Player/playerHead/Main Camera");
+        if (body && cam) {
+            w.viewOffBodyDeg = degreesBetween(cam->forward(), body->forward());
+            w.viewTiltDeg = degreesBetween(cam->rotation() * Vec3(0, 1, 0), Vec3(0, 1, 0));
+        }
+        return w;
+    };
+    const Watched a = run();
+    ASSERT_TRUE(a.report.finished) << a.report.text();
+    const double window = a.report.at("at the window"), outside = a.report.at("outside");
+    ASSERT_GT(window, 0) << a.report.text();
+    // The jump takes 2.1 s from the press to the player standing outside.
+    EXPECT_NEAR(outside - window, 2.4, 0.3) << a.report.text();
+    const double fell = a.report.at("fell");
+    ASSERT_GT(fell, outside) << a.report.text();
+    EXPECT_GT(a.fallDeath, fell) << "the landing at the bottom is a deadly fall\n" << a.report.text();
+    EXPECT_LT(a.fallDeath, fell + 1.5) << a.report.text();
+    EXPECT_GT(next(a.report, "day 2", a.fallDeath), a.fallDeath) << a.report.text();
+    // The death clip rolled the view over; the morning's view is level and straight again.
+    EXPECT_LT(a.viewOffBodyDeg, 1.0f);
+    EXPECT_LT(a.viewTiltDeg, 1.0f);
 
     const Watched b = run();
     EXPECT_EQ(a.report.text(), b.report.text());

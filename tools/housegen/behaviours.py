@@ -81,13 +81,19 @@ def wire(path_of, names=()):
         add(day_texts[name + "Text"], {"type": "GraphicAlphaLink", "source": image})
     add("Canvas/allTexts/playerGetExtraDay",
         {"type": "VorlaGoneText", "text": "Canvas/allTexts/playerGetExtraDay"})
+    # The day-2 hint hides itself three seconds after the morning shows it.
+    add("Canvas/allTexts/haveToLeaveText", {"type": "TextInactivate"})
+    add(P("needToGetOutTrigger"), {"type": "NeedToGetOuttrigger", "needToGetOutText": "Canvas/allTexts/haveToLeaveText"})
 
     # Sound: the shared holder, the day sound, the ambiences and the music faders.
     add("ljudHolder", dict({"type": "soundEffects"}, **{e: "sfx_" + e for e in (
         "PCaught", "PCaughtNightmare", "exitDoorOpen", "playerHit", "hukaSig", "stand", "bedNer", "bedUpp",
         "manakin", "crossbowShoot", "crossbowLoad", "inCoffin", "OutCoffin", "landSound", "landBRSound",
         "fallFloor", "placeTavelbit", "gunShot", "inCar", "outCar", "shotgunLoad", "shotgunEmpty",
-        "pickUpLoaded", "remoteSound")}))
+        "pickUpLoaded", "remoteSound")}),
+        # The holder goes where the player's ears are, so the sounds of his own doings (crouching,
+        # landing, being caught) are played at him and not in the hall.
+        {"type": "FollowTransform", "targetTransform": cam})
     add("soundHolder", {"type": "SoundEffectsPlayerInBed", "startText": "day_sting"})
     for holder in ("soundHolder2", "Sound1", "Sound2", "Sound3", "SoundIn", "SoundOut"):
         add(holder, {"type": "backgroundSound", "knappLjud": "sfx_remoteSound"})
@@ -161,6 +167,7 @@ def wire(path_of, names=()):
               "soundHolder2": "soundHolder2", "Sound1": "Sound1", "Sound2": "Sound2", "Sound3": "Sound3",
               "teddyMusicHolder": "teddyMusicHolder", "vorlaHuntMusicHolder": "VorlaHuntMusicHolder",
               "Spider": P("Spider"), "cameraSee": P("cameraSee"), "prisonDoorTrigger": P("prisonDoorTrigger"),
+              "bastuSteamHolder": P("bastuSteamHolder"), "spraySoundHolder": "spraySoundHolder",
               "prisonDoor": P("prisonDoor"), "prisonGaller": P("prisonGaller"),
               "prisonGallerColliders": P("prisonGallerColliders")}, **bed_buttons),
         dict({"type": "resetDay"}, **{d: P(d) for d in
@@ -168,11 +175,47 @@ def wire(path_of, names=()):
              ["kylDoor"] + ["kitchenDoor%d" % i for i in range(1, 7)] + ["vitrinDoor%d" % i for i in range(1, 5)]}),
         furniture_controls(P))
 
+    drops(add, P)
+    ambience(add, P)
+
     # The enemy: switched on by the morning when control is handed back.
     vorla(add, P, cam)
     noise(add, P, names)
     sight(add, P)
     return extras
+
+
+def drops(add, P):
+    """The drops: the attic's weak floor over the chute and the well, and the reset floor's volume."""
+    add(P("triggerFallFloor"),
+        dict({"type": "triggerFallFloor", "soundHolder": "ljudHolder"}, **{"bit%d" % i: P("bit%d" % i) for i in range(1, 5)}))
+    add(P("wellSoundTrigger"),
+        {"type": "fadeBGsoundsBR", "Sound1": "Sound1", "Sound2": "Sound2", "landSoundTrigger": P("wellLandTrigger")})
+    add(P("wellLandTrigger"), {"type": "playerLandBR", "soundHolder": "ljudHolder"})
+    add("triggerHolder/resetFloorTrigger", {"type": "resetFloorTrigger", "bats": P("bats"), "triggerHolder": "triggerHolder"})
+
+
+def ambience(add, P):
+    """Ambience switches, the night outside, the crickets and the forest, the music pair, the small
+    sound players."""
+    # down the cellar stairs the house's ambience gives way to the cellar's, and back at the top
+    add(P("cellarSoundIn"), {"type": "fadeBGsounds", "Sound1": "Sound2", "Sound2": "Sound3"})
+    add(P("cellarSoundOut"), {"type": "fadeBGsounds", "Sound1": "Sound3", "Sound2": "Sound2"})
+    add("nightSoundHolder", {"type": "FadeNightSound"})
+    for i in (1, 2):
+        add(P("nightSoundHigh%d" % i), {"type": "TriggerNightSoundHigh", "nightSoundHolder": "nightSoundHolder"})
+        add(P("nightSoundLow%d" % i), {"type": "TriggerNightSoundLow", "nightSoundHolder": "nightSoundHolder"})
+    add(P("cricketsHolder"), {"type": "fadecrickers"})
+    add(P("forestSoundTrigger"), {"type": "triggerForestSound", "soundHolder": P("forestSound")})
+    add(P("generator"), {"type": "generatorSound", "generatorStart": "generator_start"})
+    add("GameController", {"type": "StopAllSound"})
+    add("musicHolder", {"type": "PlayMusic"}, {"type": "fadeMusic"})
+    add("musicHolderNightmare", {"type": "PlayMusic"})
+    add("momHuntMusicHolder",
+        {"type": "FadeHuntMusic", "huntingMusic": "hunt_music", "fightIlvaneMusic": "hunt_music",
+         "headHuntMusic": "hunt_music", "bookMusic": "main_music", "musicHolder": "musicHolder"})
+    # practice has no hunts: its music holder is switched off there
+    add("VorlaHuntMusicHolder", {"type": "sas"})
 
 
 # The tidy-up's pieces: (object name, template field, home field). Each template is the piece's own

@@ -390,8 +390,13 @@ def piece_prefab(name, size, material):
     if not body.get("isKinematic") and h >= 0.1:
         # she steers round a piece standing on the floor rather than bowling it over
         solids.append({"type": "NavObstacle", "shape": "box", "size": vec(size), "carve": False})
+    model = [c_render(mesh, material)]
+    if material == "painting":
+        # the nightmare shows another picture in every frame
+        model.append({"type": "changeTextureNightmare", "nightmareTexture": "painting_nightmare",
+                      "normalTexture": "painting_landscape"})
     return {"name": name, "components": [body] + solids, "children": [
-        {"name": "model", "position": [0, 0, 0], "scale": vec(size), "components": [c_render(mesh, material)]},
+        {"name": "model", "position": [0, 0, 0], "scale": vec(size), "components": model},
         {"name": "fallSensor", "layer": 8, "position": vec(sensor_at), "components": [
             c_box(sensor, trigger=True), c_audio(sensor_comp.get("ObjectLjud", PICTURE_SOUNDS[0]), spatial=1),
             sensor_comp]}]}
@@ -425,7 +430,9 @@ def hiding_bed(n, level, x, z, yaw=0, stand=(1.4, 0)):
 
     bed = obj("bed%d" % n, (x, y, z), rot=(0, yaw, 0), children=[
         obj("frame", (0, 0.45, 0), scale=(2.2, 0.2, 1.6), comps=[c_render("box", "wood_dark"), c_box()]),
-        obj("mattress", (0, 0.62, 0), scale=(2.1, 0.16, 1.5), comps=[c_render("box", "bed_linen")]),
+        obj("mattress", (0, 0.62, 0), scale=(2.1, 0.16, 1.5), comps=[
+            {"type": "MeshRenderer", "mesh": "box", "materials": ["bed_linen", "bed_linen"]},
+            {"type": "changeTextureNightmareSecond", "nightmareTexture": "linen_bloody", "normalTexture": "linen"}]),
         obj("pillow", (-0.8, 0.76, 0), scale=(0.4, 0.12, 1.1), comps=[c_render("box", "bed_linen")]),
         obj("headboard", (-1.1, 0.75, 0), scale=(0.08, 1.5, 1.6), comps=[c_render("box", "wood_dark"), c_box()]),
         obj("legs", (0, 0.18, 0), scale=(2.1, 0.35, 1.5), comps=[c_box()]),
@@ -512,7 +519,14 @@ ROOMS = [
 # Holes in the floor slabs over the stairs: level -> list of (x0, x1, z0, z1)
 MAIN_STAIR = (8.4, 9.9, 4.0, 10.0)           # ground → upper → attic, stacked
 CELLAR_STAIR = (14.3, 15.9, 6.0, 10.5)        # basement → ground, rising north
-HOLES = {"G": [CELLAR_STAIR], "U": [MAIN_STAIR], "A": [MAIN_STAIR]}
+# The old chute in the south-west corner: a boxed shaft from the attic's weak floor down to the
+# cellar floor, open through the upper and ground floors (the attic's opening is covered by the weak
+# boards that give way). A fall down it lasts long enough to kill.
+CHUTE = (0.1, 1.5, 4.4, 5.8)
+HOLES = {"G": [CELLAR_STAIR, CHUTE], "U": [MAIN_STAIR, CHUTE], "A": [MAIN_STAIR, CHUTE]}
+# The well: a square shaft 10 m deep in the backyard's ground, behind a curb low enough to step over.
+WELL = (11.3, 12.7, 17.3, 18.7)
+WELL_DEPTH = 10.0
 
 
 def rect_minus(rect, holes):
@@ -654,6 +668,17 @@ def build_house():
         wall_groups.setdefault(level, []).extend(wall(level, axis, at, a0, a1, ops, mat))
     # the low rail at the attic stair opening
     wall_groups["A"].extend(wall("A", "x", 4.0, 8.4, 9.9, [], "attic_boards", height=1.1, name="Rail"))
+    # the chute's walls, storey by storey, against the west wall
+    cx0, cx1, cz0, cz1 = CHUTE
+    t = 0.1
+    for level in ("B", "G", "U"):
+        h = wall_height(level)
+        cy = LEVELS[level] + h / 2
+        wall_groups[level] += [
+            box("ChuteWall", ((cx0 + cx1) / 2, cy, cz0 - t / 2), (cx1 - cx0 + t, h, t), "plaster"),
+            box("ChuteWall", ((cx0 + cx1) / 2, cy, cz1 + t / 2), (cx1 - cx0 + t, h, t), "plaster"),
+            box("ChuteWall", (cx1 + t / 2, cy, (cz0 + cz1) / 2), (t, h, cz1 - cz0 + 2 * t), "plaster")]
+        plan(level, "fixture", "chute", (cx0 + cx1) / 2, (cz0 + cz1) / 2, cx1 - cx0, cz1 - cz0)
     for level in ("B", "G", "U", "A"):
         objs.append(group("Walls_" + level, wall_groups[level]))
     # windows (glass in every window opening of the outer walls)
@@ -697,6 +722,26 @@ def build_house():
 
 # --- furnishings, fixtures and markers, room by room ----------------------------------------------
 
+def weak_floor(level):
+    """Four loose boards over the chute's top: kinematic until the floor gives way, then they fall."""
+    x0, x1, z0, z1 = CHUTE
+    w, d = (x1 - x0) / 2, (z1 - z0) / 2
+    y = LEVELS[level] - SLAB / 2
+    bits = []
+    for i, (dx, dz) in enumerate(((0, 0), (1, 0), (0, 1), (1, 1))):
+        # The first board sounds when it hits the floor at the bottom (a crash, no noise for her): a
+        # volume a little inside its edges and just past its faces.
+        kids = [obj("fallSensor", (0, 0, 0), layer=8, comps=[
+            c_box((w - 0.12, SLAB + 0.1, d - 0.12), trigger=True), c_audio("fall_wood", spatial=1),
+            {"type": "onlySound", "ObjectLjud": "fall_wood"}])] if i == 0 else None
+        bits.append(obj("bit%d" % (i + 1), (x0 + w * (dx + 0.5), y, z0 + d * (dz + 0.5)),
+                        comps=[c_box((w - 0.02, SLAB, d - 0.02)), dict(c_kinematic(), useGravity=True)],
+                        children=[obj("board", (0, 0, 0), scale=(w - 0.02, SLAB, d - 0.02),
+                                      comps=[c_render("box", "attic_boards")])] + (kids or [])))
+    plan(level, "fixture", "weakFloor", (x0 + x1) / 2, (z0 + z1) / 2, x1 - x0, z1 - z0)
+    return group("weakFloor", bits)
+
+
 def build_rooms():
     out = []
     G, U, B, A = "G", "U", "B", "A"
@@ -722,7 +767,7 @@ def build_rooms():
     child = []
     child += hiding_bed(2, U, 1.3, 1.2, yaw=0, stand=(0.3, 1.6))
     child += wardrobe(3, "door9", U, 5.3, 0.65, facing="north")
-    child += furniture("LampaSR2", U, 1.0, 4.8, (0.4, 1.5, 0.4), material="brass")
+    child += furniture("LampaSR2", U, 2.2, 5.4, (0.4, 1.5, 0.4), material="brass")
     child.append(box("cradle", (3.5, y[U] + 0.35, 5.2), (1.0, 0.7, 0.6), "wood_light"))
     child.append(marker("TeddyPos", U, 2.6, 1.4, dy=0.8))
     child.append(obj("Teddy", (2.6, y[U] + 0.8, 1.4), tag="teddy", scale=(0.3, 0.4, 0.25),
@@ -756,7 +801,8 @@ def build_rooms():
     living.append(cabinet_door("vitrinDoor2", (5.08, y[G] + 0.3, 5.7), (0.7, 1.5, 0.04), "vitrindoorVRRclosed",
                                material="glass", yaw=90, plan_level=G, plan_xz=(5.08, 5.35)))
     # the window the player can jump through (west wall of the living room)
-    living.append(obj("jumpWindow", (0, y[G] + 1.8, 3), scale=(0.05, 2.4, 1.4), comps=[
+    # tagged "window": the open button offers the jump while the player stands in a can-jump volume
+    living.append(obj("jumpWindow", (0, y[G] + 1.8, 3), scale=(0.05, 2.4, 1.4), tag="window", comps=[
         c_render("box", "glass"), c_box(), c_kinematic()]))
     living.append(box("jumpWindowSill", (0, y[G] + 0.56, 3), (0.3, 0.08, 1.5), "window_frame"))
     living.append(marker("PlayerInPos", G, 1.1, 3.0, dy=1.4))
@@ -818,6 +864,8 @@ def build_rooms():
                     scale=(0.2, 0.03, 0.2), rot=(90, 0, 0)))
     hall.append(marker("exitDoorInside", G, 8.0, 1.0))
     hall.append(marker("playerResetPos", G, 7.2, 2.5, dy=1.4))
+    # across the hall in front of the main door: the first time he comes by, the get-out hint
+    hall.append(volume("needToGetOutTrigger", G, 8.0, 2.4, (3.6, 2.6, 1.2)))
     out.append(group("HallFurniture", hall))
 
     # dining room: the picture frame, the dining table with drawers loda11/12
@@ -874,6 +922,9 @@ def build_rooms():
     # stood across the room, not against the wall, so a push tips it onto the floor
     cellar += furniture("GallerDoor", B, 11.2, 5.0, (1.2, 2.0, 0.1), material="metal_bars", yaw=90)
     cellar.append(volume("crawlHoleTrigger", B, 6.6, 11.4, (0.9, 1.6, 0.9)))
+    # the ambience changes at either end of the cellar stairs
+    cellar.append(volume("cellarSoundIn", B, 15.1, 5.3, (1.6, 2.6, 1.0)))
+    cellar.append(volume("cellarSoundOut", G, 15.1, 11.2, (1.6, 2.6, 1.0)))
     cellar.append(box("crawlHoleFrame", (6.2, y[B] + 0.9, 11.4), (0.05, 0.1, 1.0), "wood_plank", collider=False))
     # sauna
     cellar += [box("saunaBench", (13.0, y[B] + 0.45, 0.6), (5.6, 0.9, 0.8), "sauna_wood"),
@@ -900,8 +951,14 @@ def build_rooms():
                  obj("spiderHead", (0, 0.2, 0.55), scale=(0.35, 0.3, 0.35), comps=[c_render("sphere", "spider")]),
                  obj("spiderLegs", (0, 0.1, 0), scale=(1.6, 0.05, 1.2), comps=[c_render("box", "spider")]),
              ], comps=[c_box((1.2, 0.6, 1.4), (0, 0.3, 0), trigger=True), c_kinematic()], layer=8),
-             obj("weakFloor", (3.0, y[A] - 0.05, 2.0), scale=(1.4, 0.1, 1.4), comps=[c_render("box", "attic_boards")]),
-             volume("fallTimerTrigger1", A, 3.0, 2.0, (1.6, 1.0, 1.6)),
+             weak_floor(A),
+             # The boards give way as soon as the player sets foot on them (they fall ahead of him
+             # rather than carry him down); just under them inside the chute, the fall timer: only a
+             # player falling down it is timed.
+             volume("triggerFallFloor", A, (CHUTE[0] + CHUTE[1]) / 2, (CHUTE[2] + CHUTE[3]) / 2,
+                    (CHUTE[1] - CHUTE[0], 1.0, CHUTE[3] - CHUTE[2])),
+             volume("fallTimerTrigger1", A, (CHUTE[0] + CHUTE[1]) / 2, (CHUTE[2] + CHUTE[3]) / 2,
+                    (CHUTE[1] - CHUTE[0] - 0.1, 1.0, CHUTE[3] - CHUTE[2] - 0.1), dy=-1.0),
              marker("spiderPos", A, 13.5, 9.5, dy=0.4)]
     plan(A, "marker", "Spider", 13.5, 9.5)
     plan(A, "marker", "spiderNest", 14.8, 10.8)
@@ -926,8 +983,9 @@ def build_yard():
     # ground around the house (the house floor covers x 0..16, z 0..12)
     grass = [(-12, 0, -14, 30), (16, 32, -14, 30), (0, 16, 12, 30), (0, 16, -14, -6)]
     ground = []
-    for i, (x0, x1, z0, z1) in enumerate(grass):
-        ground += slab(0, x0, x1, z0, z1, "grass", tag="grus", name="Ground")
+    for i, rect in enumerate(grass):
+        for (x0, x1, z0, z1) in rect_minus(rect, [WELL]):
+            ground += slab(0, x0, x1, z0, z1, "grass", tag="grus", name="Ground")
     # gravel: the forecourt in front of the house, the drive to the garage
     ground += [box("Gravel", (8, -0.09, -3), (16, 0.2, 6), "gravel", tag="grus"),
                box("Gravel", (22.5, -0.09, -9), (9, 0.2, 10), "gravel", tag="grus")]
@@ -980,24 +1038,55 @@ def build_yard():
     gar += [car, volume("carTrigger", G, 20.8, 0.5, (1.2, 2.6, 3.0)),
             marker("cartargetTemp", G, 20.6, 0.5), marker("PlayerCarPos", G, 20.4, 1.6, dy=1.4, plan_it=False)]
     gar += furniture("MetalCanOuthouse", G, 25.3, 3.3, (0.4, 0.6, 0.4), material="metal")
+    gar.append(box("generator", (25.3, 0.42, 1.6), (0.6, 0.8, 0.9), "metal"))
+    gar[-1]["components"].append(c_audio("generator_run", loop=True, spatial=1))
+    plan(G, "fixture", "generator", 25.3, 1.6)
     out.append(group("Garage", gar))
 
     # backyard: the well with its winch, the coffin in the grass
     y0 = 0
-    well = [obj("brunn", (12, y0, 18), children=[
-        obj("rim", (0, 0.45, 0), scale=(1.8, 0.45, 1.8), comps=[c_render("cylinder", "stone"), c_box((1, 2, 1))]),
-        obj("water", (0, 0.91, 0), scale=(1.4, 0.01, 1.4), comps=[c_render("cylinder", "water")]),
+    # The well: an open shaft behind a low curb. Falling in arms the fall timer a little way down
+    # (nobody walking by is timed), switches the ambience half way and lands at the bottom.
+    wx0, wx1, wz0, wz1 = WELL
+    ww, wd = wx1 - wx0, wz1 - wz0
+    curb, t = 0.25, 0.2
+    shaft = []
+    for name, (cx, cz, sx, sz) in (("north", (0, wd / 2 + t / 2, ww + 2 * t, t)),
+                                   ("south", (0, -wd / 2 - t / 2, ww + 2 * t, t)),
+                                   ("east", (ww / 2 + t / 2, 0, t, wd)),
+                                   ("west", (-ww / 2 - t / 2, 0, t, wd))):
+        shaft.append(obj("curb_" + name, (cx, curb / 2, cz), scale=(sx, curb, sz),
+                         comps=[c_render("box", "stone"), c_box()]))
+        shaft.append(obj("shaft_" + name, (cx, -WELL_DEPTH / 2, cz), scale=(sx, WELL_DEPTH, sz),
+                         comps=[c_render("box", "stone"), c_box()]))
+    shaft.append(obj("Golv", (0, -WELL_DEPTH - SLAB / 2, 0), tag="golv", scale=(ww + 2 * t, SLAB, wd + 2 * t),
+                     comps=[c_render("box", "stone"), c_box()]))
+    well = [obj("brunn", (12, y0, 18), children=shaft + [
+        obj("water", (0, -WELL_DEPTH + 0.01, 0), scale=(ww, 0.01, wd), comps=[c_render("box", "water")]),
         obj("postL", (-0.8, 1.4, 0), scale=(0.12, 0.7, 0.12), comps=[c_render("cylinder", "wood_dark")]),
         obj("postR", (0.8, 1.4, 0), scale=(0.12, 0.7, 0.12), comps=[c_render("cylinder", "wood_dark")]),
         obj("axle", (0, 1.9, 0), rot=(0, 0, 90), scale=(0.1, 0.85, 0.1), comps=[c_render("cylinder", "wood_dark")]),
         obj("brunnsvev", (0.95, 1.9, 0), tag="brunnsvev", scale=(0.1, 0.35, 0.1),
             comps=[c_render("box", "metal"), c_box((2, 1.4, 2)), c_kinematic()]),
         obj("rope", (0, 1.5, 0), scale=(0.02, 0.4, 0.02), tag="stoprope", comps=[c_render("cylinder", "rope")]),
-    ]), volume("fallTimerTrigger2", G, 12, 18, (1.4, 1.0, 1.4), dy=1.6)]
+    ]), volume("fallTimerTrigger2", G, 12, 18, (ww - 0.1, 1.0, wd - 0.1), dy=-1.0),
+        volume("wellSoundTrigger", G, 12, 18, (ww - 0.1, 1.0, wd - 0.1), dy=-4.0),
+        volume("wellLandTrigger", G, 12, 18, (ww - 0.1, 1.0, wd - 0.1), dy=-WELL_DEPTH + 0.5, active=False)]
     plan(G, "fixture", "brunn", 12, 18, 1.8, 1.8)
     well += coffin("coffinHead2", G, 4.0, 25.0, yaw=0, material="coffin_wood_old", lock_name="coffinLockBY",
                    target="coffintargetTempBY", stand="PlayerCoffinBYPos", name="coffinBY", trig="coffinTriggerBY")
     well.append(light("yardLamp", (8, 3.5, 13), 0.45, 9))
+    # Night sounds: louder out of doors (just outside the jump window and the back door), low again
+    # just inside them; the crickets in the backyard; the wind in the trees past the north fence.
+    for i, (x, z, size) in enumerate(((-1.3, 3.0, (1.2, 2.6, 1.8)), (3.0, 13.2, (1.6, 2.6, 1.2))), start=1):
+        well.append(volume("nightSoundHigh%d" % i, G, x, z, size))
+    for i, (x, z, size) in enumerate(((1.6, 3.0, (0.8, 2.6, 1.8)), (3.0, 10.8, (1.6, 2.6, 1.0))), start=1):
+        well.append(volume("nightSoundLow%d" % i, G, x, z, size))
+    well.append(obj("cricketsHolder", (12, 1.0, 23), comps=[c_audio("crickets", loop=True, play=True, volume=0,
+                                                                    spatial=1)]))
+    well.append(volume("forestSoundTrigger", G, 8, 28, (24, 2.6, 2.0)))
+    well.append(obj("forestSound", (8, 2.0, 31), active=False,
+                    comps=[c_audio("forest_wind", loop=True, play=True, spatial=1)]))
     well.append(light("porchLamp", (8, 3.2, -1), 0.5, 7))
     out.append(group("Backyard", well))
     return out
@@ -1268,11 +1357,14 @@ def build_sound():
         ("teddyMusicHolder", "heartbeat", True, True, None),
         ("VorlaHuntMusicHolder", "heartbeat", True, True, None),
         ("spraySoundHolder", "noise_burst", False, False, False),
+        ("nightSoundHolder", "night_ambience", True, True, None),   # the night outside
+        ("momHuntMusicHolder", "hunt_music", True, False, None),    # a second music over the main one
     ]
     kids = []
     for name, clip, loop, play, active in holders:
         vol = 0.0 if name in ("soundHolder2", "Sound1", "Sound2", "Sound3", "SoundIn", "SoundOut",
-                              "teddyMusicHolder", "VorlaHuntMusicHolder") else 1.0
+                              "teddyMusicHolder", "VorlaHuntMusicHolder", "nightSoundHolder",
+                              "momHuntMusicHolder") else 1.0
         kids.append(obj(name, (8, 2, 6), active=active, comps=[c_audio(clip, loop, play, vol)]))
     kids.append(obj("savedValue", (0, 0, 0)))
     kids.append(obj("scriptC", (0, 0, 0)))
@@ -1548,6 +1640,12 @@ NEEDS = [
      ["jumpWindow", "PlayerInPos", "PlayerOutPos", "CanJumpOut", "CanJumpIn", "camIndoor", "camOutdoor",
       "holeCollider"]),
     ("Fall-timer volumes", ["fallTimerTrigger1", "fallTimerTrigger2"]),
+    ("The attic's weak floor over the chute, the volume that drops it", ["weakFloor", "triggerFallFloor"]),
+    ("The well's ambience volume and its landing volume", ["wellSoundTrigger", "wellLandTrigger"]),
+    ("Ambience volumes: cellar stairs, night outside and inside, forest", ["cellarSoundIn", "cellarSoundOut",
+                                                                          "nightSoundHigh1", "nightSoundHigh2",
+                                                                          "nightSoundLow1", "nightSoundLow2",
+                                                                          "forestSoundTrigger"]),
     ("Reset floor (tag resetfloor) and reset point", ["resetFloor", "playerResetPos", "resetFloorTrigger"]),
     ("Creaking floors (groups of trigger volumes, `VorlaHear` on each member)", ["KnarrandeGolv",
                                                                                "KnarrandeGolvExtreme"]),
@@ -1562,7 +1660,8 @@ NEEDS = [
     ("Door bells", ["doorklocka1", "doorklocka2"]),
     ("Sound holders", ["ljudHolder", "soundHolder", "soundHolder2", "musicHolder", "musicHolderNightmare",
                        "kliverUrBedLjud", "Sound1", "Sound2", "Sound3", "SoundIn", "SoundOut", "teddyMusicHolder",
-                       "VorlaHuntMusicHolder", "spraySoundHolder", "bedSound1", "bedSound2", "bedSound3"]),
+                       "VorlaHuntMusicHolder", "spraySoundHolder", "bedSound1", "bedSound2", "bedSound3",
+                       "nightSoundHolder", "momHuntMusicHolder", "cricketsHolder", "forestSound", "generator"]),
 ]
 
 SCREEN_NEEDS = [
@@ -1700,8 +1799,62 @@ FURNITURE_NAMES = ["LitetBordVR", "LampaVR", "TavlaVR", "RumBVTavla", "RumBVLamp
                    "GallerDoor", "WoodenBox", "Pedistal", "ManikinDoll", "MetalCanOuthouse"]
 
 
+# Textures the nightmare swaps (content/textures/NAME.png, 64 x 64): a plain and a stained sheet,
+# a landscape and a dark picture. Each is a pattern function (u, v in 0..1) -> (r, g, b).
+def _linen(u, v):
+    w = 0.92 + 0.06 * ((int(u * 16) + int(v * 16)) % 2)
+    return (w, w, w * 0.96)
+
+
+def _linen_bloody(u, v):
+    d = math.hypot(u - 0.45, v - 0.55) + 0.05 * math.sin(u * 23) * math.cos(v * 17)
+    return (0.45, 0.03, 0.03) if d < 0.28 else _linen(u, v)
+
+
+def _landscape(u, v):
+    if v > 0.55:
+        return (0.55 + 0.3 * v, 0.65 + 0.2 * v, 0.9)
+    hill = 0.35 + 0.08 * math.sin(u * 9)
+    return (0.3, 0.55, 0.25) if v < hill else (0.45, 0.6, 0.35)
+
+
+def _nightmare(u, v):
+    eye = min(math.hypot(u - 0.35, v - 0.6), math.hypot(u - 0.65, v - 0.6))
+    if eye < 0.06:
+        return (0.9, 0.85, 0.6)
+    mouth = abs(v - 0.3 - 0.05 * math.sin(u * 12)) < 0.03 and 0.25 < u < 0.75
+    return (0.5, 0.02, 0.02) if mouth else (0.08 + 0.05 * v, 0.05, 0.06)
+
+
+TEXTURES = {"linen": _linen, "linen_bloody": _linen_bloody, "painting_landscape": _landscape,
+            "painting_nightmare": _nightmare}
+
+
+def write_png(path, size, pixel):
+    import struct
+    import zlib
+    raw = b""
+    for j in range(size):
+        row = [b"\x00"]
+        for i in range(size):
+            rgb = pixel((i + 0.5) / size, 1 - (j + 0.5) / size)
+            row.append(bytes(max(0, min(255, int(c * 255))) for c in rgb) + b"\xff")
+        raw += b"".join(row)
+
+    def chunk(kind, data):
+        c = struct.pack(">I", len(data)) + kind + data
+        return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+    data = (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+    with open(path, "wb") as f:
+        f.write(data)
+
+
 def main():
     scene = build_scene()
+    os.makedirs(os.path.join(ROOT, "content", "textures"), exist_ok=True)
+    for name, pattern in sorted(TEXTURES.items()):
+        write_png(os.path.join(ROOT, "content", "textures", name + ".png"), 64, pattern)
     missing = used_materials(scene["objects"]) - set(MATERIALS)
     if missing:
         sys.exit("materials without a definition: " + ", ".join(sorted(missing)))

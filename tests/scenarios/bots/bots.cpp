@@ -245,9 +245,43 @@ bool playNoisy(Bot& bot, BotReport& report, Watcher&) {
     return true;
 }
 
+// Out through the living-room window and round the house into the backyard, where he walks over
+// the well's low curb and falls in: the fall kills, and he wakes in bed the next morning.
+bool playWell(Bot& bot, BotReport& report, Watcher& w) {
+    if (!bot.runUntil([&] { return bot.inControl(); }, kMorningSeconds)) return false;
+    Engine& e = bot.engine();
+    // Down to the living room, into the volume by the window where the jump is offered.
+    const Vec3 byTheWindow{1.0f, 0, 3.0f};
+    if (bot.navigate([&] { return byTheWindow; }, 0.3f, 120) != Bot::Walk::Arrived) return false;
+    report.milestones.push_back({"at the window", bot.elapsed()});
+    SceneObject* p = bot.player();
+    if (!p || !bot.face({-2.0f, p->position().y, 3.0f}, 2.0f, 5)) return false;
+    if (!bot.runUntil([&] { return e.find("Canvas/openDoorButton") != nullptr; }, 2)) return false;
+    bot.tap("Canvas/openDoorButton");
+    // The player is away for the jump and comes back outside, west of the house.
+    if (!bot.runUntil([&] { return bot.player() && bot.player()->position().x < -0.5f; }, 5)) return false;
+    report.milestones.push_back({"outside", bot.elapsed()});
+    // Away from the window first: while it can jump back in, the open button stays offered.
+    p = bot.player();
+    if (!p || !bot.walkTo({-4.0f, p->position().y, 3.0f}, 0.4f, 10)) return false;
+    // Round to the backyard, to the well's south side; then straight on over the curb.
+    const Vec3 wellSide{12.0f, 0, 16.2f};
+    if (bot.navigate([&] { return wellSide; }, 0.3f, 120) != Bot::Walk::Arrived) return false;
+    p = bot.player();
+    if (!p || !bot.face({12.0f, p->position().y, 18.0f}, 2.0f, 5)) return false;
+    bot.stick(0, 1);
+    const bool fell = bot.runUntil([&] { return !bot.player() || bot.player()->position().y < -2.0f; }, 5);
+    bot.stick(0, 0);
+    if (!fell) return false;
+    report.milestones.push_back({"fell", bot.elapsed()});
+    // The landing ends the day; the next morning hands the controls back.
+    if (!bot.runUntil([&] { return !bot.inControl(); }, 5)) return false;
+    return bot.runUntil([&] { return bot.inControl() || w.inMenu(); }, kMorningSeconds);
+}
+
 using BotFn = bool (*)(Bot&, BotReport&, Watcher&);
 const std::map<std::string, BotFn>& bots() {
-    static const std::map<std::string, BotFn> table{{"caught", playCaught}, {"days", playDays}, {"noisy", playNoisy}};
+    static const std::map<std::string, BotFn> table{{"caught", playCaught}, {"days", playDays}, {"noisy", playNoisy}, {"well", playWell}};
     return table;
 }
 

@@ -27,7 +27,8 @@ struct BotReport {
 
 /// The bots by name: "caught" walks into the enemy's sight and is caught (then wakes on the next
 /// morning), "noisy" knocks a loose piece of furniture to the floor and hides behind a shut
-/// door, "days" is caught every day until the run is lost.
+/// door, "days" is caught every day until the run is lost, "well" jumps out through the
+/// living-room window and falls down the well (the fall kills; he wakes the next morning).
 const std::vector<std::string>& botNames();
 
 /// Plays the named bot on a house started with `startHouse` (or the game's own start);
