@@ -45,6 +45,30 @@ float EnemyEye::rangeFor(int diffData, bool crouching, bool hidden) {
     return kLow[row];
 }
 
+namespace {
+bool sameThing(const SceneObject* a, const SceneObject* b) {
+    return a && b && (a == b || a->isDescendantOf(b) || b->isDescendantOf(a));
+}
+}  // namespace
+
+bool EnemyEye::insideSolid(Engine& e, const Vec3& point, const SceneObject* self, const SceneObject* target,
+                           int layerMask) {
+    constexpr float kProbe = 0.01f;  // a point, as near as an overlap test gets
+    for (Collider* c : physics(e).overlapSphere(point, kProbe, layerMask, QueryTriggers::Ignore)) {
+        const SceneObject* o = &c->object();
+        if ((self && (o == self || o->isDescendantOf(self))) || sameThing(o, target)) continue;
+        return true;
+    }
+    return false;
+}
+
+bool EnemyEye::lineClear(Engine& e, const Vec3& from, const Vec3& to, const SceneObject* self,
+                         const SceneObject& target, int layerMask) {
+    if (insideSolid(e, from, self, &target, layerMask)) return false;
+    const std::optional<RayHit> hit = physics(e).linecast(from, to, layerMask, QueryTriggers::Ignore);
+    return !hit || !hit->object || sameThing(hit->object, &target);
+}
+
 void EnemyEye::update() {
     if (!cam || !target || !myTransform || !vorla || !playerCrouch) return;  // a broken scene
     auto* ai = vorla->getComponent<EnemyAIVorla>();
@@ -56,6 +80,10 @@ void EnemyEye::update() {
     const Vec3 view = cam->worldToViewport(to);
     seeRange = rangeFor(storedInt(engine(), keys::DiffData), crawl->PlayerHukarSig, ai->playerHiding);
 
+    if (insideSolid(engine(), from, vorla.get(), target.get(), layerMask)) {
+        ai->seePlayer = false;  // her eye is inside a shut leaf: she sees nothing through it
+        return;
+    }
     const std::optional<RayHit> hit = physics(engine()).linecast(from, to, layerMask);
     if (!hit || !hit->object) return;
     if (hit->object->name() != target->name()) {

@@ -253,27 +253,37 @@ DOOR_FAMILIES = {
 }
 
 
-def door_slot(name, level, axis, at, along, family="inner", width=DOOR_W - 0.1, height=DOOR_H - 0.05,
+JAMB = 0.04         # a shut leaf reaches this far into the wall at each jamb it closes against
+
+
+def door_slot(name, level, axis, at, along, family="inner", width=DOOR_W, height=DOOR_H,
               material="door_wood", tag=None, hinge_at_low=True, active=None, obstacle=True, carve=False,
-              open_yaw=0, falls=False):
-    """A door leaf in a doorway: kinematic body and box collider on the hinge object (its clips
-    swing it), a navigation obstacle that the door controller carves while the door is open, and
-    a layer-8 trigger that lets a moving door sweep through the player. `carve` makes the obstacle
-    cut the doorway while shut (doors nobody opens for the enemy); `open_yaw` is the leaf's turn
-    in the scene (a door that starts open); a door that `falls` hangs on its pins clear of the
-    threshold and keeps gravity for when its body stops being kinematic."""
+              open_yaw=0, falls=False, latch_jamb=True, astragal=False):
+    """A door leaf in a doorway `width` wide: kinematic body and box collider on the hinge object
+    (its clips swing it), a navigation obstacle that the door controller carves while the door is
+    open, and a layer-8 trigger that lets a moving door sweep through the player. Shut, the leaf
+    closes the whole doorway up to its `height`: it reaches JAMB into the wall at the hinge and
+    (with `latch_jamb`; a pair of leaves meets in the middle instead) at the latch, so no sight
+    line slips past its edges; of a pair, the leaf with the `astragal` carries the strip that covers
+    the seam where the two meet. `carve` makes the obstacle cut the doorway while shut (doors nobody
+    opens for the enemy); `open_yaw` is the leaf's turn in the scene (a door that starts open); a
+    door that `falls` hangs on its pins clear of the threshold and keeps gravity for when its body
+    stops being kinematic."""
     y = LEVELS[level] + (0.08 if falls else 0)
-    lo = along - width / 2
+    lo = along - width / 2 - JAMB          # the hinge, inside the jamb
+    span = width                           # the doorway the leaf closes
+    width = width + JAMB * (2 if latch_jamb else 1)
     if axis == "x":
         pos, rot = (lo, y, at), (0, 0, 0)
     else:
         pos, rot = (at, y, lo), (0, -90, 0)
     if not hinge_at_low:
         # hinge on the far end, the leaf extends back along -X
+        hi = along + span / 2 + JAMB
         if axis == "x":
-            pos, rot = (lo + width, y, at), (0, 180, 0)
+            pos, rot = (hi, y, at), (0, 180, 0)
         else:
-            pos, rot = (at, y, lo + width), (0, 90, 0)
+            pos, rot = (at, y, hi), (0, 90, 0)
     t = 0.08
     center = (width / 2, height / 2, 0)
     body = c_kinematic()
@@ -285,11 +295,15 @@ def door_slot(name, level, axis, at, along, family="inner", width=DOOR_W - 0.1, 
                       "size": vec((width, height, 0.3 if carve else t)), "carve": carve})
     kids = [obj("panel", center, scale=(width, height, t), comps=[c_render("box", material)]),
             obj("handle", (width - 0.12, 1.3, 0.07), scale=(0.05, 0.05, 0.12), comps=[c_render("sphere", "metal")]),
-            # The sweep volume reaches knee height only: the player's capsule stands in it, while
-            # the enemy's door probe (at her chest) passes over it to the leaf itself.
-            obj("trigger", (width / 2, 0.5, 0), comps=[c_box((width, 1.0, 1.2), trigger=True)], layer=8)]
+            # The sweep volume reaches below the knee only: the player's capsule stands in it, while
+            # the enemy's door probe (at her chest, lower while she climbs the last steps of a
+            # flight up to a door) passes over it to the leaf itself.
+            obj("trigger", (width / 2, 0.3, 0), comps=[c_box((width, 0.6, 1.2), trigger=True)], layer=8)]
+    if astragal:
+        kids.append(obj("astragal", (width, height / 2, 0), scale=(0.06, height, t + 0.02),
+                        comps=[c_render("box", material), c_box()]))
     plan(level, "door", name, along if axis == "x" else at, at if axis == "x" else along,
-         width if axis == "x" else 0.12, 0.12 if axis == "x" else width)
+         span if axis == "x" else 0.12, 0.12 if axis == "x" else span)
     return hinged(name, pos, rot, comps=comps, children=kids, tag=tag or DOOR_FAMILIES[family], active=active,
                   leaf_rot=(0, open_yaw, 0))
 
@@ -675,7 +689,7 @@ def build_house():
     doors = []
     for name in sorted(DOORS):
         level, axis, at, along, fam = DOORS[name]
-        width = 1.5 if name == "exitDoor" else DOOR_W - 0.1
+        width = 1.6 if name == "exitDoor" else DOOR_W
         prison = name == "prisonDoor"
         # The cell door starts open, swung out into the cellar hall; once its hinge pins are out it falls.
         doors.append(door_slot(name, level, axis, at, along, fam, width=width,
@@ -683,12 +697,13 @@ def build_house():
                                ("metal_bars" if prison else "door_wood"),
                                open_yaw=90 if prison else 0, falls=prison, hinge_at_low=name not in HINGED_HIGH,
                                carve=name in CARVED_SHUT,
-                               height=DOOR_H - 0.15 if prison else DOOR_H - 0.05))
+                               height=DOOR_H - 0.15 if prison else DOOR_H))
     # The pair of old swing doors between the dining room and the back hall. The enemy never opens
     # them, so while shut their obstacles cut the doorway and she walks round through the hall;
     # open, the stop object between them carves the doorway instead.
-    doors.append(door_slot("oldDoorLeft", "G", "x", 6, 11.45, "oldLeft", width=1.05, carve=True))
-    doors.append(door_slot("oldDoor", "G", "x", 6, 12.55, "old", width=1.05, hinge_at_low=False, carve=True))
+    doors.append(door_slot("oldDoorLeft", "G", "x", 6, 11.45, "oldLeft", width=1.1, carve=True, latch_jamb=False))
+    doors.append(door_slot("oldDoor", "G", "x", 6, 12.55, "old", width=1.1, hinge_at_low=False, carve=True,
+                           latch_jamb=False, astragal=True))
     doors.append(obj("oldDoorStop", (12, 1.5, 6), comps=[
         {"type": "NavObstacle", "shape": "box", "size": [2.2, 3, 0.2], "carve": False}]))
     objs.append(group("Doors", doors))
