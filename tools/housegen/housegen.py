@@ -449,7 +449,7 @@ def hiding_bed(n, level, x, z, yaw=0, stand=(1.4, 0)):
     out = [bed,
            volume("bedTrigger%d" % n, level, tx, tz, (2.4, 2.0, 1.4), kind="volume"),
            obj("bedCam%dHolder" % n, (x, y + 0.25, z), rot=(0, yaw, 0), active=False, children=[
-               obj("bedCam%d" % n, (0, 0, 0), rot=(0, -90, 0), comps=[c_camera(60, 0.05, 35)])]),
+               obj("BedCam%d" % n, (0, 0, 0), rot=(0, -90, 0), comps=[c_camera(60, 0.05, 35)])]),
            marker("bedtargetTemp%d" % n, level, tx, tz, kind="marker"),
            marker("bedStandPos%d" % n, level, sx, sz, dy=1.4, plan_it=False),
            obj("bedSound%d" % n, (x, y + 0.5, z), comps=[c_audio(spatial=1)])]
@@ -918,6 +918,7 @@ def build_rooms():
              obj("weakFloor", (3.0, y[A] - 0.05, 2.0), scale=(1.4, 0.1, 1.4), comps=[c_render("box", "attic_boards")]),
              volume("fallTimerTrigger1", A, 3.0, 2.0, (1.6, 1.0, 1.6)),
              marker("spiderPos", A, 13.5, 9.5, dy=0.4)]
+    attic.append(marker("SpiderStartPos", A, 13.5, 9.5, dy=0.3, plan_it=False))   # where a morning puts it back
     plan(A, "marker", "Spider", 13.5, 9.5)
     plan(A, "marker", "spiderNest", 14.8, 10.8)
     out.append(group("AtticFurniture", attic))
@@ -1545,7 +1546,7 @@ NEEDS = [
                                                    "prisonGallerColliders", "closePrisonDoorSimple",
                                                    "prisonDoorTrigger", "cameraSee", "Kameralampa"]),
     ("Hiding beds: bed, button volume, hidden view, enemy point, stand-up point",
-     ["bed1", "bedTrigger1", "bedCam1Holder", "bedCam1", "bedtargetTemp1", "bedStandPos1", "bed2", "bedTrigger2",
+     ["bed1", "bedTrigger1", "bedCam1Holder", "BedCam1", "bedtargetTemp1", "bedStandPos1", "bed2", "bedTrigger2",
       "bedCam2Holder", "bedtargetTemp2", "bedStandPos2", "bed3", "bedTrigger3", "bedCam3Holder", "bedtargetTemp3",
       "bedStandPos3"]),
     ("Coffin in the house", ["coffin4", "coffinTrigger4", "coffinHead1", "coffinLock", "coffintargetTemp4",
@@ -1558,7 +1559,7 @@ NEEDS = [
     ("Garage port (clip garageportOpen) and its latch (tag garageport)", ["garagePort", "garagePortLatch"]),
     ("Crawl hole", ["crawlHoleTrigger"]),
     ("Well and winch (tag brunnsvev)", ["brunn", "brunnsvev"]),
-    ("Spider, its nest and point", ["Spider", "spiderNest", "spiderPos"]),
+    ("Spider, its nest, point and start", ["Spider", "spiderNest", "spiderPos", "SpiderStartPos"]),
     ("Jump window: window, inside/outside points, can-jump volumes, cameras",
      ["jumpWindow", "PlayerInPos", "PlayerOutPos", "CanJumpOut", "CanJumpIn", "camIndoor", "camOutdoor",
       "holeCollider"]),
@@ -1702,7 +1703,7 @@ def house_md(scene):
               "is turned to him |",
               "| `gardeTrigger1`..`gardeTrigger3` | `gardeTrigger` | a player in the wardrobe counts as hidden |",
               "| `carTrigger` | `vorlaStandCarTrigger` | she stands beside the car |",
-              "| `bedCam1`..`bedCam3` | `bedEyes`, `bedEyes2`, `bedEyes3` | the view from under a bed turns to her "
+              "| `BedCam1`..`BedCam3` | `bedEyes`, `bedEyes2`, `bedEyes3` | the view from under a bed turns to her "
               "when she peers under it |",
               "| `prisonDoorTrigger` *off* | `vorlaClosePrisondoor` | the cell door: her short search there, the "
               "player walking out |"]
