@@ -171,3 +171,39 @@ TEST(NoiseHouse, ACreakingBoardOnTheLandingCallsHer) {
     ASSERT_NE(marker, nullptr);
     EXPECT_LT(glm::distance(marker->position(), board->position()), 0.01f);
 }
+
+// A picture hangs on its rail until the player walks into it: shoved, it falls to the floor, she
+// hears it and the marker lies under it.
+TEST(NoiseHouse, APictureThePlayerWalksIntoFallsAndCallsHer) {
+    struct Run {
+        bool fell = false, heard = false, nearFloor = false, markerBy = false;
+        uint64_t hash = 0;
+    };
+    auto knockDown = [] {
+        Run out;
+        House h(3);
+        if (!h.ok() || !h.morning()) return out;
+        SceneObject* picture = h.e->find("TavlaSR1");
+        if (!picture) return out;
+        const Vec3 hung = picture->position();
+        h.bot->walkTo({3.0f, 0, 10.6f}, 0.3f, 10);
+        h.bot->face(picture->position(), 5, 10);
+        out.heard = h.bot->shove(*picture, [&] { return h.ai->vorlaHearObject; }, 10);
+        h.bot->stick(0, 0);
+        h.bot->run(0.5);
+        out.fell = noiseOf(*picture)->touchGround;
+        out.nearFloor = picture->position().y < hung.y - 1.0f;
+        SceneObject* marker = h.e->find(noise::kMarker);
+        out.markerBy = marker && flat(marker->position(), picture->position()) < 1.0f &&
+                       std::fabs(marker->position().y - 3.6f) < 1.0f;
+        out.hash = h.e->stateHash();
+        return out;
+    };
+    const Run a = knockDown();
+    EXPECT_TRUE(a.heard) << "walking into the picture knocks it off its rail and she hears it land";
+    EXPECT_TRUE(a.fell);
+    EXPECT_TRUE(a.nearFloor) << "it lies on the bedroom floor";
+    EXPECT_TRUE(a.markerBy) << "the marker lies by the picture, on the upper floor";
+    const Run b = knockDown();
+    EXPECT_EQ(a.hash, b.hash) << "the same shove twice gives the same state";
+}

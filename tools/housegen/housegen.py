@@ -351,9 +351,9 @@ def window(level, axis, at, along, w=1.4, sill=1.0, top=2.6, name="window"):
 
 # Loose furniture. Every piece the morning tidies up is a prefab of its own (content/prefabs/NAME.json,
 # written with the scene): the scene places an instance at the piece's home and the tidy-up spawns a
-# fresh one there, so a restored piece is the same working piece as the first. Pictures hang from the
-# wall on a kinematic body; everything else stands loose on a dynamic body that the player's capsule
-# pushes and tips, and that she walks round. A thin trigger just past the top of a standing piece (round a plate or a picture:
+# fresh one there, so a restored piece is the same working piece as the first. Every piece stands loose
+# on a dynamic body that the player's capsule pushes and tips: a picture on its rail by the wall, from
+# which a shove knocks it down; every other piece on the floor or a table, and she walks round it. A thin trigger just past the top of a standing piece (round a plate or a picture:
 # just past its faces) carries the falling-noise member: it reaches the floor only once the piece lies
 # on it.
 PIECE_PREFABS = {}    # name -> prefab object
@@ -369,10 +369,12 @@ def piece_prefab(name, size, material):
     sensor_comp = {"type": "objectFallFloor", "ParentObject": name, "spawnObject": "TempNavObjects",
                    "ObjectLjud": FALL_SOUNDS.get(material, "fall_wood")}
     if material == "painting":
-        # hangs on the wall; the sensor wraps the frame, so it meets the floor whichever way it lands
+        # stands on its rail by the wall (furniture() puts the rail there) until a shove tips it
+        # off; the sensor wraps the frame, so it meets the floor whichever way it lands
         kind = "objectsFallFloorTavla"
-        body = c_kinematic()
-        solids = [c_box((w, h, d))]
+        body = {"type": "Body", "mass": 1}
+        # slippery, so that it slides down the wall rather than sticking between wall and player
+        solids = [dict(c_box((w, h, d)), friction=0.2)]
         mesh = "box"
         sensor_at, sensor = (0, 0, 0), (w + 0.1, h + 0.1, d + 0.1)
         sensor_comp = {"type": kind, "ParentObject": name, "spawnObject": "TempNavObjects",
@@ -401,7 +403,7 @@ def piece_prefab(name, size, material):
         mesh = "box"
         sensor_at, sensor = (0, h / 2 - 0.05, 0), (w + 0.1, 0.1, d + 0.1)
     PIECE_KINDS[name] = kind
-    if not body.get("isKinematic") and h >= 0.1:
+    if not body.get("isKinematic") and h >= 0.1 and material != "painting":
         # she steers round a piece standing on the floor rather than bowling it over
         solids.append({"type": "NavObstacle", "shape": "box", "size": vec(size), "carve": False})
     return {"name": name, "components": [body] + solids, "children": [
@@ -421,7 +423,12 @@ def furniture(name, level, x, z, size, material="wood_dark", yaw=0, dy=0.0):
         inst["rotation"] = vec((0, yaw, 0))
     ALL_NAMES.append(name)
     plan(level, "furniture", name, x, z, size[0], size[2])
-    return [inst, obj(name + "Pos", (x, y, z), rot=(0, yaw, 0))]
+    out = [inst, obj(name + "Pos", (x, y, z), rot=(0, yaw, 0))]
+    if material == "painting":
+        # The picture rail: a strip of the picture's own footprint under it, fixed to the wall.
+        # A shove sideways or toward the wall takes the picture off it, and it falls.
+        out.append(box(name + "Rail", (x, y - size[1] / 2 - 0.015, z), (size[0], 0.03, size[2]), "wood_dark"))
+    return out
 
 
 # --- hiding places --------------------------------------------------------------------------------
@@ -764,7 +771,8 @@ def build_rooms():
     living.append(box("sofa", (3.0, y[G] + 0.4, 0.7), (2.4, 0.8, 0.9), "fabric_red"))
     living += furniture("LitetBordVR", G, 3.0, 2.4, (1.0, 0.5, 0.6))
     living += furniture("LampaVR", G, 5.2, 0.6, (0.4, 1.6, 0.4), material="brass")
-    living += furniture("TavlaVR", G, 3.0, 5.8, (1.2, 0.8, 0.05), material="painting", dy=1.6)
+    # (beside the arch to the kitchen, not in it: a picture on its rail would bar the way)
+    living += furniture("TavlaVR", G, 1.2, 5.8, (1.2, 0.8, 0.05), material="painting", dy=1.6)
     living.append(box("glassCabinetVR", (5.5, y[G] + 1.0, 5.0), (0.8, 2.0, 1.4), "wood_dark"))
     living.append(cabinet_door("vitrinDoor1", (5.08, y[G] + 0.3, 4.3), (0.7, 1.5, 0.04), "vitrindoorVRLclosed",
                                material="glass", yaw=-90, plan_level=G, plan_xz=(5.08, 4.65)))
@@ -816,8 +824,10 @@ def build_rooms():
                          material="glass", yaw=90, plan_level=G, plan_xz=(6.82, 6.8))]
     hall += furniture("LjusstakeHall", G, 6.4, 1.0, (0.15, 0.5, 0.15), material="brass", dy=0)
     hall += furniture("LjusstakeHall2", G, 6.4, 11.2, (0.15, 0.5, 0.15), material="brass", dy=0)
-    hall += [furniture("LitenTavla%d" % (i + 1), G, 6.12, 2.5 + i * 1.2, (0.04, 0.4, 0.35), material="painting",
-                       dy=1.7)[j] for i in range(3) for j in range(2)]
+    # three small pictures on the west wall between the arch to the living room and the cabinet
+    for i in range(3):
+        hall += furniture("LitenTavla%d" % (i + 1), G, 6.12, 4.1 + i * 0.65, (0.04, 0.4, 0.35), material="painting",
+                          dy=1.7)
     locks = [("lampa1", (7.0, 2.2, 0.3)), ("lampa2", (9.0, 2.2, 0.3)), ("planka1", (8.0, 1.0, 0.25)),
              ("planka2", (8.0, 2.0, 0.25)), ("hangLock", (8.6, 1.3, 0.2))]
     for nm, (lx, ly, lz) in locks:
@@ -1681,9 +1691,9 @@ def house_md(scene):
     lines += ["", "## Furniture the morning tidies up", "",
               "Each piece is an instance of its own prefab `content/prefabs/<name>.json` (written by the generator)",
               "standing at its home marker `<name>Pos`; `furnitureControlls` on `GameController` holds the 26",
-              "prefabs as templates and the homes. Pictures hang on a kinematic body (nothing in the house knocks",
-              "them down yet); every other piece is a dynamic body the player's capsule pushes (`pushRigidbody`)",
-              "and the enemy steers round (a steering navigation obstacle). The child `fallSensor` (layer 8) is",
+              "prefabs as templates and the homes. Every piece is a dynamic body the player's capsule pushes",
+              "(`pushRigidbody`): a picture stands on its rail `<name>Rail` by the wall and falls once shoved off",
+              "it; the enemy steers round every other piece (a steering navigation obstacle). The child `fallSensor` (layer 8) is",
               "a trigger just past the top of a standing piece, or round a plate or a picture, with the",
               "falling-noise member and its impact clip: it meets a floor tagged \"golv\" only once the piece",
               "lies on it. The marker template is \"TempNavObjects\".", "",
