@@ -83,10 +83,10 @@ TEST(NoiseHouse, PiecesAtRestStaySilentAndInPlace) {
 }
 
 // The player knocks the bedroom chair over by walking into it. She hears it, runs to the marker
-// beside it and searches there; a quarter of a minute later her tidy-up stands a fresh chair at its
+// beside it and searches there, standing where she arrived; a quarter of a minute later her tidy-up stands a fresh chair at its
 // home. That chair is a whole piece again: knocked over once more it calls her again, and the end
 // of the day puts it back once more, ready for the next day.
-TEST(NoiseHouse, AKnockedOverChairCallsHerAndIsPutBack) {
+static void chairRound(uint64_t& hash) {
     House h(9);
     ASSERT_TRUE(h.ok());
     ASSERT_TRUE(h.morning());
@@ -120,7 +120,16 @@ TEST(NoiseHouse, AKnockedOverChairCallsHerAndIsPutBack) {
         },
         120);
     ASSERT_TRUE(searched) << "she came within 5 m of the marker and searches there";
-    h.bot->run(17);  // her tidy-up starts 15 s after she arrived and takes half a second a piece
+    // She searches where she arrived, standing still and looking, though the noise is still heard.
+    const Vec3 searchingAt = h.ai->object().position();
+    float wandered = 0;
+    for (double t = 0; t < 7 && h.ai->VorlaSearching; t += scenario::Bot::kDt) {
+        h.bot->frame();
+        wandered = std::max(wandered, flat(h.ai->object().position(), searchingAt));
+    }
+    EXPECT_TRUE(h.ai->vorlaHearObject);
+    EXPECT_LT(wandered, 0.3f) << "she walked on during her search";
+    h.bot->run(10);  // her tidy-up starts 15 s after she arrived and takes half a second a piece
     SceneObject* second = h.e->find("ChairSR1");
     ASSERT_NE(second, nullptr) << "a chair stands at home again under its plain name";
     EXPECT_NE(second, first);
@@ -148,6 +157,15 @@ TEST(NoiseHouse, AKnockedOverChairCallsHerAndIsPutBack) {
     EXPECT_EQ(h.e->find("ChairSR1(Clone)"), nullptr);
     EXPECT_LT(glm::distance(third->position(), home->position()), 0.05f);
     EXPECT_FALSE(noiseOf(*third)->touchGround);
+    hash = h.e->stateHash();
+}
+
+TEST(NoiseHouse, AKnockedOverChairCallsHerAndIsPutBack) {
+    uint64_t a = 0, b = 0;
+    chairRound(a);
+    chairRound(b);
+    EXPECT_NE(a, 0u);
+    EXPECT_EQ(a, b) << "the same round twice gives the same state";
 }
 
 // On the landing outside the bedroom a board creaks under the player: she hears him, and the
