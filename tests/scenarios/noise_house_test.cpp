@@ -83,9 +83,9 @@ TEST(NoiseHouse, PiecesAtRestStaySilentAndInPlace) {
 }
 
 // The player knocks the bedroom chair over by walking into it. She hears it, runs to the marker
-// beside it and searches there, standing where she arrived; a quarter of a minute later her tidy-up stands a fresh chair at its
-// home. That chair is a whole piece again: knocked over once more it calls her again, and the end
-// of the day puts it back once more, ready for the next day.
+// beside it and searches there, standing where she arrived; a quarter of a minute later her
+// tidy-up stands a fresh chair at its home. That chair is a whole piece again: knocked over once
+// more it calls her again, and the end of the day puts it back once more, ready for the next day.
 static void chairRound(uint64_t& hash) {
     House h(9);
     ASSERT_TRUE(h.ok());
