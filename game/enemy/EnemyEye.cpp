@@ -51,20 +51,31 @@ bool sameThing(const SceneObject* a, const SceneObject* b) {
 }
 }  // namespace
 
-bool EnemyEye::insideSolid(Engine& e, const Vec3& point, const SceneObject* self, const SceneObject* target,
-                           int layerMask) {
-    constexpr float kProbe = 0.01f;  // a point, as near as an overlap test gets
-    for (Collider* c : physics(e).overlapSphere(point, kProbe, layerMask, QueryTriggers::Ignore)) {
-        const SceneObject* o = &c->object();
-        if ((self && (o == self || o->isDescendantOf(self))) || sameThing(o, target)) continue;
-        return true;
-    }
-    return false;
+bool EnemyEye::eyeBlocked(Engine& e, const Vec3& eye, const SceneObject* self, const SceneObject* target,
+                          int layerMask) {
+    const auto foreign = [&](const SceneObject* o) {
+        return !(self && (o == self || o->isDescendantOf(self))) && !sameThing(o, target);
+    };
+    const auto inside = [&](const Vec3& p) {
+        constexpr float kProbe = 0.01f;  // a point, as near as an overlap test gets
+        for (Collider* c : physics(e).overlapSphere(p, kProbe, layerMask, QueryTriggers::Ignore))
+            if (foreign(&c->object())) return true;
+        return false;
+    };
+    if (inside(eye)) return true;
+    if (!self) return false;
+    // From her axis, at the eye's height, out to the eye: a leaf she presses against lies across it
+    // (or, half way through it, round her axis).
+    const Vec3 axis(self->position().x, eye.y, self->position().z);
+    if (inside(axis)) return true;
+    if (glm::distance(axis, eye) < 1e-4f) return false;
+    const std::optional<RayHit> hit = physics(e).linecast(axis, eye, layerMask, QueryTriggers::Ignore);
+    return hit && hit->object && foreign(hit->object);
 }
 
 bool EnemyEye::lineClear(Engine& e, const Vec3& from, const Vec3& to, const SceneObject* self,
                          const SceneObject& target, int layerMask) {
-    if (insideSolid(e, from, self, &target, layerMask)) return false;
+    if (eyeBlocked(e, from, self, &target, layerMask)) return false;
     const std::optional<RayHit> hit = physics(e).linecast(from, to, layerMask, QueryTriggers::Ignore);
     return !hit || !hit->object || sameThing(hit->object, &target);
 }
@@ -80,8 +91,8 @@ void EnemyEye::update() {
     const Vec3 view = cam->worldToViewport(to);
     seeRange = rangeFor(storedInt(engine(), keys::DiffData), crawl->PlayerHukarSig, ai->playerHiding);
 
-    if (insideSolid(engine(), from, vorla.get(), target.get(), layerMask)) {
-        ai->seePlayer = false;  // her eye is inside a shut leaf: she sees nothing through it
+    if (eyeBlocked(engine(), from, vorla.get(), target.get(), layerMask)) {
+        ai->seePlayer = false;  // her eye is pressed into or through a shut leaf: she sees nothing
         return;
     }
     const std::optional<RayHit> hit = physics(engine()).linecast(from, to, layerMask);

@@ -391,13 +391,19 @@ TEST(EnemyEye, AnEyePressedIntoAShutLeafSeesNothingThroughIt) {
     struct Row {
         const char* what;
         float leafZ;  // the leaf's centre along her view; the eye is at z = 0
+        float axisZ;  // her own position (her axis) along her view
         bool before, expected;
     };
-    for (const Row& row : {Row{"no leaf near", 30, false, true}, Row{"eye inside the leaf", 0.02f, false, false},
-                           Row{"eye inside the leaf, seen before", 0.02f, true, false},
-                           Row{"leaf just ahead", 0.3f, true, false}}) {
+    for (const Row& row : {Row{"no leaf near", 30, 0, false, true}, Row{"eye inside the leaf", 0.02f, 0, false, false},
+                           Row{"eye inside the leaf, seen before", 0.02f, 0, true, false},
+                           Row{"leaf just ahead", 0.3f, 0, true, false},
+                           Row{"eye poked through the leaf she presses into", -0.1f, -0.2f, false, false},
+                           Row{"her axis inside the leaf, eye through it", -0.2f, -0.2f, false, false},
+                           Row{"leaf behind her", -0.5f, -0.2f, false, true}}) {
         SCOPED_TRACE(row.what);
         EyeFixture f(0);
+        f.ai->object().setPosition({0, 0, row.axisZ});
+        f.eye->myTransform->setPosition({0, 1.6f, 0});
         f.placePlayer(3, 0);
         SceneObject& leaf = f.e.createObject("door1");
         leaf.setPosition({0, 1.5f, row.leafZ});
