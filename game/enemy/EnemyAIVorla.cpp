@@ -28,6 +28,9 @@ constexpr Color kGreyEyes{0.5882353f, 0.5882353f, 0.5882353f, 1};
 constexpr const char* kMarker = "TempNavObjects(Clone)";
 constexpr const char* kPlayerMarker = "TempNav(Clone)";
 constexpr const char* kPlayerMarkerOld = "TempNav(Clone)Old";
+// Storeys are 3.6 m apart: a target more than half a storey above or below her is on another
+// floor, however close it is in a straight line.
+constexpr float kHalfStorey = 1.8f;
 
 void setEyeColour(SceneObject* eyes, const Color& c) {
     if (!eyes) return;
@@ -385,7 +388,8 @@ void EnemyAIVorla::fixedUpdate() {
         if (!disabled() && target && !vorlaLookUnderBed) {
             navComponent->setDestination(target->position());
             if (!seePlayer && !vorlaIsFollow && !VorlaSearching) {
-                if (prisondoorClosed || distanceWaypoint < 5) {
+                const bool sameStorey = std::abs(target->position().y - object().position().y) < kHalfStorey;
+                if (prisondoorClosed || (distanceWaypoint < 5 && sameStorey)) {
                     if (waypointStart && !waypointStop) {
                         waypointStop = true;
                         waypointStart = false;
@@ -443,7 +447,7 @@ void EnemyAIVorla::fixedUpdate() {
         // 6.2 Heard the player.
         if (vorlaHearPlayer && !seePlayer && !vorlaIsFollow) {
             target = engine().find(kPlayerMarker);
-            if (!doorAhead()) setAgentSpeed(vorlasVarSpeed);
+            if (!doorAhead() && !searchingStill()) setAgentSpeed(vorlasVarSpeed);
             setWalkClipSpeed(vorlasAnimSpeed);
             vorlaHearObject = false;
             droppingBeartrap = false;
@@ -453,7 +457,7 @@ void EnemyAIVorla::fixedUpdate() {
         if (vorlaHearObject && !seePlayer && !vorlaIsFollow) {
             SceneObject* marker = engine().find(kMarker);
             target = marker ? Obj(marker) : nav1;
-            if (!doorAhead()) setAgentSpeed(vorlasVarSpeed);
+            if (!doorAhead() && !searchingStill()) setAgentSpeed(vorlasVarSpeed);
             setWalkClipSpeed(vorlasAnimSpeed);
             vorlaHearPlayer = false;
             droppingBeartrap = false;

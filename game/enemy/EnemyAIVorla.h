@@ -187,6 +187,9 @@ private:
     void crossFade(const char* clip);
     void crossFadeIdleOrWalk();
     bool doorAhead() const { return vorlaSeeDoor || vorlaSeeLockedDoor; }
+    // She stands and looks while a search runs: the heard-noise rules keep their chase pace for
+    // after it (a new noise clears the search first).
+    bool searchingStill() const { return startTimerSearch && VorlaSearching && !vorlaLookUnderBed; }
     bool inHidingPlace() const {
         return playerHidingUnderBed || playerHidingInCoffin || playerHidingInCoffinBackyard || playerHidingInCar;
     }

@@ -45,6 +45,41 @@ float EnemyEye::rangeFor(int diffData, bool crouching, bool hidden) {
     return kLow[row];
 }
 
+namespace {
+bool sameThing(const SceneObject* a, const SceneObject* b) {
+    return a && b && (a == b || a->isDescendantOf(b) || b->isDescendantOf(a));
+}
+}  // namespace
+
+bool EnemyEye::eyeBlocked(Engine& e, const Vec3& eye, const SceneObject* self, const SceneObject* target,
+                          int layerMask) {
+    const auto foreign = [&](const SceneObject* o) {
+        return !(self && (o == self || o->isDescendantOf(self))) && !sameThing(o, target);
+    };
+    const auto inside = [&](const Vec3& p) {
+        constexpr float kProbe = 0.01f;  // a point, as near as an overlap test gets
+        for (Collider* c : physics(e).overlapSphere(p, kProbe, layerMask, QueryTriggers::Ignore))
+            if (foreign(&c->object())) return true;
+        return false;
+    };
+    if (inside(eye)) return true;
+    if (!self) return false;
+    // From her axis, at the eye's height, out to the eye: a leaf she presses against lies across it
+    // (or, half way through it, round her axis).
+    const Vec3 axis(self->position().x, eye.y, self->position().z);
+    if (inside(axis)) return true;
+    if (glm::distance(axis, eye) < 1e-4f) return false;
+    const std::optional<RayHit> hit = physics(e).linecast(axis, eye, layerMask, QueryTriggers::Ignore);
+    return hit && hit->object && foreign(hit->object);
+}
+
+bool EnemyEye::lineClear(Engine& e, const Vec3& from, const Vec3& to, const SceneObject* self,
+                         const SceneObject& target, int layerMask) {
+    if (eyeBlocked(e, from, self, &target, layerMask)) return false;
+    const std::optional<RayHit> hit = physics(e).linecast(from, to, layerMask, QueryTriggers::Ignore);
+    return !hit || !hit->object || sameThing(hit->object, &target);
+}
+
 void EnemyEye::update() {
     if (!cam || !target || !myTransform || !vorla || !playerCrouch) return;  // a broken scene
     auto* ai = vorla->getComponent<EnemyAIVorla>();
@@ -56,6 +91,10 @@ void EnemyEye::update() {
     const Vec3 view = cam->worldToViewport(to);
     seeRange = rangeFor(storedInt(engine(), keys::DiffData), crawl->PlayerHukarSig, ai->playerHiding);
 
+    if (eyeBlocked(engine(), from, vorla.get(), target.get(), layerMask)) {
+        ai->seePlayer = false;  // her eye is pressed into or through a shut leaf: she sees nothing
+        return;
+    }
     const std::optional<RayHit> hit = physics(engine()).linecast(from, to, layerMask);
     if (!hit || !hit->object) return;
     if (hit->object->name() != target->name()) {

@@ -23,4 +23,14 @@ public:
 
     /// The squared sight distance for a stored "DiffData" value and the player's state.
     static float rangeFor(int diffData, bool crouching, bool hidden);
+    /// Her eye at `eye` is pressed into or through something solid on `layerMask` that belongs
+    /// neither to her (`self`, whose position is on her axis) nor to `target`: the eye lies inside a
+    /// shut door leaf she stands against, or that leaf lies between her axis and the eye. A cast
+    /// ignores what contains its origin, so a sight line from such an eye would pass the leaf.
+    static bool eyeBlocked(eng::Engine& e, const eng::Vec3& eye, const eng::SceneObject* self,
+                           const eng::SceneObject* target, int layerMask);
+    /// Her eye sees `target`'s point `to` along an open line: the eye is not inside anything solid
+    /// and nothing solid (trigger volumes aside) stands between them but `target` itself.
+    static bool lineClear(eng::Engine& e, const eng::Vec3& from, const eng::Vec3& to, const eng::SceneObject* self,
+                          const eng::SceneObject& target, int layerMask);
 };

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "enemy/EnemyAIVorla.h"
+#include "enemy/EnemyEye.h"
 #include "items/camLampBlink.h"
 #include "player/CameraFollowExample.h"
 
@@ -12,6 +13,7 @@ using namespace eng;
 
 namespace {
 EnemyAIVorla* aiOf(const Ref<SceneObject>& vorla) { return vorla ? vorla->getComponent<EnemyAIVorla>() : nullptr; }
+constexpr int kSightMask = -1025;  // what her eye sees: every layer but 10
 }  // namespace
 
 using game::isPlayer;
@@ -22,7 +24,14 @@ void vorlaSeePlayerTrigger::describe(Fields& f) { f.field("vorla", vorla); }
 
 void vorlaSeePlayerTrigger::onTriggerStay(Collider& other) {
     if (!isPlayer(other)) return;
-    if (auto* ai = aiOf(vorla); ai && ai->playerNearVorla) ai->seePlayer = true;
+    auto* ai = aiOf(vorla);
+    if (!ai || !ai->playerNearVorla) return;
+    // Close by she knows he is there, but not through a shut door or a wall between them.
+    if (ai->vorlaEye && ai->playerPos &&
+        !EnemyEye::lineClear(engine(), ai->vorlaEye->position(), ai->playerPos->position(), vorla.get(),
+                             other.object(), kSightMask))
+        return;
+    ai->seePlayer = true;
 }
 
 void vorlaSeePlayerTrigger::onTriggerExit(Collider& other) { onTriggerStay(other); }

@@ -244,6 +244,36 @@ TEST(EnemyAIVorla, WaitsTenSecondsAtAWaypointThenDrawsTheNext) {
     EXPECT_EQ(rig.targetName(), waypointOf(rig.ai->number));
 }
 
+TEST(EnemyAIVorla, ArrivesOnlyOnTheTargetsOwnStorey) {
+    // Storeys are 3.6 m apart: a waypoint or marker straight above or below her is under 5 m away
+    // in a straight line but on another floor, and she has not reached it.
+    struct Row {
+        const char* what;
+        float dy;
+        bool marker, arrives;
+    };
+    for (const Row& row : {Row{"waypoint beside her", 0, false, true}, Row{"waypoint a storey up", 3.6f, false, false},
+                           Row{"waypoint a storey down", -3.6f, false, false},
+                           Row{"marker at a creaking board", 0.2f, true, true},
+                           Row{"marker at the clock", 1.3f, true, true},
+                           Row{"marker a storey up", 3.8f, true, false}}) {
+        SCOPED_TRACE(row.what);
+        Rig::Options o;
+        o.vorlaAt = {0, 0, 22};
+        for (int k = 0; k < 16; ++k) o.waypoints.push_back({2, row.marker ? 0 : row.dy, 22});
+        if (row.marker) o.waypoints.assign(16, Vec3(0, 0, -25));  // far: only the marker is near
+        Rig rig(o);
+        if (row.marker) {
+            rig.marker("TempNavObjects(Clone)", {2, row.dy, 22});
+            rig.ai->vorlaHearObject = true;
+        }
+        rig.run(3);
+        EXPECT_EQ(rig.ai->waypointStop, row.arrives);
+        EXPECT_EQ(rig.ai->startTimerSearch, row.arrives && row.marker) << "a search only where she is";
+        EXPECT_EQ(rig.ai->waypointStart, !row.arrives);
+    }
+}
+
 TEST(EnemyAIVorla, ReTargetAfterEightySecondsUnlessTheTargetIsThePlayer) {
     struct Row {
         const char* name;
@@ -296,13 +326,19 @@ TEST(EnemyAIVorla, SearchAtANoiseLastsEightSecondsThenTidyUpAndTrap) {
         ASSERT_TRUE(rig.ai->startTimerSearch) << "arrived within 5 of the marker";
         ASSERT_TRUE(rig.ai->VorlaSearching);
         EXPECT_TRUE(rig.ai->waypointStop);
-        // While the noise is still heard its chase pace outlasts the search's stop: she walks up
-        // to the marker itself, then stands and looks.
-        rig.seconds(7.8f);
+        // She stands where she arrived for the whole search, the noise still heard: the heard
+        // noise's chase pace does not outlast the search's stop.
+        const Vec3 arrivedAt = rig.flat(*rig.vorla);
+        for (int step = 0; step < 390; ++step) {
+            rig.run(1);
+            ASSERT_FLOAT_EQ(rig.agent->speed, 0) << "step " << step;
+        }
+        EXPECT_TRUE(rig.ai->vorlaHearObject);
         EXPECT_TRUE(rig.ai->startTimerSearch);
         EXPECT_TRUE(rig.ai->VorlaSearching);
         EXPECT_EQ(rig.agent->velocity(), Vec3(0));
-        EXPECT_LT(glm::distance(rig.flat(*rig.vorla), rig.flat(*rig.ai->target)), 0.5f);
+        EXPECT_LT(glm::distance(rig.flat(*rig.vorla), arrivedAt), 0.3f) << "she did not walk on to the marker";
+        EXPECT_GT(glm::distance(rig.flat(*rig.vorla), rig.flat(*rig.ai->target)), 1.0f);
         EXPECT_TRUE(MyHelper::IsPlaying(rig.anim, "Look"));
         rig.seconds(0.2f);  // past 8 s
         EXPECT_FALSE(rig.ai->startTimerSearch);

@@ -95,7 +95,7 @@ TEST(HouseScene, EveryNamedObjectExistsOnce) {
     numbered("day", 1, 6);
     numbered("bed", 1, 3);
     numbered("bedTrigger", 1, 3);
-    numbered("bedCam", 1, 3);
+    numbered("BedCam", 1, 3);
     numbered("bedtargetTemp", 1, 3);
     numbered("bedButton", 1, 3);
     numbered("gardeTrigger", 1, 3);

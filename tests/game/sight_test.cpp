@@ -384,3 +384,64 @@ TEST(SightVolumes, TheViewFromUnderTheBedTurnsToHer) {
     EXPECT_NEAR(glm::dot(view.rotation() * Vec3(0, 0, 1), glm::normalize(rig.vorla->position() - view.position())),
                 1, 1e-3);
 }
+
+TEST(EnemyEye, AnEyePressedIntoAShutLeafSeesNothingThroughIt) {
+    // Her eye inside a leaf (she walked into a shut door): the sight line would start inside the
+    // leaf, which a cast ignores; she must not see the player standing behind it.
+    struct Row {
+        const char* what;
+        float leafZ;  // the leaf's centre along her view; the eye is at z = 0
+        float axisZ;  // her own position (her axis) along her view
+        bool before, expected;
+    };
+    for (const Row& row : {Row{"no leaf near", 30, 0, false, true}, Row{"eye inside the leaf", 0.02f, 0, false, false},
+                           Row{"eye inside the leaf, seen before", 0.02f, 0, true, false},
+                           Row{"leaf just ahead", 0.3f, 0, true, false},
+                           Row{"eye poked through the leaf she presses into", -0.1f, -0.2f, false, false},
+                           Row{"her axis inside the leaf, eye through it", -0.2f, -0.2f, false, false},
+                           Row{"leaf behind her", -0.5f, -0.2f, false, true}}) {
+        SCOPED_TRACE(row.what);
+        EyeFixture f(0);
+        f.ai->object().setPosition({0, 0, row.axisZ});
+        f.eye->myTransform->setPosition({0, 1.6f, 0});
+        f.placePlayer(3, 0);
+        SceneObject& leaf = f.e.createObject("door1");
+        leaf.setPosition({0, 1.5f, row.leafZ});
+        auto* b = leaf.addComponent<BoxCollider>();
+        b->size = {1.48f, 3, 0.08f};
+        b->refresh();
+        f.ai->seePlayer = row.before;
+        f.e.frame(0.02);
+        EXPECT_EQ(f.ai->seePlayer, row.expected);
+    }
+}
+
+TEST(SightVolumes, TheNearVolumeDoesNotSeeThroughAShutLeafOrAWall) {
+    struct Row {
+        const char* what;
+        float leafZ;  // relative to her eye, along +z; the player stands 1.2 m ahead
+        bool seen;
+    };
+    for (const Row& row : {Row{"nothing between", -20, true}, Row{"a shut leaf between", 0.6f, false},
+                           Row{"her eye inside the leaf", 0.02f, false}}) {
+        SCOPED_TRACE(row.what);
+        Rig rig;
+        rig.vorla->setRotation(Quat(1, 0, 0, 0));
+        rig.run(1);
+        rig.ai->setEnabled(false);  // she stays where she is
+        const Vec3 eye = rig.ai->vorlaEye->position();
+        rig.playerObj->setPosition(eye + Vec3(0, -0.8f, 1.2f));
+        auto* playerCap = rig.playerObj->addComponent<CapsuleCollider>();
+        playerCap->radius = 0.4f;
+        playerCap->height = 2.76f;
+        playerCap->refresh();
+        SceneObject& leaf = rig.block("door1", eye + Vec3(0, -0.6f, row.leafZ), {1.48f, 3, 0.08f});
+        (void)leaf;
+        auto* near = rig.e.createObject("Volumes").addComponent<vorlaSeePlayerTrigger>();
+        near->vorla = rig.vorla;
+        rig.ai->playerNearVorla = true;
+        rig.ai->seePlayer = false;
+        near->onTriggerStay(*playerCap);
+        EXPECT_EQ(rig.ai->seePlayer, row.seen);
+    }
+}

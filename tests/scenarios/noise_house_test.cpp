@@ -83,10 +83,10 @@ TEST(NoiseHouse, PiecesAtRestStaySilentAndInPlace) {
 }
 
 // The player knocks the bedroom chair over by walking into it. She hears it, runs to the marker
-// beside it and searches there; a quarter of a minute later her tidy-up stands a fresh chair at its
-// home. That chair is a whole piece again: knocked over once more it calls her again, and the end
-// of the day puts it back once more, ready for the next day.
-TEST(NoiseHouse, AKnockedOverChairCallsHerAndIsPutBack) {
+// beside it and searches there, standing where she arrived; a quarter of a minute later her
+// tidy-up stands a fresh chair at its home. That chair is a whole piece again: knocked over once
+// more it calls her again, and the end of the day puts it back once more, ready for the next day.
+static void chairRound(uint64_t& hash) {
     House h(9);
     ASSERT_TRUE(h.ok());
     ASSERT_TRUE(h.morning());
@@ -120,7 +120,16 @@ TEST(NoiseHouse, AKnockedOverChairCallsHerAndIsPutBack) {
         },
         120);
     ASSERT_TRUE(searched) << "she came within 5 m of the marker and searches there";
-    h.bot->run(17);  // her tidy-up starts 15 s after she arrived and takes half a second a piece
+    // She searches where she arrived, standing still and looking, though the noise is still heard.
+    const Vec3 searchingAt = h.ai->object().position();
+    float wandered = 0;
+    for (double t = 0; t < 7 && h.ai->VorlaSearching; t += scenario::Bot::kDt) {
+        h.bot->frame();
+        wandered = std::max(wandered, flat(h.ai->object().position(), searchingAt));
+    }
+    EXPECT_TRUE(h.ai->vorlaHearObject);
+    EXPECT_LT(wandered, 0.3f) << "she walked on during her search";
+    h.bot->run(10);  // her tidy-up starts 15 s after she arrived and takes half a second a piece
     SceneObject* second = h.e->find("ChairSR1");
     ASSERT_NE(second, nullptr) << "a chair stands at home again under its plain name";
     EXPECT_NE(second, first);
@@ -148,6 +157,15 @@ TEST(NoiseHouse, AKnockedOverChairCallsHerAndIsPutBack) {
     EXPECT_EQ(h.e->find("ChairSR1(Clone)"), nullptr);
     EXPECT_LT(glm::distance(third->position(), home->position()), 0.05f);
     EXPECT_FALSE(noiseOf(*third)->touchGround);
+    hash = h.e->stateHash();
+}
+
+TEST(NoiseHouse, AKnockedOverChairCallsHerAndIsPutBack) {
+    uint64_t a = 0, b = 0;
+    chairRound(a);
+    chairRound(b);
+    EXPECT_NE(a, 0u);
+    EXPECT_EQ(a, b) << "the same round twice gives the same state";
 }
 
 // On the landing outside the bedroom a board creaks under the player: she hears him, and the
@@ -170,4 +188,40 @@ TEST(NoiseHouse, ACreakingBoardOnTheLandingCallsHer) {
     SceneObject* marker = h.e->find(noise::kMarker);
     ASSERT_NE(marker, nullptr);
     EXPECT_LT(glm::distance(marker->position(), board->position()), 0.01f);
+}
+
+// A picture hangs on its rail until the player walks into it: shoved, it falls to the floor, she
+// hears it and the marker lies under it.
+TEST(NoiseHouse, APictureThePlayerWalksIntoFallsAndCallsHer) {
+    struct Run {
+        bool fell = false, heard = false, nearFloor = false, markerBy = false;
+        uint64_t hash = 0;
+    };
+    auto knockDown = [] {
+        Run out;
+        House h(3);
+        if (!h.ok() || !h.morning()) return out;
+        SceneObject* picture = h.e->find("TavlaSR1");
+        if (!picture) return out;
+        const Vec3 hung = picture->position();
+        h.bot->walkTo({3.0f, 0, 10.6f}, 0.3f, 10);
+        h.bot->face(picture->position(), 5, 10);
+        out.heard = h.bot->shove(*picture, [&] { return h.ai->vorlaHearObject; }, 10);
+        h.bot->stick(0, 0);
+        h.bot->run(0.5);
+        out.fell = noiseOf(*picture)->touchGround;
+        out.nearFloor = picture->position().y < hung.y - 1.0f;
+        SceneObject* marker = h.e->find(noise::kMarker);
+        out.markerBy = marker && flat(marker->position(), picture->position()) < 1.0f &&
+                       std::fabs(marker->position().y - 3.6f) < 1.0f;
+        out.hash = h.e->stateHash();
+        return out;
+    };
+    const Run a = knockDown();
+    EXPECT_TRUE(a.heard) << "walking into the picture knocks it off its rail and she hears it land";
+    EXPECT_TRUE(a.fell);
+    EXPECT_TRUE(a.nearFloor) << "it lies on the bedroom floor";
+    EXPECT_TRUE(a.markerBy) << "the marker lies by the picture, on the upper floor";
+    const Run b = knockDown();
+    EXPECT_EQ(a.hash, b.hash) << "the same shove twice gives the same state";
 }

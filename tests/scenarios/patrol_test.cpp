@@ -21,11 +21,12 @@ namespace {
 const char* const kDoors[] = {"door1", "door2", "door3", "door4", "door5", "door6", "bastuDoor", "door10"};
 
 struct Lap {
-    std::set<std::string> reached;               // waypoints she stood within 5 m of while it was her target
+    std::set<std::string> reached;               // waypoints she stood within 5 m of on their floor while each was her target
     std::map<std::string, std::string> closedBefore;  // door -> its tag when she was switched on
     std::set<std::string> openedOnHerWay;          // doors that went from closed to open near her
     std::vector<std::string> order;
     std::set<int> storeys;                         // floors of the waypoints reached (0 ground)
+    std::set<std::string> wrongStorey;             // waypoints she counted as reached from another floor
     uint64_t hash = 0;
     bool playerInCorner = false;
     bool drawnToPlayer = false;  // she made the player her target, stood by him or saw him
@@ -61,7 +62,12 @@ Lap patrol(double seconds, uint64_t seed = 11) {
                         ai->vorlaSeeDoor, ai->navComponent->speed, glm::length(ai->navComponent->velocity()));
         }
         if (ai->target.get() == player || ai->playerNearVorla || ai->seePlayer) out.drawnToPlayer = true;
-        if (ai->target && ai->target->name().rfind("Nav", 0) == 0 && ai->distanceWaypoint < 5) {
+        // Her own arrival at a waypoint, which counts only on the waypoint's floor: a landing
+        // waypoint straight above the kitchen is under 5 m away but not reached from there.
+        const bool onNav = ai->target && ai->target->name().rfind("Nav", 0) == 0;
+        const bool sameFloor = onNav && std::abs(ai->target->position().y - vorla->position().y) < 1.8f;
+        if (onNav && ai->waypointStop && !sameFloor) out.wrongStorey.insert(ai->target->name());
+        if (sameFloor && ai->distanceWaypoint < 5) {
             if (out.reached.insert(ai->target->name()).second) {
                 out.order.push_back(ai->target->name());
                 out.storeys.insert(static_cast<int>(std::floor(ai->target->position().y / 3.6f + 0.5f)));
@@ -95,18 +101,19 @@ Lap patrol(double seconds, uint64_t seed = 11) {
 }  // namespace
 
 TEST(PatrolScenario, SheWalksTheHouseAndOpensTheClosedDoorsInHerWay) {
-    const Lap a = patrol(240);
+    const Lap a = patrol(300);
     ASSERT_TRUE(a.playerInCorner) << "the player walked into the corner of the bedroom";
     // The player is in the house, still and out of her way: nothing of his turns her round.
     EXPECT_FALSE(a.drawnToPlayer);
-    // Four minutes take her through several rooms on more than two floors.
+    // Five minutes take her through several rooms on more than two floors.
     EXPECT_GE(a.reached.size(), 6u);
     EXPECT_GE(a.storeys.size(), 3u);
+    EXPECT_TRUE(a.wrongStorey.empty()) << "she arrived at " << *a.wrongStorey.begin() << " from another floor";
     // The doors in her way were shut when she set out and stood open once she had been by.
     EXPECT_GE(a.openedOnHerWay.size(), 3u);
     for (const std::string& d : a.openedOnHerWay)
         EXPECT_NE(a.closedBefore.at(d).find("Closed"), std::string::npos) << d << " was shut when she set out";
-    const Lap b = patrol(240);
+    const Lap b = patrol(300);
     EXPECT_EQ(a.order, b.order);
     EXPECT_EQ(a.openedOnHerWay, b.openedOnHerWay);
     EXPECT_EQ(a.hash, b.hash) << "the same round twice gives the same state";

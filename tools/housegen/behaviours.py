@@ -275,7 +275,7 @@ def sight(add, P):
         add(P("gardeTrigger%d" % i), {"type": "gardeTrigger", "vorla": V})
     add(P("carTrigger"), {"type": "vorlaStandCarTrigger", "vorla": V})
     for i, cls in ((1, "bedEyes"), (2, "bedEyes2"), (3, "bedEyes3")):
-        add(P("bedCam%d" % i), {"type": cls, "vorla": V, "speed": 3})
+        add(P("BedCam%d" % i), {"type": cls, "vorla": V, "speed": 3})
     add(P("prisonDoorTrigger"),
         {"type": "vorlaClosePrisondoor", "prisonDoor": P("prisonDoor"), "vorla": V, "vorlaEyes": V + "/VorlaEye",
          "camSound": P("Kameralampa")})
@@ -401,7 +401,25 @@ def vorla(add, P, cam):
           "bastuDoor": P("bastuDoor"), "bastuDoorCarv": P("bastuDoorCarv"), "bastuBom": P("bastuBom")}
     for k in range(1, 17):
         ai["nav%d" % k] = P("Nav%d" % k)
+    # The hiding places she looks into, the views from inside them, where she puts the player and
+    # the lids she throws open; the sounds of a capture; the spider. (The car's controls and engine
+    # sounds arrive with the car.)
+    for i in (1, 2, 3):
+        ai["bedtargetTemp%d" % i] = P("bedtargetTemp%d" % i)
+        ai["bedCam%d" % i] = P("BedCam%d" % i)
+        ai["soundHolder%d" % i] = P("bedSound%d" % i)
+    for f in ("coffintargetTemp4", "coffintargetTempBY", "cartargetTemp", "coffinHead1", "coffinHead2", "carHead",
+              "PlayerCoffinPos", "PlayerCoffinBYPos", "PlayerCarPos", "coffinLock", "coffinLockBY", "Spider"):
+        ai[f] = P(f)
+    ai["playerSounds"] = "ljudHolder"
+    ai["playerHukaKnappParent"] = "Canvas/crouchButton"
     add(V, ai)
+    for i in (1, 2, 3):
+        add(P("bedSound%d" % i), {"type": "soundEffectsBeds", "PCaught": "sfx_PCaught"})
+    add(P("Spider"), {"type": "spiderControll", "spiderParent": P("Spider"),
+                      "spiderStartPosition": P("SpiderStartPos")})
+    # Her return after a knock-out: a deadly fall while she lies knocked out ends it at once.
+    add("GameController", {"type": "vorlaRestart"})
     add(V + "/animationHolder",
         {"type": "ClipPlayer", "clips": ["idle", "Walk", "Look", "lookBed", "Hit", "arrowHit", "pepperHit"],
          "playAutomatically": False},

@@ -253,27 +253,37 @@ DOOR_FAMILIES = {
 }
 
 
-def door_slot(name, level, axis, at, along, family="inner", width=DOOR_W - 0.1, height=DOOR_H - 0.05,
+JAMB = 0.04         # a shut leaf reaches this far into the wall at each jamb it closes against
+
+
+def door_slot(name, level, axis, at, along, family="inner", width=DOOR_W, height=DOOR_H,
               material="door_wood", tag=None, hinge_at_low=True, active=None, obstacle=True, carve=False,
-              open_yaw=0, falls=False):
-    """A door leaf in a doorway: kinematic body and box collider on the hinge object (its clips
-    swing it), a navigation obstacle that the door controller carves while the door is open, and
-    a layer-8 trigger that lets a moving door sweep through the player. `carve` makes the obstacle
-    cut the doorway while shut (doors nobody opens for the enemy); `open_yaw` is the leaf's turn
-    in the scene (a door that starts open); a door that `falls` hangs on its pins clear of the
-    threshold and keeps gravity for when its body stops being kinematic."""
+              open_yaw=0, falls=False, latch_jamb=True, astragal=False):
+    """A door leaf in a doorway `width` wide: kinematic body and box collider on the hinge object
+    (its clips swing it), a navigation obstacle that the door controller carves while the door is
+    open, and a layer-8 trigger that lets a moving door sweep through the player. Shut, the leaf
+    closes the whole doorway up to its `height`: it reaches JAMB into the wall at the hinge and
+    (with `latch_jamb`; a pair of leaves meets in the middle instead) at the latch, so no sight
+    line slips past its edges; of a pair, the leaf with the `astragal` carries the strip that covers
+    the seam where the two meet. `carve` makes the obstacle cut the doorway while shut (doors nobody
+    opens for the enemy); `open_yaw` is the leaf's turn in the scene (a door that starts open); a
+    door that `falls` hangs on its pins clear of the threshold and keeps gravity for when its body
+    stops being kinematic."""
     y = LEVELS[level] + (0.08 if falls else 0)
-    lo = along - width / 2
+    lo = along - width / 2 - JAMB          # the hinge, inside the jamb
+    span = width                           # the doorway the leaf closes
+    width = width + JAMB * (2 if latch_jamb else 1)
     if axis == "x":
         pos, rot = (lo, y, at), (0, 0, 0)
     else:
         pos, rot = (at, y, lo), (0, -90, 0)
     if not hinge_at_low:
         # hinge on the far end, the leaf extends back along -X
+        hi = along + span / 2 + JAMB
         if axis == "x":
-            pos, rot = (lo + width, y, at), (0, 180, 0)
+            pos, rot = (hi, y, at), (0, 180, 0)
         else:
-            pos, rot = (at, y, lo + width), (0, 90, 0)
+            pos, rot = (at, y, hi), (0, 90, 0)
     t = 0.08
     center = (width / 2, height / 2, 0)
     body = c_kinematic()
@@ -285,11 +295,15 @@ def door_slot(name, level, axis, at, along, family="inner", width=DOOR_W - 0.1, 
                       "size": vec((width, height, 0.3 if carve else t)), "carve": carve})
     kids = [obj("panel", center, scale=(width, height, t), comps=[c_render("box", material)]),
             obj("handle", (width - 0.12, 1.3, 0.07), scale=(0.05, 0.05, 0.12), comps=[c_render("sphere", "metal")]),
-            # The sweep volume reaches knee height only: the player's capsule stands in it, while
-            # the enemy's door probe (at her chest) passes over it to the leaf itself.
-            obj("trigger", (width / 2, 0.5, 0), comps=[c_box((width, 1.0, 1.2), trigger=True)], layer=8)]
+            # The sweep volume reaches below the knee only: the player's capsule stands in it, while
+            # the enemy's door probe (at her chest, lower while she climbs the last steps of a
+            # flight up to a door) passes over it to the leaf itself.
+            obj("trigger", (width / 2, 0.3, 0), comps=[c_box((width, 0.6, 1.2), trigger=True)], layer=8)]
+    if astragal:
+        kids.append(obj("astragal", (width, height / 2, 0), scale=(0.06, height, t + 0.02),
+                        comps=[c_render("box", material), c_box()]))
     plan(level, "door", name, along if axis == "x" else at, at if axis == "x" else along,
-         width if axis == "x" else 0.12, 0.12 if axis == "x" else width)
+         span if axis == "x" else 0.12, 0.12 if axis == "x" else span)
     return hinged(name, pos, rot, comps=comps, children=kids, tag=tag or DOOR_FAMILIES[family], active=active,
                   leaf_rot=(0, open_yaw, 0))
 
@@ -337,9 +351,9 @@ def window(level, axis, at, along, w=1.4, sill=1.0, top=2.6, name="window"):
 
 # Loose furniture. Every piece the morning tidies up is a prefab of its own (content/prefabs/NAME.json,
 # written with the scene): the scene places an instance at the piece's home and the tidy-up spawns a
-# fresh one there, so a restored piece is the same working piece as the first. Pictures hang from the
-# wall on a kinematic body; everything else stands loose on a dynamic body that the player's capsule
-# pushes and tips, and that she walks round. A thin trigger just past the top of a standing piece (round a plate or a picture:
+# fresh one there, so a restored piece is the same working piece as the first. Every piece stands loose
+# on a dynamic body that the player's capsule pushes and tips: a picture on its rail by the wall, from
+# which a shove knocks it down; every other piece on the floor or a table, and she walks round it. A thin trigger just past the top of a standing piece (round a plate or a picture:
 # just past its faces) carries the falling-noise member: it reaches the floor only once the piece lies
 # on it.
 PIECE_PREFABS = {}    # name -> prefab object
@@ -355,10 +369,12 @@ def piece_prefab(name, size, material):
     sensor_comp = {"type": "objectFallFloor", "ParentObject": name, "spawnObject": "TempNavObjects",
                    "ObjectLjud": FALL_SOUNDS.get(material, "fall_wood")}
     if material == "painting":
-        # hangs on the wall; the sensor wraps the frame, so it meets the floor whichever way it lands
+        # stands on its rail by the wall (furniture() puts the rail there) until a shove tips it
+        # off; the sensor wraps the frame, so it meets the floor whichever way it lands
         kind = "objectsFallFloorTavla"
-        body = c_kinematic()
-        solids = [c_box((w, h, d))]
+        body = {"type": "Body", "mass": 1}
+        # slippery, so that it slides down the wall rather than sticking between wall and player
+        solids = [dict(c_box((w, h, d)), friction=0.2)]
         mesh = "box"
         sensor_at, sensor = (0, 0, 0), (w + 0.1, h + 0.1, d + 0.1)
         sensor_comp = {"type": kind, "ParentObject": name, "spawnObject": "TempNavObjects",
@@ -387,7 +403,7 @@ def piece_prefab(name, size, material):
         mesh = "box"
         sensor_at, sensor = (0, h / 2 - 0.05, 0), (w + 0.1, 0.1, d + 0.1)
     PIECE_KINDS[name] = kind
-    if not body.get("isKinematic") and h >= 0.1:
+    if not body.get("isKinematic") and h >= 0.1 and material != "painting":
         # she steers round a piece standing on the floor rather than bowling it over
         solids.append({"type": "NavObstacle", "shape": "box", "size": vec(size), "carve": False})
     model = [c_render(mesh, material)]
@@ -412,7 +428,12 @@ def furniture(name, level, x, z, size, material="wood_dark", yaw=0, dy=0.0):
         inst["rotation"] = vec((0, yaw, 0))
     ALL_NAMES.append(name)
     plan(level, "furniture", name, x, z, size[0], size[2])
-    return [inst, obj(name + "Pos", (x, y, z), rot=(0, yaw, 0))]
+    out = [inst, obj(name + "Pos", (x, y, z), rot=(0, yaw, 0))]
+    if material == "painting":
+        # The picture rail: a strip of the picture's own footprint under it, fixed to the wall.
+        # A shove sideways or toward the wall takes the picture off it, and it falls.
+        out.append(box(name + "Rail", (x, y - size[1] / 2 - 0.015, z), (size[0], 0.03, size[2]), "wood_dark"))
+    return out
 
 
 # --- hiding places --------------------------------------------------------------------------------
@@ -442,7 +463,7 @@ def hiding_bed(n, level, x, z, yaw=0, stand=(1.4, 0)):
     out = [bed,
            volume("bedTrigger%d" % n, level, tx, tz, (2.4, 2.0, 1.4), kind="volume"),
            obj("bedCam%dHolder" % n, (x, y + 0.25, z), rot=(0, yaw, 0), active=False, children=[
-               obj("bedCam%d" % n, (0, 0, 0), rot=(0, -90, 0), comps=[c_camera(60, 0.05, 35)])]),
+               obj("BedCam%d" % n, (0, 0, 0), rot=(0, -90, 0), comps=[c_camera(60, 0.05, 35)])]),
            marker("bedtargetTemp%d" % n, level, tx, tz, kind="marker"),
            marker("bedStandPos%d" % n, level, sx, sz, dy=1.4, plan_it=False),
            obj("bedSound%d" % n, (x, y + 0.5, z), comps=[c_audio(spatial=1)])]
@@ -700,7 +721,7 @@ def build_house():
     doors = []
     for name in sorted(DOORS):
         level, axis, at, along, fam = DOORS[name]
-        width = 1.5 if name == "exitDoor" else DOOR_W - 0.1
+        width = 1.6 if name == "exitDoor" else DOOR_W
         prison = name == "prisonDoor"
         # The cell door starts open, swung out into the cellar hall; once its hinge pins are out it falls.
         doors.append(door_slot(name, level, axis, at, along, fam, width=width,
@@ -708,12 +729,13 @@ def build_house():
                                ("metal_bars" if prison else "door_wood"),
                                open_yaw=90 if prison else 0, falls=prison, hinge_at_low=name not in HINGED_HIGH,
                                carve=name in CARVED_SHUT,
-                               height=DOOR_H - 0.15 if prison else DOOR_H - 0.05))
+                               height=DOOR_H - 0.15 if prison else DOOR_H))
     # The pair of old swing doors between the dining room and the back hall. The enemy never opens
     # them, so while shut their obstacles cut the doorway and she walks round through the hall;
     # open, the stop object between them carves the doorway instead.
-    doors.append(door_slot("oldDoorLeft", "G", "x", 6, 11.45, "oldLeft", width=1.05, carve=True))
-    doors.append(door_slot("oldDoor", "G", "x", 6, 12.55, "old", width=1.05, hinge_at_low=False, carve=True))
+    doors.append(door_slot("oldDoorLeft", "G", "x", 6, 11.45, "oldLeft", width=1.1, carve=True, latch_jamb=False))
+    doors.append(door_slot("oldDoor", "G", "x", 6, 12.55, "old", width=1.1, hinge_at_low=False, carve=True,
+                           latch_jamb=False, astragal=True))
     doors.append(obj("oldDoorStop", (12, 1.5, 6), comps=[
         {"type": "NavObstacle", "shape": "box", "size": [2.2, 3, 0.2], "carve": False}]))
     objs.append(group("Doors", doors))
@@ -794,7 +816,8 @@ def build_rooms():
     living.append(box("sofa", (3.0, y[G] + 0.4, 0.7), (2.4, 0.8, 0.9), "fabric_red"))
     living += furniture("LitetBordVR", G, 3.0, 2.4, (1.0, 0.5, 0.6))
     living += furniture("LampaVR", G, 5.2, 0.6, (0.4, 1.6, 0.4), material="brass")
-    living += furniture("TavlaVR", G, 3.0, 5.8, (1.2, 0.8, 0.05), material="painting", dy=1.6)
+    # (beside the arch to the kitchen, not in it: a picture on its rail would bar the way)
+    living += furniture("TavlaVR", G, 1.2, 5.8, (1.2, 0.8, 0.05), material="painting", dy=1.6)
     living.append(box("glassCabinetVR", (5.5, y[G] + 1.0, 5.0), (0.8, 2.0, 1.4), "wood_dark"))
     living.append(cabinet_door("vitrinDoor1", (5.08, y[G] + 0.3, 4.3), (0.7, 1.5, 0.04), "vitrindoorVRLclosed",
                                material="glass", yaw=-90, plan_level=G, plan_xz=(5.08, 4.65)))
@@ -847,8 +870,10 @@ def build_rooms():
                          material="glass", yaw=90, plan_level=G, plan_xz=(6.82, 6.8))]
     hall += furniture("LjusstakeHall", G, 6.4, 1.0, (0.15, 0.5, 0.15), material="brass", dy=0)
     hall += furniture("LjusstakeHall2", G, 6.4, 11.2, (0.15, 0.5, 0.15), material="brass", dy=0)
-    hall += [furniture("LitenTavla%d" % (i + 1), G, 6.12, 2.5 + i * 1.2, (0.04, 0.4, 0.35), material="painting",
-                       dy=1.7)[j] for i in range(3) for j in range(2)]
+    # three small pictures on the west wall between the arch to the living room and the cabinet
+    for i in range(3):
+        hall += furniture("LitenTavla%d" % (i + 1), G, 6.12, 4.1 + i * 0.65, (0.04, 0.4, 0.35), material="painting",
+                          dy=1.7)
     locks = [("lampa1", (7.0, 2.2, 0.3)), ("lampa2", (9.0, 2.2, 0.3)), ("planka1", (8.0, 1.0, 0.25)),
              ("planka2", (8.0, 2.0, 0.25)), ("hangLock", (8.6, 1.3, 0.2))]
     for nm, (lx, ly, lz) in locks:
@@ -960,6 +985,7 @@ def build_rooms():
              volume("fallTimerTrigger1", A, (CHUTE[0] + CHUTE[1]) / 2, (CHUTE[2] + CHUTE[3]) / 2,
                     (CHUTE[1] - CHUTE[0] - 0.1, 1.0, CHUTE[3] - CHUTE[2] - 0.1), dy=-1.0),
              marker("spiderPos", A, 13.5, 9.5, dy=0.4)]
+    attic.append(marker("SpiderStartPos", A, 13.5, 9.5, dy=0.3, plan_it=False))   # where a morning puts it back
     plan(A, "marker", "Spider", 13.5, 9.5)
     plan(A, "marker", "spiderNest", 14.8, 10.8)
     out.append(group("AtticFurniture", attic))
@@ -1622,7 +1648,7 @@ NEEDS = [
                                                    "prisonGallerColliders", "closePrisonDoorSimple",
                                                    "prisonDoorTrigger", "cameraSee", "Kameralampa"]),
     ("Hiding beds: bed, button volume, hidden view, enemy point, stand-up point",
-     ["bed1", "bedTrigger1", "bedCam1Holder", "bedCam1", "bedtargetTemp1", "bedStandPos1", "bed2", "bedTrigger2",
+     ["bed1", "bedTrigger1", "bedCam1Holder", "BedCam1", "bedtargetTemp1", "bedStandPos1", "bed2", "bedTrigger2",
       "bedCam2Holder", "bedtargetTemp2", "bedStandPos2", "bed3", "bedTrigger3", "bedCam3Holder", "bedtargetTemp3",
       "bedStandPos3"]),
     ("Coffin in the house", ["coffin4", "coffinTrigger4", "coffinHead1", "coffinLock", "coffintargetTemp4",
@@ -1635,7 +1661,7 @@ NEEDS = [
     ("Garage port (clip garageportOpen) and its latch (tag garageport)", ["garagePort", "garagePortLatch"]),
     ("Crawl hole", ["crawlHoleTrigger"]),
     ("Well and winch (tag brunnsvev)", ["brunn", "brunnsvev"]),
-    ("Spider, its nest and point", ["Spider", "spiderNest", "spiderPos"]),
+    ("Spider, its nest, point and start", ["Spider", "spiderNest", "spiderPos", "SpiderStartPos"]),
     ("Jump window: window, inside/outside points, can-jump volumes, cameras",
      ["jumpWindow", "PlayerInPos", "PlayerOutPos", "CanJumpOut", "CanJumpIn", "camIndoor", "camOutdoor",
       "holeCollider"]),
@@ -1764,9 +1790,9 @@ def house_md(scene):
     lines += ["", "## Furniture the morning tidies up", "",
               "Each piece is an instance of its own prefab `content/prefabs/<name>.json` (written by the generator)",
               "standing at its home marker `<name>Pos`; `furnitureControlls` on `GameController` holds the 26",
-              "prefabs as templates and the homes. Pictures hang on a kinematic body (nothing in the house knocks",
-              "them down yet); every other piece is a dynamic body the player's capsule pushes (`pushRigidbody`)",
-              "and the enemy steers round (a steering navigation obstacle). The child `fallSensor` (layer 8) is",
+              "prefabs as templates and the homes. Every piece is a dynamic body the player's capsule pushes",
+              "(`pushRigidbody`): a picture stands on its rail `<name>Rail` by the wall and falls once shoved off",
+              "it; the enemy steers round every other piece (a steering navigation obstacle). The child `fallSensor` (layer 8) is",
               "a trigger just past the top of a standing piece, or round a plate or a picture, with the",
               "falling-noise member and its impact clip: it meets a floor tagged \"golv\" only once the piece",
               "lies on it. The marker template is \"TempNavObjects\".", "",
@@ -1786,7 +1812,7 @@ def house_md(scene):
               "is turned to him |",
               "| `gardeTrigger1`..`gardeTrigger3` | `gardeTrigger` | a player in the wardrobe counts as hidden |",
               "| `carTrigger` | `vorlaStandCarTrigger` | she stands beside the car |",
-              "| `bedCam1`..`bedCam3` | `bedEyes`, `bedEyes2`, `bedEyes3` | the view from under a bed turns to her "
+              "| `BedCam1`..`BedCam3` | `bedEyes`, `bedEyes2`, `bedEyes3` | the view from under a bed turns to her "
               "when she peers under it |",
               "| `prisonDoorTrigger` *off* | `vorlaClosePrisondoor` | the cell door: her short search there, the "
               "player walking out |"]
