@@ -203,6 +203,11 @@ void EnemyAIVorla::describe(Fields& f) {
     f.op("followPlayer", &EnemyAIVorla::followPlayer);
     f.op("newNav", &EnemyAIVorla::newNav);
     f.op("cleaning", &EnemyAIVorla::cleaning);
+    f.looksUp("Player", "player");
+    f.looksUp("Main Camera", "playerPos");
+    for (int k = 1; k <= 16; ++k) f.looksUp("Nav" + std::to_string(k));
+    f.optional("target");  // where she is heading, set as she goes
+    f.looksUpTag("noiseobject", "NPoints");
 }
 
 // --- small helpers ---------------------------------------------------------------------------
