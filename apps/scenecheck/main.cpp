@@ -35,7 +35,8 @@ int main(int argc, char** argv) {
                 return 2;
             }
             const std::filesystem::path file = std::filesystem::path(p) / kExceptionsFile;
-            std::ofstream(file) << exceptionsFileFor(p, result.findings);
+            const std::string text = exceptionsFileFor(p, result.findings);  // reads the old file
+            std::ofstream(file) << text;
             std::printf("scenecheck: wrote %s; give every entry with an empty reason a one-line reason\n",
                         file.string().c_str());
         }
