@@ -205,7 +205,9 @@ void EnemyAIVorla::describe(Fields& f) {
     f.op("cleaning", &EnemyAIVorla::cleaning);
     f.looksUp("Player", "player");
     f.looksUp("Main Camera", "playerPos");
-    for (int k = 1; k <= 16; ++k) f.looksUp("Nav" + std::to_string(k));
+    for (const char* nav : {"Nav1", "Nav2", "Nav3", "Nav4", "Nav5", "Nav6", "Nav7", "Nav8", "Nav9", "Nav10", "Nav11",
+                            "Nav12", "Nav13", "Nav14", "Nav15", "Nav16"})
+        f.looksUp(nav);
     f.optional("target");  // where she is heading, set as she goes
     f.looksUpTag("noiseobject", "NPoints");
 }

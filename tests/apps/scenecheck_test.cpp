@@ -31,6 +31,7 @@ public:
     }
 };
 
+/// Sits on no object. The index takes this sentence as its purpose.
 class UnplacedProbe : public eng::Behaviour {
     ENGINE_COMPONENT(UnplacedProbe)
 };
@@ -205,6 +206,17 @@ TEST(WiringExceptions, RegeneratingKeepsReasonsAndDropsStaleEntries) {
     const CheckResult again = checkContent({root.string()}, options);
     ASSERT_EQ(again.problems.size(), 1u);
     EXPECT_NE(again.problems[0].find("exception unsetRef 'WiredProbe.list' gives no reason"), std::string::npos);
+}
+
+// The index names each type's header relative to the source folder and takes its purpose from
+// the comment above its class.
+TEST(ComponentIndex, ListsHeaderAndPurpose) {
+    const std::string index = componentIndex(FIVEDAYS_SOURCE_DIR);
+    EXPECT_NE(index.find("| `UnplacedProbe` | tests/apps/scenecheck_test.cpp | Sits on no object. |"), std::string::npos)
+        << index;
+    EXPECT_NE(index.find("| `WiredProbe` | tests/apps/scenecheck_test.cpp | Components only these fixtures place. |"),
+              std::string::npos)
+        << index;
 }
 
 }  // namespace
