@@ -127,6 +127,7 @@ void endDay::describe(Fields& f) {
     f.looksUp("Main Camera", "playerStop");
     f.optional("playerStopscript");  // playerStop's camera, taken at start
     f.optional("beartraps");  // gathered by tag when the day ends
+    f.looksUp("prisonDoor");
 }
 
 void endDay::beartrapDestroy() { dayend::destroyBeartraps(engine(), beartraps); }
