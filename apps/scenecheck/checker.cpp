@@ -241,6 +241,23 @@ bool carriesName(const std::vector<eng::SceneObject*>& roots, std::string_view p
     return found;
 }
 
+// A name or tag these objects carry that differs from `want` only in letter case, or "".
+std::string sameButCase(const std::vector<eng::SceneObject*>& roots, std::string_view want, bool tag) {
+    auto lower = [](std::string_view v) {
+        std::string l(v);
+        for (char& ch : l) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        return l;
+    };
+    const std::string key = lower(want.substr(0, want.find('/')));
+    std::string out;
+    forEachObject(roots, [&](eng::SceneObject& o) {
+        const std::string& have = tag ? o.tag() : o.name();
+        if (lower(have) == key) out = have;
+        return !out.empty();
+    });
+    return out;
+}
+
 bool carriesTag(const std::vector<eng::SceneObject*>& roots, std::string_view tag) {
     if (tag == "Untagged") return true;
     bool found = false;
@@ -302,6 +319,9 @@ void checkWiring(const fs::path& root, const std::vector<BuiltFile>& built, cons
                     }
                     const bool tag = kind == eng::FieldNote::LooksUpTag;
                     if (ok || !reported.insert(type + (tag ? "#" : "/") + name).second) continue;
+                    if (kind != eng::FieldNote::LooksUpChild)
+                        if (const std::string near = sameButCase(scope, name, tag); !near.empty())
+                            what += " (names are case-sensitive: '" + near + "' exists)";
                     add(tag ? Finding::Kind::MissingTag : Finding::Kind::MissingName, &b, o.path(), type, name,
                         at + " looks up " + what);
                 }

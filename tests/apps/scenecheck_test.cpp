@@ -122,6 +122,12 @@ INSTANTIATE_TEST_SUITE_P(
              {},
              {"WiredProbe looks up object 'Lamp', which no object in the scene or a prefab carries"},
              1},
+        Case{"missing_name_other_case",
+             {{"scenes/a.json", scene(R"("target": "Box", "list": ["Box"])", R"({"name": "lamp", "tag": "golv"})")}},
+             {},
+             {"looks up object 'Lamp', which no object in the scene or a prefab carries (names are case-sensitive: "
+              "'lamp' exists)"},
+             1},
         Case{"missing_child",
              {{"scenes/a.json", scene(kWired, R"({"name": "Lamp", "tag": "golv"})", "Knob")}},
              {},
