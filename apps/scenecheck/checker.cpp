@@ -634,7 +634,9 @@ std::string exceptionsFileFor(const std::string& contentRoot, const std::vector<
         if (std::none_of(out.begin(), out.end(), [&](const Exception& x) { return matches(x, f); })) out.push_back(e);
     }
     std::stable_sort(out.begin(), out.end(), [](const Exception& a, const Exception& b) { return a.kind < b.kind; });
-    std::string text = "{\n  \"exceptions\": [\n";
+    std::string text =
+        "{\n  \"about\": \"Wiring findings accepted for now, each with a one-line reason. Regenerate with "
+        "scenecheck --write-exceptions CONTENT_FOLDER; see docs/engine.md, Scene checker.\",\n  \"exceptions\": [\n";
     for (size_t i = 0; i < out.size(); ++i) text += exceptionLine(out[i]) + (i + 1 < out.size() ? ",\n" : "\n");
     return text + "  ]\n}\n";
 }
