@@ -199,7 +199,9 @@ public:
     void field(std::string_view, std::vector<float>&) override {}
     void field(std::string_view, std::vector<int>&) override {}
     void field(std::string_view, std::vector<std::string>&) override {}
-    void field(std::string_view n, eng::PrefabRef& v) override { refs.push_back({std::string(n), v ? "" : "is unset"}); }
+    void field(std::string_view n, eng::PrefabRef& v) override {
+        refs.push_back({std::string(n), v ? "" : "is unset"});
+    }
     void refField(std::string_view n, const eng::RefSlot& s) override {
         refs.push_back({std::string(n), s.ref->getHandled() ? "" : "is unset"});
     }
@@ -301,9 +303,8 @@ void checkWiring(const fs::path& root, const std::vector<BuiltFile>& built, cons
                 for (const auto& s : r.refs)
                     if (!s.fault.empty() && !r.optional.count(s.field) && !r.filled.count(s.field))
                         add(Finding::Kind::UnsetRef, &b, o.path(), type, s.field,
-                            at + " field '" + s.field + "' " + s.fault +
-                                " (wire it, or mark it f.optional(\"" + s.field + "\") in describe() if " + type +
-                                " works without it)");
+                            at + " field '" + s.field + "' " + s.fault + " (wire it, or mark it f.optional(\"" +
+                                s.field + "\") in describe() if " + type + " works without it)");
                 for (const auto& [kind, name] : r.lookups) {
                     bool ok = true;
                     std::string what;
@@ -407,10 +408,14 @@ std::vector<Exception> loadExceptions(const fs::path& root, std::vector<std::str
             }
             const std::string s = v.get<std::string>();
             bool known = true;
-            if (key == "reason") e.reason = s;
-            else if (key == "file") e.file = s;
-            else if (key == "object") e.object = s;
-            else if (key == "component") e.component = s;
+            if (key == "reason")
+                e.reason = s;
+            else if (key == "file")
+                e.file = s;
+            else if (key == "object")
+                e.object = s;
+            else if (key == "component")
+                e.component = s;
             else {
                 known = false;
                 for (const auto& [kind, kk] : kKindKeys)
@@ -422,7 +427,8 @@ std::vector<Exception> loadExceptions(const fs::path& root, std::vector<std::str
                     }
             }
             if (!known) {
-                problems.push_back(doc->where(ptr + "/" + eng::jsonPointerToken(key)) + ": unknown field '" + key + "'");
+                problems.push_back(doc->where(ptr + "/" + eng::jsonPointerToken(key)) + ": unknown field '" + key +
+                                   "'");
                 bad = true;
             }
         }
@@ -540,7 +546,8 @@ CheckResult checkContent(const std::vector<std::string>& paths, const CheckOptio
     for (const std::string& p : paths) {
         collect(p, files, problems);
         std::error_code ec;
-        if (fs::is_directory(p, ec) && fs::exists(fs::path(p) / "project.json", ec)) wiredRoots.insert(contentRootOf(p));
+        if (fs::is_directory(p, ec) && fs::exists(fs::path(p) / "project.json", ec))
+            wiredRoots.insert(contentRootOf(p));
     }
     std::sort(files.begin(), files.end());
     files.erase(std::unique(files.begin(), files.end()), files.end());
@@ -570,9 +577,14 @@ CheckResult checkContent(const std::vector<std::string>& paths, const CheckOptio
         eng::SceneBuild b;
         const Kind kind = kindOf(f, root);
         switch (kind) {
-            case Kind::Project: continue;  // checked with its engine
-            case Kind::Scene: b = eng::buildSceneFile(e, f.string(), true); break;
-            case Kind::Prefab: b = eng::buildPrefabFile(e, f.string()); break;
+            case Kind::Project:
+                continue;  // checked with its engine
+            case Kind::Scene:
+                b = eng::buildSceneFile(e, f.string(), true);
+                break;
+            case Kind::Prefab:
+                b = eng::buildPrefabFile(e, f.string());
+                break;
             case Kind::Other: {
                 std::string err;
                 if (!eng::loadJsonFile(f, err)) problems.push_back(err);

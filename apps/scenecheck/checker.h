@@ -10,11 +10,11 @@ struct Finding {
     enum class Kind { UnusedType, UnsetRef, MissingName, MissingTag };
     Kind kind;
     std::string contentRoot;  // the content folder, as given to checkContent
-    std::string file;       // relative to the content root ("scenes/Scene.json"); empty for UnusedType
-    std::string object;     // object path; empty for UnusedType
-    std::string component;  // component type name
-    std::string subject;    // the field (UnsetRef), the name (MissingName) or the tag (MissingTag)
-    std::string message;    // the whole report line
+    std::string file;         // relative to the content root ("scenes/Scene.json"); empty for UnusedType
+    std::string object;       // object path; empty for UnusedType
+    std::string component;    // component type name
+    std::string subject;      // the field (UnsetRef), the name (MissingName) or the tag (MissingTag)
+    std::string message;      // the whole report line
 };
 
 struct CheckOptions {

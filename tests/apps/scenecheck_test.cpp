@@ -57,8 +57,8 @@ const std::string kWired = R"("target": "Lamp", "list": ["Lamp"])";
 struct Case {
     const char* name;
     std::map<std::string, std::string> files;  // relative path -> text
-    std::vector<std::string> required;          // types that must be placed
-    std::vector<std::string> expected;          // substrings of problems, in any order
+    std::vector<std::string> required;         // types that must be placed
+    std::vector<std::string> expected;         // substrings of problems, in any order
     size_t problemCount;
 };
 
@@ -85,7 +85,8 @@ TEST_P(WiringCheck, ReportsWhatIsUnwired) {
     const CheckResult r = checkContent({root.string()}, options);
     std::string all;
     for (const std::string& p : r.problems) all += p + "\n";
-    for (const std::string& e : c.expected) EXPECT_NE(all.find(e), std::string::npos) << "missing '" << e << "' in:\n" << all;
+    for (const std::string& e : c.expected)
+        EXPECT_NE(all.find(e), std::string::npos) << "missing '" << e << "' in:\n" << all;
     EXPECT_EQ(r.problems.size(), c.problemCount) << all;
 }
 
@@ -150,11 +151,12 @@ INSTANTIATE_TEST_SUITE_P(
              {},
              {},
              0},
-        Case{"stale_exception",
-             {{"scenes/a.json", scene(kWired)}, {"scenecheck-exceptions.json", kException}},
-             {},
-             {"scenecheck-exceptions.json:1: stale exception unsetRef 'WiredProbe.target': nothing matches it any more"},
-             1},
+        Case{
+            "stale_exception",
+            {{"scenes/a.json", scene(kWired)}, {"scenecheck-exceptions.json", kException}},
+            {},
+            {"scenecheck-exceptions.json:1: stale exception unsetRef 'WiredProbe.target': nothing matches it any more"},
+            1},
         // An exception scoped to another object does not excuse this one.
         Case{"exception_for_other_object",
              {{"scenes/a.json", scene(R"("list": ["Lamp"])")},
@@ -200,8 +202,9 @@ TEST(WiringExceptions, RegeneratingKeepsReasonsAndDropsStaleEntries) {
     options.requiredTypes = {"WiredProbe"};
     const CheckResult r = checkContent({root.string()}, options);
     const std::string text = exceptionsFileFor(root.string(), r.findings);
-    EXPECT_NE(text.find(R"({"unsetRef": "WiredProbe.target", "file": "scenes/a.json", "object": "Box", "reason": "kept"})"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find(R"({"unsetRef": "WiredProbe.target", "file": "scenes/a.json", "object": "Box", "reason": "kept"})"),
+        std::string::npos)
         << text;
     EXPECT_NE(text.find(R"({"unsetRef": "WiredProbe.list", "file": "scenes/a.json", "object": "Box", "reason": ""})"),
               std::string::npos)
@@ -218,7 +221,8 @@ TEST(WiringExceptions, RegeneratingKeepsReasonsAndDropsStaleEntries) {
 // the comment above its class.
 TEST(ComponentIndex, ListsHeaderAndPurpose) {
     const std::string index = componentIndex(FIVEDAYS_SOURCE_DIR);
-    EXPECT_NE(index.find("| `UnplacedProbe` | tests/apps/scenecheck_test.cpp | Sits on no object. |"), std::string::npos)
+    EXPECT_NE(index.find("| `UnplacedProbe` | tests/apps/scenecheck_test.cpp | Sits on no object. |"),
+              std::string::npos)
         << index;
     EXPECT_NE(index.find("| `WiredProbe` | tests/apps/scenecheck_test.cpp | Components only these fixtures place. |"),
               std::string::npos)

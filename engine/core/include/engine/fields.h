@@ -89,11 +89,11 @@ public:
     void optional(std::string_view field) { note(FieldNote::Optional, field, {}); }
     /// The component finds an object by this constant name or "A/B" path in its scene; when the
     /// result goes into a described reference field, name it as `into` (it may then stay unset).
-    void looksUp(std::string_view nameOrPath, std::string_view into = {}) { note(FieldNote::LooksUp, nameOrPath, into); }
-    /// The component finds this constant child name or path under its own object.
-    void looksUpChild(std::string_view path, std::string_view into = {}) {
-        note(FieldNote::LooksUpChild, path, into);
+    void looksUp(std::string_view nameOrPath, std::string_view into = {}) {
+        note(FieldNote::LooksUp, nameOrPath, into);
     }
+    /// The component finds this constant child name or path under its own object.
+    void looksUpChild(std::string_view path, std::string_view into = {}) { note(FieldNote::LooksUpChild, path, into); }
     /// The component compares other objects' tags with, or finds objects by, this constant tag.
     void looksUpTag(std::string_view tag, std::string_view into = {}) { note(FieldNote::LooksUpTag, tag, into); }
 
