@@ -210,6 +210,11 @@ void EnemyAIVorla::describe(Fields& f) {
         f.looksUp(nav);
     f.optional("target");  // where she is heading, set as she goes
     f.looksUpTag("noiseobject", "NPoints");
+    // Her probes: the doors she opens or waits at, the stairs and floor under her, the gravel.
+    for (const char* tag : {"innerdoorClosed", "smalldoorClosed", "innerdoorLocked", "garde1Closed", "grus", "golv"})
+        f.looksUpTag(tag);
+    f.looksUp("StairColliderC");
+    f.looksUp("Golv");
 }
 
 // --- small helpers ---------------------------------------------------------------------------
