@@ -20,11 +20,11 @@ const TypeInfo* TypeRegistry::find(std::string_view name) {
     return it == table().end() ? nullptr : it->second.get();
 }
 
-const TypeInfo& TypeRegistry::add(const char* name, std::unique_ptr<Component> (*create)()) {
+const TypeInfo& TypeRegistry::add(const char* name, std::unique_ptr<Component> (*create)(), const char* header) {
     auto& t = table();
     auto it = t.find(std::string_view(name));
     if (it != t.end()) return *it->second;
-    auto info = std::make_unique<TypeInfo>(TypeInfo{name, create});
+    auto info = std::make_unique<TypeInfo>(TypeInfo{name, create, header});
     const TypeInfo& ref = *info;
     t.emplace(name, std::move(info));
     return ref;

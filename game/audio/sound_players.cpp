@@ -63,7 +63,10 @@ Routine triggerForestSound::SwitchOffLater() {
     if (soundHolder) soundHolder->setActive(false);
 }
 
-void onlySound::describe(Fields& f) { f.field("ObjectLjud", ObjectLjud); }
+void onlySound::describe(Fields& f) {
+    f.field("ObjectLjud", ObjectLjud);
+    f.looksUpTag("golv");
+}
 void onlySound::touched(const SceneObject& other) {
     if (!other.compareTag("golv")) return;
     if (auto* s = getComponent<AudioSource>()) s->playOneShot(ObjectLjud, 1.0f);

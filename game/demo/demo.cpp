@@ -14,6 +14,7 @@ void DemoDirector::describe(Fields& f) {
     f.field("maxAlive", maxAlive);
     f.field("spawned", spawned);
     f.op("Report", &DemoDirector::Report);
+    f.looksUpTag("demoSpawn");
 }
 
 void DemoDirector::start() {

@@ -108,6 +108,7 @@ void DoorController::describeDoor(Fields& f) {
     f.op("timerDooropen", &DoorController::timerDooropen);
     f.op("timerDoorclosed", &DoorController::timerDoorclosed);
     if (r.lockedClip) f.op("timerDoorlocked", &DoorController::timerDoorlocked);
+    f.optional("anim");  // its own ClipPlayer, taken at start
 }
 
 void DoorController::start() {

@@ -41,6 +41,7 @@ void GarderobDoorOpens::describeShared(Fields& f) {
     f.field("player", player);
     f.field("nos", nos);
     f.field("anim", anim);
+    f.optional("anim");  // its own ClipPlayer, taken at start
 }
 
 void GarderobDoorOpens::start() { anim = getComponent<ClipPlayer>(); }
@@ -76,6 +77,7 @@ void IfHgarderobDoorOpens::describe(Fields& f) {
 void SeeDooropener::describe(Fields& f) {
     f.field("yellowRay1", yellowRay1);
     f.field("hitDoorButton", hitDoorButton);
+    f.looksUpTag("dooropener");
 }
 
 void SeeDooropener::update() {

@@ -8,6 +8,7 @@ using namespace eng;
 void enableDisableCarve::describe(Fields& f) {
     f.field("doorOpenCarve", doorOpenCarve);
     f.field("Innerdoor", Innerdoor);
+    f.optional("Innerdoor");  // its own NavObstacle, taken at start
 }
 void enableDisableCarve::start() { Innerdoor = getComponent<NavObstacle>(); }
 void enableDisableCarve::update() {
@@ -21,6 +22,7 @@ void OldDoorController::describe(Fields& f) {
     f.field("anim", anim);
     f.op("timerDooropen", &OldDoorController::timerDooropen);
     f.op("timerDoorclosed", &OldDoorController::timerDoorclosed);
+    f.optional("anim");  // its own ClipPlayer, taken at start
 }
 
 void OldDoorController::start() { anim = getComponent<ClipPlayer>(); }
@@ -72,6 +74,7 @@ void OldDoorController::setDoorCollider(bool on) {
 void lockerdoorscript::describe(Fields& f) {
     f.field("doorOpen", doorOpen);
     f.field("anim", anim);
+    f.optional("anim");  // its own ClipPlayer, taken at start
 }
 void lockerdoorscript::start() { anim = getComponent<ClipPlayer>(); }
 void lockerdoorscript::update() {

@@ -105,6 +105,13 @@ void openDoors::describe(Fields& f) {
     f.field("bokhylla", bokhylla);
     f.op("bastuBommenNere", &openDoors::bastuBommenNere);
     f.op("bastuBommenUppe", &openDoors::bastuBommenUppe);
+    // The ray works what carries these tags: each door in its closed state, and the fixtures.
+    for (const auto& [tag, clip] : kToggles)
+        if (tag.ends_with("losed")) f.looksUpTag(tag);
+    for (const char* tag : {"innerdoorLocked", "smalldoorLocked", "bakluckaLocked", "garageport", "microdoor", "fanhurt",
+                            "window", "giljotinspak", "secretdoorbutton", "bastuspakOff", "bastubomUppe",
+                            "brokencardoor", "handskfack", "tavelspak"})
+        f.looksUpTag(tag);
 }
 
 void openDoors::start() { layerMask = -257; }

@@ -33,6 +33,9 @@ void prisonDoorOpenClose::describe(Fields& f) {
     f.op("timerDooropen", &prisonDoorOpenClose::timerDooropen);
     f.op("timerDoorclosed", &prisonDoorOpenClose::timerDoorclosed);
     f.op("doorLoose", &prisonDoorOpenClose::doorLoose);
+    f.optional("anim");  // its own ClipPlayer, taken at start
+    f.looksUp("Kameralampa");
+    f.looksUpTag("vorla");
 }
 
 void prisonDoorOpenClose::start() {
@@ -153,6 +156,7 @@ void sprintScript::describe(Fields& f) {
     f.field("sparcle1", sparcle1);
     f.field("anim", anim);
     f.op("pinOut", &sprintScript::pinOut);
+    f.optional("anim");  // its own ClipPlayer, taken at start
 }
 void sprintScript::start() { anim = getComponent<ClipPlayer>(); }
 void sprintScript::update() {

@@ -206,6 +206,18 @@ void EnemyAIVorla::describe(Fields& f) {
     f.op("followPlayer", &EnemyAIVorla::followPlayer);
     f.op("newNav", &EnemyAIVorla::newNav);
     f.op("cleaning", &EnemyAIVorla::cleaning);
+    f.looksUp("Player", "player");
+    f.looksUp("Main Camera", "playerPos");
+    for (const char* nav : {"Nav1", "Nav2", "Nav3", "Nav4", "Nav5", "Nav6", "Nav7", "Nav8", "Nav9", "Nav10", "Nav11",
+                            "Nav12", "Nav13", "Nav14", "Nav15", "Nav16"})
+        f.looksUp(nav);
+    f.optional("target");  // where she is heading, set as she goes
+    f.looksUpTag("noiseobject", "NPoints");
+    // Her probes: the doors she opens or waits at, the stairs and floor under her, the gravel.
+    for (const char* tag : {"innerdoorClosed", "smalldoorClosed", "innerdoorLocked", "garde1Closed", "grus", "golv"})
+        f.looksUpTag(tag);
+    f.looksUp("StairColliderC");
+    f.looksUp("Golv");
 }
 
 // --- small helpers ---------------------------------------------------------------------------

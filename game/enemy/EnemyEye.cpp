@@ -17,6 +17,7 @@ void EnemyEye::describe(Fields& f) {
     f.field("vorla", vorla);
     f.field("seeRange", seeRange);
     f.field("playerCrouch", playerCrouch);
+    f.optional("cam");  // its own Camera, taken at start
 }
 
 void EnemyEye::start() {

@@ -55,6 +55,8 @@ void FallingNoise::describeCommon(Fields& f) {
     f.field("haveMakedSound", haveMakedSound);
     f.field("objectResetPos", objectResetPos);
     f.op("HaveMakedSound", &FallingNoise::HaveMakedSound);
+    f.looksUp("VorlaParent", "Vorla");
+    f.looksUp("ObjectResetPoint", "objectResetPos");
 }
 
 void FallingNoise::start() {
@@ -334,6 +336,7 @@ void klockaRinger::describe(Fields& f) {
     f.field("startKlock", startKlock);
     f.field("klockljud", klockljud);
     f.field("anim", anim);
+    f.optional("anim");  // its own ClipPlayer, taken at start
 }
 
 void klockaRinger::start() { anim = getComponent<ClipPlayer>(); }
@@ -345,7 +348,10 @@ void klockaRinger::update() {
     MyHelper::PlayAnim(anim.get(), "Klocka");
 }
 
-void boxFall::describe(Fields& f) { f.field("boxLjud", boxLjud); }
+void boxFall::describe(Fields& f) {
+    f.field("boxLjud", boxLjud);
+    f.looksUpTag("Terrain");
+}
 
 void boxFall::onTriggerEnter(Collider& other) {
     if (other.object().tag() == "Terrain") playOnce(object(), boxLjud);

@@ -52,7 +52,10 @@ void gardeTrigger::onTriggerExit(Collider& other) {
 
 // --- beside the car ------------------------------------------------------------------------
 
-void vorlaStandCarTrigger::describe(Fields& f) { f.field("vorla", vorla); }
+void vorlaStandCarTrigger::describe(Fields& f) {
+    f.field("vorla", vorla);
+    f.looksUpTag("vorla");
+}
 
 void vorlaStandCarTrigger::onTriggerStay(Collider& other) {
     if (other.object().tag() != "vorla") return;
@@ -72,6 +75,8 @@ void BedEyesBase::describeBed(Fields& f) {
     f.field("speed", speed);
     f.field("playerStopscript", playerStopscript);
     f.field("playerStop", playerStop);
+    f.looksUp(lookObject(), "playerStop");
+    f.optional("playerStopscript");  // playerStop's camera, taken at start
 }
 
 void BedEyesBase::start() {

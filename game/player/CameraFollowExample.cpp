@@ -17,6 +17,7 @@ void CameraFollowExample::describe(Fields& f) {
     f.field("playerActive", playerActive);
     f.field("senseHolder", senseHolder);
     f.field("SensData", SensData);
+    f.optional("SensData");  // senseHolder's settings, taken at start
 }
 
 void CameraFollowExample::start() {

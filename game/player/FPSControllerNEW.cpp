@@ -34,6 +34,11 @@ void FPSControllerNEW::describe(Fields& f) {
     f.field("vorla", vorla);
     f.field("Player", Player);
     f.field("checkGround", checkGround);
+    f.optional("thisTransform");  // its own object, taken at start
+    f.optional("character");  // its own capsule, taken at start
+    f.looksUp("PlayerSpawn");
+    f.looksUpTag("grus");
+    f.looksUpTag("golv");
 }
 
 void FPSControllerNEW::start() {

@@ -21,6 +21,8 @@ void Footsteps::describe(Fields& f) {
     f.op("walk", &Footsteps::walk);
     f.op("stopwalk", &Footsteps::stopwalk);
     f.op("step", &Footsteps::step);
+    f.optional("aus");  // its own AudioSource, taken at start
+    f.optional("headBobA");  // headBob's ClipPlayer, taken at start
 }
 
 void Footsteps::start() {

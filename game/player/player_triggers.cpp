@@ -41,6 +41,7 @@ void CanJumpIn::onTriggerExit(Collider& other) {
 void playerResetFloor::describe(Fields& f) {
     f.field("player", player);
     f.field("playerResetPos", playerResetPos);
+    f.looksUpTag("resetfloor");
 }
 void playerResetFloor::onTriggerEnter(Collider& other) {
     if (!other.object().compareTag("resetfloor") || !player || !playerResetPos) return;

@@ -124,6 +124,10 @@ void endDay::describe(Fields& f) {
     f.field("remoteAndSprayButtonParent", remoteAndSprayButtonParent);
     f.op("EndDay", &endDay::EndDay);
     f.op("beartrapDestroy", &endDay::beartrapDestroy);
+    f.looksUp("Main Camera", "playerStop");
+    f.optional("playerStopscript");  // playerStop's camera, taken at start
+    f.optional("beartraps");  // gathered by tag when the day ends
+    f.looksUp("prisonDoor");
 }
 
 void endDay::beartrapDestroy() { dayend::destroyBeartraps(engine(), beartraps); }

@@ -58,6 +58,9 @@ void playerCaughtUnderBed::describe(Fields& f) {
     f.field("beartraps", beartraps);
     f.op("EndDayUnderBed", &playerCaughtUnderBed::EndDayUnderBed);
     f.op("beartrapDestroy", &playerCaughtUnderBed::beartrapDestroy);
+    f.looksUp("Main Camera", "playerStop");
+    f.optional("playerStopscript");  // playerStop's camera, taken at start
+    f.optional("beartraps");  // gathered by tag when the day ends
 }
 
 void playerCaughtUnderBed::beartrapDestroy() { dayend::destroyBeartraps(engine(), beartraps); }

@@ -106,6 +106,7 @@ void startNewDay::describe(Fields& f) {
     f.field("ilvaneMomAppeard", ilvaneMomAppeard);
     f.op("firstMorning", &startNewDay::firstMorning);
     f.op("newDay", &startNewDay::newDay);
+    f.looksUp("Teddy(Clone)");
 }
 
 std::vector<startNewDay::Obj*> startNewDay::layoutGroup(int k) {

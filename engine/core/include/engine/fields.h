@@ -55,6 +55,14 @@ struct OpEntry {
 
 Handled* objectOf(SceneObject& obj);
 
+/// A declaration in describe() beside the fields, read only by tools (the scene checker).
+enum class FieldNote {
+    Optional,      // the named reference, list or prefab field may stay unset in content
+    LooksUp,       // a constant object name or "A/B" path found in the scene (Engine::find)
+    LooksUpChild,  // a constant child name or path under the component's own object (findChild)
+    LooksUpTag,    // a constant tag compared with or found by (compareTag, findAllWithTag)
+};
+
 /// The visitor a component's describe() is called with.
 class Fields {
 public:
@@ -72,6 +80,23 @@ public:
     virtual void field(std::string_view name, PrefabRef& v) = 0;
     virtual void refField(std::string_view name, const RefSlot& slot) = 0;
     virtual void refListField(std::string_view name, const RefListSlot& slot) = 0;
+    /// What describe() declares beside its fields; only the scene checker listens. `into` names
+    /// the reference field a look-up fills at run time (empty: none).
+    virtual void note(FieldNote, std::string_view /*text*/, std::string_view /*into*/) {}
+
+    /// The reference field `field` (a Ref, a list of them or a prefab) may stay unset in
+    /// content: the component works without it, or fills it itself from its own object.
+    void optional(std::string_view field) { note(FieldNote::Optional, field, {}); }
+    /// The component finds an object by this constant name or "A/B" path in its scene; when the
+    /// result goes into a described reference field, name it as `into` (it may then stay unset).
+    void looksUp(std::string_view nameOrPath, std::string_view into = {}) {
+        note(FieldNote::LooksUp, nameOrPath, into);
+    }
+    /// The component finds this constant child name or path under its own object.
+    void looksUpChild(std::string_view path, std::string_view into = {}) { note(FieldNote::LooksUpChild, path, into); }
+    /// The component compares other objects' tags with, or finds objects by, this constant tag.
+    void looksUpTag(std::string_view tag, std::string_view into = {}) { note(FieldNote::LooksUpTag, tag, into); }
+
     /// Only visitors that collect operations return true; the others skip op() for free.
     virtual bool wantsOps() const { return false; }
     virtual void opEntry(const OpEntry&) {}

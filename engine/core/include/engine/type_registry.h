@@ -14,19 +14,22 @@ class Component;
 struct TypeInfo {
     std::string name;
     std::unique_ptr<Component> (*create)();
+    /// The header that declares the type, as the compiler spelled it (__FILE__ at the
+    /// ENGINE_COMPONENT line): absolute or relative to the build folder; tools trim it.
+    const char* header = "";
 };
 
 /// All registered component types.
 class TypeRegistry {
 public:
     static const TypeInfo* find(std::string_view name);
-    static const TypeInfo& add(const char* name, std::unique_ptr<Component> (*create)());
+    static const TypeInfo& add(const char* name, std::unique_ptr<Component> (*create)(), const char* header = "");
     static std::vector<const TypeInfo*> all();
 };
 
 template <class T>
-const TypeInfo& registerComponentType(const char* name) {
-    return TypeRegistry::add(name, []() -> std::unique_ptr<Component> { return std::make_unique<T>(); });
+const TypeInfo& registerComponentType(const char* name, const char* header = "") {
+    return TypeRegistry::add(name, []() -> std::unique_ptr<Component> { return std::make_unique<T>(); }, header);
 }
 
 }  // namespace eng
@@ -36,7 +39,7 @@ const TypeInfo& registerComponentType(const char* name) {
 #define ENGINE_COMPONENT(T)                                                                        \
 public:                                                                                            \
     static const ::eng::TypeInfo& staticType() {                                                   \
-        static const ::eng::TypeInfo& info = ::eng::registerComponentType<T>(#T);                  \
+        static const ::eng::TypeInfo& info = ::eng::registerComponentType<T>(#T, __FILE__);        \
         return info;                                                                               \
     }                                                                                              \
     const ::eng::TypeInfo& typeInfo() const override { return staticType(); }                     \
