@@ -155,6 +155,7 @@ void Slider::describe(Fields& f) {
     f.field("direction", direction);
     f.field("value", m_value);
     f.field("onValueChanged", onValueChangedCalls);
+    f.field("fill", fill);
 }
 
 void Slider::awake() {
@@ -168,6 +169,7 @@ void Slider::awake() {
         logWarn("Slider on '", object().path(), "': field 'value' ", m_value, " outside [", minValue, ", ", maxValue,
                 "]; clamped");
     m_value = fitted;
+    if (Image* img = fill.get()) img->setFillAmount(normalizedValue());
 }
 
 float Slider::fit(float v) const {
@@ -182,6 +184,7 @@ void Slider::setValue(float v) {
     const float nv = fit(v);
     if (nv == m_value) return;
     m_value = nv;
+    if (Image* img = fill.get()) img->setFillAmount(normalizedValue());
     const auto handlers = m_onChanged;
     for (const auto& fn : handlers)
         if (fn) fn(nv);

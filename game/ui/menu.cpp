@@ -1,5 +1,7 @@
 #include "ui/menu.h"
 
+#include <algorithm>
+
 #include "core/press.h"
 #include "core/refs.h"
 #include "core/settings_keys.h"
@@ -137,25 +139,6 @@ void ClickContinueButton::press() {
     game::setActive(button, false);
 }
 
-void ClickContinueButton2::describe(Fields& f) {
-    f.field("LoadingScreen", LoadingScreen);
-    f.field("allButtons", allButtons);
-    f.field("optionBackground", optionBackground);
-    f.field("ljudHolder", ljudHolder);
-    f.field("buttonPressed", buttonPressed);
-    f.field("btn1", btn1);
-}
-void ClickContinueButton2::start() { game::onPress(btn1.get(), this, &ClickContinueButton2::press); }
-void ClickContinueButton2::press() {
-    game::requestCustomAd(engine());
-    if (buttonPressed) return;
-    buttonPressed = true;
-    game::setActive(LoadingScreen, true);
-    game::setActive(allButtons, false);
-    game::setActive(optionBackground, false);
-    clickOn(ljudHolder);
-}
-
 void ClickOptionButton::describe(Fields& f) {
     f.field("ljudHolder", ljudHolder);
     f.field("OptionsMenu", OptionsMenu);
@@ -193,9 +176,29 @@ void ClickOptionButton::update() {
 
 // --- touch buttons ------------------------------------------------------------------------------
 
+bool TouchOnRect::lifted(const Input& in, const SceneObject& obj) {
+    const UiRect* rect = obj.getComponent<UiRect>();
+    if (!rect) return false;
+    const UiBox box = rect->screenRect();
+    bool press = false;
+    for (const Touch& t : in.touches()) {
+        const bool inside = box.contains(t.position);
+        const auto at = std::find(m_down.begin(), m_down.end(), t.fingerId);
+        if (t.phase == TouchPhase::Began) {
+            if (inside && at == m_down.end()) m_down.push_back(t.fingerId);
+        } else if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) {
+            if (at == m_down.end()) continue;
+            m_down.erase(at);
+            press = press || (inside && t.phase == TouchPhase::Ended);
+        }
+    }
+    return press;
+}
+
 void TouchPress::update() {
     const Input* in = engine().module<Input>();
-    if (in && touchOnRect(*in, object(), onLanding() ? TouchPhase::Began : TouchPhase::Ended)) pressed();
+    if (!in) return;
+    if (onLanding() ? touchOnRect(*in, object(), TouchPhase::Began) : m_touch.lifted(*in, object())) pressed();
 }
 
 void ClickBackButton::describe(Fields& f) {

@@ -2,8 +2,10 @@
 // The screens outside the house: the splash, the main menu's buttons and panels, the privacy
 // dialog and the click sounds. Panels are plain object activations that the scene assigns.
 #include <string>
+#include <vector>
 
 #include "engine/engine.h"
+#include "engine/input.h"
 #include "engine/ui.h"
 
 /// Plays a click at its own position (the menu's shared sound holder).
@@ -85,19 +87,6 @@ public:
     void press();
 };
 
-/// The second continue: shows the loading screen and hides the page; loads nothing itself.
-class ClickContinueButton2 : public eng::Behaviour {
-    ENGINE_COMPONENT(ClickContinueButton2)
-public:
-    eng::Ref<eng::SceneObject> LoadingScreen, allButtons, optionBackground, ljudHolder;
-    bool buttonPressed = false;
-    eng::Ref<eng::Button> btn1;
-
-    void describe(eng::Fields& f) override;
-    void start() override;
-    void press();
-};
-
 /// The options button with a pressed look: it sinks while a finger is on it and opens the
 /// options panel when released.
 class ClickOptionButton : public eng::Behaviour {
@@ -114,15 +103,32 @@ public:
     void update() override;
 };
 
+/// Fingers that landed on an object's on-screen rectangle while it showed. A finger lifted on it
+/// counts only if it also landed there, so the lift of the press that opened a page never
+/// presses a button that page shows at the same spot.
+class TouchOnRect {
+public:
+    /// Call once per frame: true when a finger that landed here is lifted here this frame.
+    bool lifted(const eng::Input& in, const eng::SceneObject& obj);
+    void clear() { m_down.clear(); }
+
+private:
+    std::vector<int> m_down;
+};
+
 /// Base of the touch buttons: a finger lifted on this object's on-screen rectangle is a press
 /// (`onLanding`: a finger landing on it).
 class TouchPress : public eng::Behaviour {
 public:
     void update() override;
+    void onEnable() override { m_touch.clear(); }
 
 protected:
     virtual void pressed() = 0;
     virtual bool onLanding() const { return false; }
+
+private:
+    TouchOnRect m_touch;
 };
 
 /// Back from the difficulty page to the menu.

@@ -45,7 +45,9 @@ void fadeText::describe(Fields& f) {
     f.op("StartFade", &fadeText::StartFade);
 }
 
-void fadeText::start() { startRoutine(fadeIn(0.05f)); }
+void fadeText::start() { m_fade = startRoutine(fadeIn(0.05f)); }
+
+void fadeText::onEnable() { m_touch.clear(); }
 
 Routine fadeText::StartFade() { co_await fadeIn(0.1f); }
 
@@ -70,7 +72,8 @@ Routine fadeText::Fade(float startLevel, float endLevel, float) {
 
 void fadeText::update() {
     const Input* in = engine().module<Input>();
-    if (buttonReady && in && touchOnRect(*in, object(), TouchPhase::Ended)) {
+    const bool lifted = in && m_touch.lifted(*in, object());
+    if (buttonReady && lifted) {
         buttonReady = false;
         if (auto* s = game::on<soundEffectsMenu>(ljudHolder)) s->buttonClick();
         if (text) text->color.a = 0;
@@ -82,7 +85,9 @@ void fadeText::update() {
     }
     if (scriptReady) {
         scriptReady = false;
-        startRoutine(StartFade());
+        // A new fade-in replaces one still running rather than fading over it.
+        stopRoutine(m_fade);
+        m_fade = startRoutine(StartFade());
     }
 }
 
@@ -160,8 +165,10 @@ void checkIfEnabled::describe(Fields& f) {
 }
 
 void checkIfEnabled::update() {
-    if (!Menu || !Menu->activeSelf()) return;
-    if (auto* fade = game::on<fadeText>(playButton)) fade->scriptReady = true;
+    const bool shown = Menu && Menu->activeSelf();
+    if (shown && !m_wasShown)
+        if (auto* fade = game::on<fadeText>(playButton)) fade->scriptReady = true;
+    m_wasShown = shown;
 }
 
 // --- difficulty caption -------------------------------------------------------------------------

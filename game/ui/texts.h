@@ -4,6 +4,7 @@
 // its sign, and the options screen's difficulty caption.
 #include "engine/engine.h"
 #include "engine/ui.h"
+#include "ui/menu.h"
 
 /// The menu's play picture: fades in, then a finger lifted on it opens the difficulty page.
 class fadeText : public eng::Behaviour {
@@ -23,8 +24,12 @@ public:
     /// Alpha from a toward b; ends once t reaches 0.5, so it stops just under half way.
     eng::Routine Fade(float startLevel, float endLevel, float duration);
 
+    void onEnable() override;
+
 private:
     eng::Routine fadeIn(float lastWait);
+    eng::RoutineHandle m_fade;
+    TouchOnRect m_touch;
 };
 
 /// A picture that fades out once, two seconds after the scene opens.
@@ -92,7 +97,8 @@ private:
     int m_logged = 0;
 };
 
-/// While the main menu page shows, asks the play picture to fade in again.
+/// When the main menu page shows again (back from another page), asks the play picture to fade
+/// in again.
 class checkIfEnabled : public eng::Behaviour {
     ENGINE_COMPONENT(checkIfEnabled)
 public:
@@ -101,6 +107,9 @@ public:
 
     void describe(eng::Fields& f) override;
     void update() override;
+
+private:
+    bool m_wasShown = true;  // the page shows when the scene opens; the fade-in is the play picture's own
 };
 
 /// The options screen's caption for the stored difficulty; extreme forces the fog and extra-lock

@@ -310,6 +310,8 @@ public:
     Direction direction = Direction::LeftToRight;
     /// Scene-file entries "object/path:Operation" called on every change with the new value.
     std::vector<std::string> onValueChangedCalls;
+    /// A filled image that shows the value (its fill amount follows the normalised value).
+    Ref<Image> fill;
 
     float value() const { return m_value; }
     /// Clamped to [min, max] (rounded when wholeNumbers); fires value-changed only on a change.
