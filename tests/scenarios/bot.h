@@ -14,6 +14,8 @@ namespace scenario {
 
 /// The house scene loaded headless with every module, as the game starts it.
 std::unique_ptr<eng::Engine> startHouse(uint64_t seed = 1, const std::string& prefsFile = "");
+/// The game's own start scene (the first of the build list), headless with every module.
+std::unique_ptr<eng::Engine> startGame(uint64_t seed = 1, const std::string& prefsFile = "");
 
 class Bot {
 public:
