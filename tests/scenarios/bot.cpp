@@ -15,7 +15,8 @@ namespace scenario {
 using namespace eng;
 
 namespace {
-std::unique_ptr<Engine> startIn(const std::string& scene, uint64_t seed, const std::string& prefsFile) {
+std::unique_ptr<Engine> startIn(const std::string& scene, uint64_t seed, const std::string& prefsFile,
+                                const std::function<void(Engine&)>& before = {}) {
     EngineConfig cfg;
     cfg.contentRoot = FIVEDAYS_SOURCE_DIR "/content";
     cfg.seed = seed;
@@ -23,10 +24,15 @@ std::unique_ptr<Engine> startIn(const std::string& scene, uint64_t seed, const s
     auto e = std::make_unique<Engine>(cfg);
     installSimModules(*e);
     e->loadProject();
+    if (before) before(*e);
     if (!e->startScene(scene.empty() ? e->project().startScene : scene)) return nullptr;
     return e;
 }
 }  // namespace
+
+std::unique_ptr<Engine> startAt(const std::string& scene, uint64_t seed, const std::function<void(Engine&)>& before) {
+    return startIn(scene, seed, "", before);
+}
 
 std::unique_ptr<Engine> startHouse(uint64_t seed, const std::string& prefsFile) {
     return startIn("Scene", seed, prefsFile);
