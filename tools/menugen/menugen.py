@@ -71,11 +71,17 @@ def touch_button(name, caption, pos, extra, size=(320, 80), active=True, color=B
     return image(name, pos, size, color, extra=extra, children=[label(caption, font)], active=active)
 
 
+def caption_text(caption):
+    """A toggle's caption, left-aligned just right of its box."""
+    return obj("Caption", [rect((40, 0), (520, 56), amin=(1, 0.5), pivot=(0, 0.5)),
+                           {"type": "Text", "text": caption, "fontSize": 30, "color": INK, "alignment": 3}])
+
+
 def toggle_obj(path_prefix, name, caption, pos, extra=None):
     tick = image("Checkmark", size=(0, 0), color=INK, sprite="check", raycast=False, **FULL)
     t = {"type": "Toggle", "checkmark": path_prefix + "/" + name + "/Checkmark"}
     return image(name, pos, (56, 56), (0.15, 0.12, 0.1, 1), extra=[t] + (extra or []), children=[
-        tick, text("Caption", caption, pos=(40, 0), size=(520, 56), amin=(1, 0.5), pivot=(0, 0.5), font=30)])
+        tick, caption_text(caption)])
 
 
 def camera(color=(0, 0, 0, 1)):
