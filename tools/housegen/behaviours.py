@@ -103,6 +103,9 @@ def wire(path_of, names=()):
     add("GameController", {"type": "FetchAds", "blackScreen": "Canvas/blackScreenTexture", "optionMenu": ig,
                            "vorla": "VorlaParent"})
     add("Canvas/allTexts/haveToLeaveText", {"type": "TextInactivate"})
+    # The book counter and its sign (the books that count themselves come with the items).
+    add("Canvas/allTexts/allaBooksSkylt", {"type": "TextInactivate"})
+    add("GameController", {"type": "CountBooks", "allaBooksSkylt": "Canvas/allTexts/allaBooksSkylt"})
 
     # Sound: the shared holder, the day sound, the ambiences and the music faders.
     add("ljudHolder", dict({"type": "soundEffects"}, **{e: "sfx_" + e for e in (

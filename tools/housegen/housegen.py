@@ -1236,6 +1236,7 @@ def build_ui():
             ui_text("playerGetExtraDay", "You earned one more day.", pos=(0, 200), font=40, active=False),
             ui_text("needCarkeyText", "I need the car key.", pos=(0, -200), font=36, active=False),
             ui_text("garageportLockedText", "The garage door is locked.", pos=(0, -200), font=36, active=False),
+            ui_text("allaBooksSkylt", "You found all eight books.", pos=(0, 200), font=40, active=False),
         ]),
         # black screen on top of the controls; the day images on top of the black screen
         ui_image("blackScreenTexture", full[0], full[1], color=(0, 0, 0, 1), raycast=False),

@@ -130,8 +130,10 @@ def home_scene():
 def end_scene():
     return [camera(), obj("Sound", [{"type": "backToMenu"}]), canvas([
         text("Title", "You got out.", pos=(0, 120), font=64),
+        text("Subtitle", "Five days, and you are free.", pos=(0, 40), font=32, color=DIM),
         button("MenuButton", "Menu", (0, -150), on_click=["Screen:Next"])]),
-        obj("Screen", [{"type": "PlaceholderScreen", "next": "Menu"}])]
+        obj("Screen", [{"type": "PlaceholderScreen", "next": "Menu"},
+                       {"type": "destroyObjects", "object": "Canvas/Subtitle", "timer": 4}])]
 
 
 # --- the splash "1" --------------------------------------------------------------------------------
@@ -139,7 +141,9 @@ def end_scene():
 def splash_scene():
     return [camera(), canvas([
         image("qorvex", (0, 40), (300, 300), INK, "logo", raycast=False),
-        text("Maker", "Qorvex", pos=(0, -190), font=44)]),
+        text("Maker", "Qorvex", pos=(0, -190), font=44),
+        # the logo shows after a moment of black
+        image("cover", color=(0, 0, 0, 1), raycast=False, extra=[{"type": "destroyInSeconds"}], **FULL)]),
         obj("Splash", [{"type": "AudioSource", "clip": "day_sting", "volume": 1, "loop": False, "playOnAwake": False,
                         "spatialBlend": 0},
                        {"type": "splashScreenStart", "sound": "day_sting", "sound2": "day_sting",
@@ -164,6 +168,9 @@ def menu_scene():
     help_fields = {"HelpMenu": H, "playButton": M + "/playButton", "quitButton": M + "/quitButton",
                    "helpButton": M + "/helpButton", "ljudHolder": "ljudHolder"}
     main_page = obj("Menu", children=[
+        # a smear of blood behind the title that dries away once, two seconds after the menu opens
+        image("titleBlood", (0, 230), (700, 130), (0.45, 0.02, 0.02, 1), raycast=False, extra=[
+            {"type": "fadeText1", "text": M + "/titleBlood", "fadeTextSpeed": 0.5}]),
         text("Title", "Five Days", pos=(0, 230), size=(1000, 120), font=84),
         image("playButton", (0, 60), (360, 110), (0.55, 0.05, 0.05, 0), extra=[
             {"type": "fadeText", "text": M + "/playButton", "fadeTextSpeed": 1, "ljudHolder": "ljudHolder",
@@ -279,6 +286,8 @@ def menu_scene():
         obj("LoadingScreen", [rect(**FULL)], active=False, children=[
             image("panel", color=(0, 0, 0, 1), raycast=False, **FULL),
             text("Text", "Loading...", font=48)]),
+        obj("headphonesText", [rect((0, -320), (1000, 50)), {"type": "Text", "text": "Best played with headphones.",
+                                                              "fontSize": 26, "color": DIM}, {"type": "DestroyText"}]),
     ]
     return [
         camera((0.02, 0.01, 0.01, 1)),
