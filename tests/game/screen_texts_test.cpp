@@ -6,6 +6,8 @@
 #include "engine/settings_store.h"
 #include "engine/sim_modules.h"
 #include "ui/hint_texts.h"
+#include "ui/menu.h"
+#include "ui/options.h"
 #include "ui/texts.h"
 
 using namespace eng;
@@ -123,4 +125,53 @@ TEST(ScreenTexts, ThePictureFadesOutOnceAfterTwoSeconds) {
     r.seconds(1);
     EXPECT_GT(img->color.a, 0);
     EXPECT_LT(img->color.a, 0.05f);
+}
+
+namespace {
+EngineConfig contentConfig() {
+    EngineConfig cfg;
+    cfg.contentRoot = FIVEDAYS_SOURCE_DIR "/content";
+    return cfg;
+}
+}  // namespace
+
+// The time scale survives a scene load, so a load out of the paused game sets it back to 1
+// itself: the next scene never opens frozen, whatever it holds. Each way out of a paused game
+// goes through it.
+TEST(ScreenTexts, ALoadFromThePausedGameOpensTheNextSceneWithTimeRunning) {
+    struct Row {
+        const char* what;
+        void (*leave)(Engine&);
+        const char* lands;
+        float timeScale;
+    };
+    const Row rows[] = {
+        {"a plain load keeps the pause", [](Engine& e) { e.loadScene("demo"); }, "demo", 0},
+        {"the unpaused load", [](Engine& e) { game::loadSceneUnpaused(e, "demo"); }, "demo", 1},
+        {"home from the paused game",
+         [](Engine& e) {
+             auto* c = e.createObject("close").addComponent<closeOptionMenuIG>();
+             c->BackHome();
+         },
+         "Menu", 1},
+        {"a stand-in screen going on",
+         [](Engine& e) {
+             auto* p = e.createObject("screen").addComponent<PlaceholderScreen>();
+             p->next = "demo";
+             p->Next();
+         },
+         "demo", 1},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        Engine e(contentConfig());
+        installSimModules(e);
+        ASSERT_TRUE(e.loadProject());
+        ASSERT_TRUE(e.startScene("demo"));
+        e.setTimeScale(0);
+        r.leave(e);
+        e.frame(0.02);
+        EXPECT_EQ(e.activeSceneName(), r.lands);
+        EXPECT_EQ(e.time().timeScale, r.timeScale);
+    }
 }
