@@ -8,6 +8,7 @@
 
 #include "core/settings_keys.h"
 #include "core/stored_settings.h"
+#include "engine/audio_source.h"
 #include "engine/render.h"
 #include "engine/settings_store.h"
 #include "engine/ui.h"
@@ -312,4 +313,29 @@ TEST(MenuScenario, MenuBotFromAPlainStartTwiceTheSame) {
         }
         EXPECT_EQ(hashes[0], hashes[1]);
     }
+}
+
+// Music (stored inverted) and nightmare mode follow their toggles both ways; the music holder
+// stops and plays with the toggle, the nightmare warning shows with its mode.
+TEST(MenuScenario, MusicAndNightmareTogglesStoreAndShowTheirState) {
+    MenuRun m;
+    ASSERT_TRUE(m.toSettings());
+    auto* music = m.e->find("musicHolder")->getComponent<AudioSource>();
+    EXPECT_TRUE(music->isPlaying());
+    m.bot->tap(kSettings + "/musicToggle");
+    EXPECT_EQ(m.get(keys::musikOnOff), 1);
+    EXPECT_FALSE(music->isPlaying());
+    m.bot->tap(kSettings + "/musicToggle");
+    EXPECT_EQ(m.get(keys::musikOnOff), 0);
+    EXPECT_TRUE(music->isPlaying());
+
+    MenuRun n;
+    ASSERT_TRUE(n.toDifficultyPage());
+    ASSERT_TRUE(n.toOptionPage());
+    n.bot->tap(kOptions + "/nightmareToggle");
+    EXPECT_EQ(n.get(keys::NightMareOnOff), 1);
+    EXPECT_TRUE(n.shows(kOptions + "/extraScaryText"));
+    n.bot->tap(kOptions + "/nightmareToggle");
+    EXPECT_EQ(n.get(keys::NightMareOnOff), 0);
+    EXPECT_FALSE(n.shows(kOptions + "/extraScaryText"));
 }
