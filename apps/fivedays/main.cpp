@@ -101,11 +101,7 @@ int runBot(eng::Engine& engine, const Options& opt, eng::Platform* platform) {
     return report.finished || report.count("out of frames") > 0 ? 0 : 1;
 }
 
-bool knownBot(const std::string& name) {
-    for (const std::string& b : scenario::botNames())
-        if (b == name) return true;
-    return false;
-}
+bool knownBot(const std::string& name) { return scenario::isBot(name); }
 
 }  // namespace
 
@@ -164,8 +160,13 @@ int main(int argc, char** argv) {
     if (!engine.loadProject()) return 2;
     const auto& scenes = engine.project().scenes;
     const std::string& start = engine.project().startScene;
-    const std::string scene =
-        !opt.scene.empty() ? opt.scene : !start.empty() ? start : scenes.empty() ? "" : scenes.front().name;
+    // A house bot starts in the house; "menu" and a plain start open the start of the build list.
+    const std::string botScene = opt.bot.empty() ? "" : scenario::botStartScene(opt.bot);
+    const std::string scene = !opt.scene.empty() ? opt.scene
+                              : !botScene.empty() ? botScene
+                              : !start.empty()    ? start
+                              : scenes.empty()    ? ""
+                                                  : scenes.front().name;
     if (!engine.startScene(scene)) {
         std::fprintf(stderr, "fivedays: cannot start scene '%s'\n", scene.c_str());
         return 2;

@@ -1,9 +1,45 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/ui.h"
 
 namespace eng {
+
+void runSceneCalls(Component& self, std::string_view field, const std::vector<std::string>& entries,
+                   const std::string* value) {
+    // A handler may load a scene or switch this widget off: run a copy.
+    const std::vector<std::string> calls = entries;
+    for (const std::string& entry : calls) {
+        const size_t colon = entry.rfind(':');
+        if (colon == std::string::npos || colon == 0 || colon + 1 == entry.size()) {
+            logWarn(self.typeInfo().name, " on '", self.object().path(), "': field '", field, "' entry '", entry,
+                    "' is not \"object/path:Operation\"; skipped");
+            continue;
+        }
+        const std::string path = entry.substr(0, colon), op = entry.substr(colon + 1);
+        SceneObject* target = self.engine().find(path);
+        if (!target) {
+            logWarn(self.typeInfo().name, " on '", self.object().path(), "': field '", field, "' entry '", entry,
+                    "': no active object '", path, "'");
+            continue;
+        }
+        bool called = false;
+        for (size_t i = 0; i < target->components().size() && !called; ++i)
+            called = self.engine().callOp(*target->components()[i], op, value);
+        if (!called)
+            logWarn(self.typeInfo().name, " on '", self.object().path(), "': field '", field, "' entry '", entry,
+                    "': '", path, "' has no operation '", op, "'");
+    }
+}
+
+namespace {
+std::string floatText(float v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));
+    return buf;
+}
+}  // namespace
 
 // --- Button ------------------------------------------------------------------------------------
 
@@ -34,28 +70,7 @@ void Button::click() {
     const auto handlers = m_onClick;
     for (const auto& [id, fn] : handlers)
         if (fn) fn();
-    const std::vector<std::string> calls = onClickCalls;
-    for (const std::string& entry : calls) {
-        const size_t colon = entry.rfind(':');
-        if (colon == std::string::npos || colon == 0 || colon + 1 == entry.size()) {
-            logWarn("Button on '", object().path(), "': field 'onClick' entry '", entry,
-                    "' is not \"object/path:Operation\"; skipped");
-            continue;
-        }
-        const std::string path = entry.substr(0, colon), op = entry.substr(colon + 1);
-        SceneObject* target = engine().find(path);
-        if (!target) {
-            logWarn("Button on '", object().path(), "': field 'onClick' entry '", entry, "': no active object '", path,
-                    "'");
-            continue;
-        }
-        bool called = false;
-        for (size_t i = 0; i < target->components().size() && !called; ++i)
-            called = engine().callOp(*target->components()[i], op, nullptr);
-        if (!called)
-            logWarn("Button on '", object().path(), "': field 'onClick' entry '", entry, "': '", path,
-                    "' has no operation '", op, "'");
-    }
+    runSceneCalls(*this, "onClick", onClickCalls, nullptr);
 }
 
 // --- Toggle ------------------------------------------------------------------------------------
@@ -71,7 +86,9 @@ void Toggle::describe(Fields& f) {
     describeSelectable(f);
     f.field("isOn", m_isOn);
     f.field("group", group);
+    f.optional("group");  // a toggle on its own belongs to no group
     f.field("checkmark", checkmark);
+    f.field("onValueChanged", onValueChangedCalls);
 }
 
 void Toggle::onEnable() {
@@ -118,6 +135,8 @@ void Toggle::apply(bool on, bool notify) {
     const auto handlers = m_onChanged;
     for (const auto& fn : handlers)
         if (fn) fn(on);
+    const std::string value = on ? "1" : "0";
+    runSceneCalls(*this, "onValueChanged", onValueChangedCalls, &value);
 }
 
 void Toggle::onPointerClick(const PointerEvent&) {
@@ -136,6 +155,8 @@ void Slider::describe(Fields& f) {
     f.field("wholeNumbers", wholeNumbers);
     f.field("direction", direction);
     f.field("value", m_value);
+    f.field("onValueChanged", onValueChangedCalls);
+    f.field("fill", fill);
 }
 
 void Slider::awake() {
@@ -149,6 +170,7 @@ void Slider::awake() {
         logWarn("Slider on '", object().path(), "': field 'value' ", m_value, " outside [", minValue, ", ", maxValue,
                 "]; clamped");
     m_value = fitted;
+    if (Image* img = fill.get()) img->setFillAmount(normalizedValue());
 }
 
 float Slider::fit(float v) const {
@@ -163,9 +185,12 @@ void Slider::setValue(float v) {
     const float nv = fit(v);
     if (nv == m_value) return;
     m_value = nv;
+    if (Image* img = fill.get()) img->setFillAmount(normalizedValue());
     const auto handlers = m_onChanged;
     for (const auto& fn : handlers)
         if (fn) fn(nv);
+    const std::string value = floatText(nv);
+    runSceneCalls(*this, "onValueChanged", onValueChangedCalls, &value);
 }
 
 float Slider::normalizedValue() const {
@@ -205,6 +230,7 @@ void Dropdown::describe(Fields& f) {
     f.field("options", options);
     f.field("value", m_value);
     f.field("captionText", captionText);
+    f.field("onValueChanged", onValueChangedCalls);
 }
 
 void Dropdown::awake() {
@@ -226,6 +252,8 @@ void Dropdown::setValue(int v) {
     const auto handlers = m_onChanged;
     for (const auto& fn : handlers)
         if (fn) fn(v);
+    const std::string value = std::to_string(v);
+    runSceneCalls(*this, "onValueChanged", onValueChangedCalls, &value);
 }
 
 int Dropdown::addOnValueChanged(std::function<void(int)> fn) {
@@ -313,6 +341,21 @@ void DropdownItem::onPointerClick(const PointerEvent&) {
 
 void DropdownBlocker::onPointerClick(const PointerEvent&) {
     if (Dropdown* d = owner.get()) d->close();
+}
+
+}  // namespace eng
+
+namespace eng {
+
+bool touchOnRect(const Input& input, const SceneObject& obj, TouchPhase phase, bool firstOnly) {
+    const UiRect* rect = obj.getComponent<UiRect>();
+    if (!rect) return false;
+    const UiBox box = rect->screenRect();
+    for (const Touch& t : input.touches()) {
+        if (t.phase == phase && box.contains(t.position)) return true;
+        if (firstOnly) break;
+    }
+    return false;
 }
 
 }  // namespace eng

@@ -7,6 +7,7 @@ using namespace eng;
 void ADSS::describe(Fields& f) {
     f.field("calls", calls);
     f.op("ShowTestJL", &ADSS::ShowTestJL);
+    f.op("ShowCustomAd", &ADSS::ShowCustomAd);
 }
 
 void ADSS::awake() { engine().keepAlive(object()); }
@@ -19,3 +20,4 @@ void ADSS::call(const std::string& method) {
 }
 
 void ADSS::ShowTestJL() { call("ShowTestJL"); }
+void ADSS::ShowCustomAd() { call("ShowAD_YS"); }

@@ -15,6 +15,8 @@ public:
     void awake() override;
     /// Asks the activity for its interstitial at a break in play.
     void ShowTestJL();
+    /// Asks the activity for its custom advert before a menu or option press acts ("ShowAD_YS").
+    void ShowCustomAd();
 
     /// The bridge of this engine (found, or made and kept alive).
     static ADSS& instance(eng::Engine& e);

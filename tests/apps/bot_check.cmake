@@ -1,9 +1,10 @@
 # --bot plays the house headless: an unknown name is refused with the list of bots; --frames caps
-# the play; "caught" prints its milestones, finishes, and leaves no settings file of its own behind.
+# the play; "caught" prints its milestones, finishes, and leaves no settings file of its own behind;
+# "menu" starts where a plain start does and comes in through the menu.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 execute_process(COMMAND ${EXE} --headless --bot nobody OUTPUT_QUIET ERROR_VARIABLE err RESULT_VARIABLE rc)
-if(NOT rc EQUAL 2 OR NOT err MATCHES "no bot named 'nobody' \\(bots: caught, days, noisy, well\\)")
+if(NOT rc EQUAL 2 OR NOT err MATCHES "no bot named 'nobody' \\(bots: caught, days, menu, noisy, well\\)")
   message(FATAL_ERROR "an unknown bot should be refused with exit 2 and the list of bots, got ${rc}:\n${err}")
 endif()
 execute_process(COMMAND ${EXE} --headless --bot caught --frames 100 OUTPUT_VARIABLE out ERROR_QUIET RESULT_VARIABLE rc)
@@ -26,3 +27,10 @@ file(GLOB left ${WORK}/fivedays-bot-*)
 if(left)
   message(FATAL_ERROR "the bot's settings file was left behind: ${left}")
 endif()
+execute_process(COMMAND ${EXE} --headless --bot menu:Easy OUTPUT_VARIABLE out ERROR_QUIET RESULT_VARIABLE rc)
+foreach(expected " menu\n" " difficulty Easy\n" " house\n" " time stopped\n" " walked\n" "finished\n")
+  string(FIND "${out}" "${expected}" at)
+  if(NOT rc EQUAL 0 OR at EQUAL -1)
+    message(FATAL_ERROR "the menu bot: missing '${expected}' (${rc}) in:\n${out}")
+  endif()
+endforeach()

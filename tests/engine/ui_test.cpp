@@ -616,3 +616,80 @@ TEST(Ui, SceneFileBuildsAClickableButton) {
     w.tap({100, 50});
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "door:ping"), 1);
 }
+
+namespace {
+/// Takes a widget's value through operations of each argument kind.
+class ValueSink : public Component {
+    ENGINE_COMPONENT(ValueSink)
+public:
+    std::vector<std::string> got;
+    void describe(Fields& f) override {
+        f.op("OnBool", &ValueSink::onBool);
+        f.op("OnInt", &ValueSink::onInt);
+        f.op("OnFloat", &ValueSink::onFloat);
+        f.op("OnText", &ValueSink::onText);
+    }
+    void onBool(bool v) { got.push_back(std::string("bool ") + (v ? "true" : "false")); }
+    void onInt(int v) { got.push_back("int " + std::to_string(v)); }
+    void onFloat(float v) { got.push_back("float " + std::to_string(v)); }
+    void onText(std::string v) { got.push_back("text " + v); }
+};
+}  // namespace
+
+// Toggles, sliders and drop-downs call their scene entries with the new value, whatever the
+// argument kind of the operation; a change from code calls them as a user's change does.
+TEST(Ui, WidgetsCallSceneEntriesWithTheirValue) {
+    LogCapture logs;
+    UiWorld w;
+    auto* sink = w.e.createObject("Sink").addComponent<ValueSink>();
+    SceneObject& c = w.canvas("C");
+    auto* t = w.box("Tog", c, {0, 0}, {100, 100}).addComponent<Toggle>();
+    t->onValueChangedCalls = {"Sink:OnBool", "Sink:OnText"};
+    auto* s = w.box("Sld", c, {200, 0}, {400, 50}).addComponent<Slider>();
+    s->onValueChangedCalls = {"Sink:OnFloat"};
+    auto* d = w.e.createObject("Drop").addComponent<Dropdown>();
+    d->options = {"a", "b", "c"};
+    d->onValueChangedCalls = {"Sink:OnInt", "Sink:Missing"};
+
+    struct Row {
+        const char* what;
+        std::function<void()> act;
+        std::vector<std::string> got;
+    };
+    const Row rows[] = {
+        {"toggle tapped on", [&] { w.tap({50, 50}); }, {"bool true", "text 1"}},
+        {"toggle tapped off", [&] { w.tap({50, 50}); }, {"bool false", "text 0"}},
+        {"slider pressed at a quarter", [&] { w.tap({300, 25}); }, {"float 0.250000"}},
+        {"slider set from code", [&] { s->setValue(0.5f); }, {"float 0.500000"}},
+        {"slider set to the same value", [&] { s->setValue(0.5f); }, {}},
+        {"drop-down set from code", [&] { d->setValue(2); }, {"int 2"}},
+    };
+    for (const Row& r : rows) {
+        sink->got.clear();
+        r.act();
+        EXPECT_EQ(sink->got, r.got) << r.what;
+    }
+    EXPECT_TRUE(logs.contains("Dropdown on 'Drop': field 'onValueChanged' entry 'Sink:Missing'"));
+}
+
+// The touch test of the touch buttons is on the rectangle as laid out on the screen, so it holds
+// on a screen of another size than the canvas's reference.
+TEST(Ui, TouchOnRectUsesTheOnScreenRectangle) {
+    UiWorld w;
+    w.ui.setScreenSize({2560, 1440});  // canvas scale 2
+    SceneObject& c = w.canvas("C");
+    SceneObject& b = w.box("B", c, {100, 100}, {100, 100});  // pixels 200..400
+    struct Row {
+        Vec2 at;
+        bool inside;
+    };
+    for (const Row r : {Row{{300, 300}, true}, Row{{150, 150}, false}, Row{{390, 210}, true}}) {
+        w.in.feed({K::TouchDown, 1, "", r.at.x, r.at.y});
+        w.e.frame(0.02);
+        EXPECT_EQ(touchOnRect(w.in, b, TouchPhase::Began), r.inside) << r.at.x;
+        EXPECT_FALSE(touchOnRect(w.in, b, TouchPhase::Ended));
+        w.in.feed({K::TouchUp, 1, "", r.at.x, r.at.y});
+        w.e.frame(0.02);
+        EXPECT_EQ(touchOnRect(w.in, b, TouchPhase::Ended), r.inside) << r.at.x;
+    }
+}

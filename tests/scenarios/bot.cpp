@@ -14,7 +14,9 @@ namespace scenario {
 
 using namespace eng;
 
-std::unique_ptr<Engine> startHouse(uint64_t seed, const std::string& prefsFile) {
+namespace {
+std::unique_ptr<Engine> startIn(const std::string& scene, uint64_t seed, const std::string& prefsFile,
+                                const std::function<void(Engine&)>& before = {}) {
     EngineConfig cfg;
     cfg.contentRoot = FIVEDAYS_SOURCE_DIR "/content";
     cfg.seed = seed;
@@ -22,9 +24,21 @@ std::unique_ptr<Engine> startHouse(uint64_t seed, const std::string& prefsFile) 
     auto e = std::make_unique<Engine>(cfg);
     installSimModules(*e);
     e->loadProject();
-    if (!e->startScene("Scene")) return nullptr;
+    if (before) before(*e);
+    if (!e->startScene(scene.empty() ? e->project().startScene : scene)) return nullptr;
     return e;
 }
+}  // namespace
+
+std::unique_ptr<Engine> startAt(const std::string& scene, uint64_t seed, const std::function<void(Engine&)>& before) {
+    return startIn(scene, seed, "", before);
+}
+
+std::unique_ptr<Engine> startHouse(uint64_t seed, const std::string& prefsFile) {
+    return startIn("Scene", seed, prefsFile);
+}
+
+std::unique_ptr<Engine> startGame(uint64_t seed, const std::string& prefsFile) { return startIn("", seed, prefsFile); }
 
 Bot::Bot(Engine& e, double dt) : m_engine(e), m_dt(dt) {}
 

@@ -82,8 +82,31 @@ def wire(path_of, names=()):
     add("Canvas/allTexts/playerGetExtraDay",
         {"type": "VorlaGoneText", "text": "Canvas/allTexts/playerGetExtraDay"})
     # The day-2 hint hides itself three seconds after the morning shows it.
+    # The in-game options: the options button pauses, the panel's buttons resume or leave.
+    ig = "Canvas/optionMenu"
+    add("Canvas/optionButton",
+        {"type": "clickOptionButtonIG", "optionMenu": ig, "optionButton": "Canvas/optionButton",
+         "joystick": "Canvas/joystick", "crouchButton": "Canvas/crouchButton", "bedButtons": "Canvas/allBedButtons",
+         "soundHolder": "soundHolder2", "btn1": "Canvas/optionButton"})
+    add(ig + "/closeButton",
+        {"type": "closeOptionMenuIG", "optionMenu": ig, "optionButton": "Canvas/optionButton",
+         "joystick": "Canvas/joystick", "crouchButton": "Canvas/crouchButton", "bedButtons": "Canvas/allBedButtons",
+         "soundHolder": "soundHolder2", "savedValue": "savedValue", "opener": "Canvas/optionButton",
+         "btn1": ig + "/closeButton"})
+    add(ig + "/homeButton", {"type": "Button", "onClick": [ig + "/closeButton:BackHome"]})
+    add(ig + "/menuButton",
+        {"type": "BackToMenu", "soundHolder": "soundHolder2", "gameController": "GameController",
+         "btn1": ig + "/menuButton"})
+    add(ig + "/sensitivitySlider",
+        {"type": "SensitivitySlider", "slider": ig + "/sensitivitySlider", "savedValue": "savedValue",
+         "scriptC": "savedValue"})
+    add("GameController", {"type": "FetchAds", "blackScreen": "Canvas/blackScreenTexture", "optionMenu": ig,
+                           "vorla": "VorlaParent"})
     add("Canvas/allTexts/haveToLeaveText", {"type": "TextInactivate"})
     add(P("needToGetOutTrigger"), {"type": "NeedToGetOuttrigger", "needToGetOutText": "Canvas/allTexts/haveToLeaveText"})
+    # The book counter and its sign (the books that count themselves come with the items).
+    add("Canvas/allTexts/allaBooksSkylt", {"type": "TextInactivate"})
+    add("GameController", {"type": "CountBooks", "allaBooksSkylt": "Canvas/allTexts/allaBooksSkylt"})
 
     # Sound: the shared holder, the day sound, the ambiences and the music faders.
     add("ljudHolder", dict({"type": "soundEffects"}, **{e: "sfx_" + e for e in (

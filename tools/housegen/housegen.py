@@ -1350,6 +1350,7 @@ def build_ui():
             ui_text("playerGetExtraDay", "You earned one more day.", pos=(0, 200), font=40, active=False),
             ui_text("needCarkeyText", "I need the car key.", pos=(0, -200), font=36, active=False),
             ui_text("garageportLockedText", "The garage door is locked.", pos=(0, -200), font=36, active=False),
+            ui_text("allaBooksSkylt", "You found all eight books.", pos=(0, 200), font=40, active=False),
         ]),
         # black screen on top of the controls; the day images on top of the black screen
         ui_image("blackScreenTexture", full[0], full[1], color=(0, 0, 0, 1), raycast=False),
@@ -1361,6 +1362,28 @@ def build_ui():
     kids.append(ui_image("day5LastDay", (0.5, 0.5), (0.5, 0.5), (0, 0), (900, 300), (0.02, 0.02, 0.02, 0), "",
                          raycast=False))
     kids.append(ui_text("day5LastDayText", "Day 5 - the last day", font=80))
+    # the in-game options: over everything, a full-screen catcher so no touch reaches the controls
+    # below while the game is paused
+    def ig_label(t, font=32):
+        return ui_text("Label", t, (0, 0), (1, 1), size=(0, 0), font=font)
+    kids.append(ui_image("optionMenu", full[0], full[1], color=(0, 0, 0, 0.85), active=False, children=[
+        ui_text("pausedText", "Paused", pos=(0, 250), font=64),
+        ui_text("sensitivityCaption", "Look sensitivity", pos=(-300, 120), size=(300, 60), font=30),
+        obj("sensitivitySlider", (0, 0, 0), comps=[
+            ui_rect((0.5, 0.5), (0.5, 0.5), (60, 120), (420, 30)),
+            {"type": "Image", "color": [0.15, 0.12, 0.1, 1], "sprite": "", "raycastTarget": True},
+            {"type": "Slider", "minValue": 0, "maxValue": 1, "value": 0,
+             "fill": "Canvas/optionMenu/sensitivitySlider/fill"}],
+            children=[obj("fill", (0, 0, 0), comps=[ui_rect((0, 0), (1, 1)),
+                                                    {"type": "Image", "color": [0.6, 0.1, 0.1, 1], "imageType": 1,
+                                                     "fillMethod": 0, "raycastTarget": False}])]),
+        ui_image("closeButton", (0.5, 0.5), (0.5, 0.5), (0, -20), (320, 90), (0.35, 0.03, 0.03, 1), button=True,
+                 children=[ig_label("Resume")]),
+        ui_image("homeButton", (0.5, 0.5), (0.5, 0.5), (-180, -150), (300, 80), (0.35, 0.03, 0.03, 1),
+                 children=[ig_label("Home", 28)]),
+        ui_image("menuButton", (0.5, 0.5), (0.5, 0.5), (180, -150), (300, 80), (0.35, 0.03, 0.03, 1), button=True,
+                 children=[ig_label("Main menu", 28)]),
+    ]))
     canvas = obj("Canvas", (0, 0, 0), comps=[{"type": "Canvas", "sortOrder": 0, "referenceResolution": [1280, 720, 0],
                                                "matchWidthOrHeight": 0.5}], children=kids)
     return [canvas]

@@ -84,6 +84,16 @@ SPRITES = {
     "trap": union(*[tri((-0.9 + 0.36 * k, 0.0), (-0.72 + 0.36 * k, 0.6), (-0.54 + 0.36 * k, 0.0)) for k in range(5)],
                   *[tri((-0.9 + 0.36 * k, -0.1), (-0.72 + 0.36 * k, -0.7), (-0.54 + 0.36 * k, -0.1)) for k in range(5)]),
     "bar": rect(-1, -1, 1, 1),
+    # the maker's logo (a keyhole in a ring) and its smeared frame for the splash
+    "logo": union(minus(circle(0, 0, 0.95), circle(0, 0, 0.8)), circle(0, 0.2, 0.25),
+                  tri((-0.22, -0.55), (0.22, -0.55), (0, 0.15))),
+    "logoSmeared": union(minus(circle(0.08, 0, 0.95), circle(-0.05, 0, 0.78)), circle(0.12, 0.15, 0.3),
+                         tri((-0.3, -0.6), (0.35, -0.5), (0.05, 0.1)), rect(-0.9, -0.08, 0.9, 0.02)),
+    # a tick for the option toggles, a closed and an open bear trap for the menu
+    "check": union(tri((-0.75, 0.05), (-0.5, 0.3), (-0.15, -0.65)), tri((-0.15, -0.65), (0.55, 0.8), (0.8, 0.55)),
+                   tri((-0.15, -0.65), (-0.35, -0.35), (0.8, 0.55))),
+    "trapShut": union(rect(-0.9, -0.15, 0.9, 0.15), *[tri((-0.85 + 0.34 * k, 0.1), (-0.68 + 0.34 * k, 0.45),
+                                                           (-0.51 + 0.34 * k, 0.1)) for k in range(5)]),
 }
 
 

@@ -72,9 +72,13 @@ private:
             note("menu");
             return;
         }
+        // The paused game's panel hides the controls without taking them.
+        const bool paused = m_bot.object("Canvas/optionMenu") != nullptr;
+        if (paused != m_paused) note(paused ? "paused" : "resumed");
+        m_paused = paused;
         const bool control = m_bot.inControl();
-        if (control != m_control) note(control ? "control" : "caught");
-        m_control = control;
+        if (control != m_control && !paused) note(control ? "control" : "caught");
+        if (!paused) m_control = control;
         float alpha = 0;
         if (SceneObject* b = m_bot.object("Canvas/blackScreenTexture"))
             if (auto* img = b->getComponent<Image>()) alpha = img->drawColor().a;
@@ -93,6 +97,7 @@ private:
     BotReport& m_report;
     std::function<void()> m_previous;
     bool m_control = false;
+    bool m_paused = false;
     bool m_black = false;
     bool m_menu = false;
     int m_day = 0;
@@ -279,10 +284,87 @@ bool playWell(Bot& bot, BotReport& report, Watcher& w) {
     return bot.runUntil([&] { return bot.inControl() || w.inMenu(); }, kMorningSeconds);
 }
 
-using BotFn = bool (*)(Bot&, BotReport&, Watcher&);
+// The way in, as a new player takes it: waits through the splash for the menu, taps the play
+// picture once it has faded in, picks the difficulty from the drop-down, turns fog on, starts,
+// waits for the controls, pauses (time stops) and resumes, and walks out from the bed.
+constexpr const char* kDifficultyEntries[] = {"Extreme", "Hard", "Normal", "Easy", "Practice"};
+
+bool playMenu(Bot& bot, BotReport& report, Watcher&, const std::string& choice) {
+    Engine& e = bot.engine();
+    const auto note = [&](std::string what) { report.milestones.push_back({std::move(what), bot.elapsed()}); };
+    int entry = -1;
+    for (int i = 0; i < 5; ++i)
+        if (choice == kDifficultyEntries[i] || (choice.empty() && i == 2)) entry = i;
+    if (entry < 0) {
+        note("no difficulty '" + choice + "'");
+        return false;
+    }
+    const std::string menu = "Canvas/allButtons/Menu", page = "Canvas/allButtons/difficultyMenu",
+                      options = "Canvas/OptionButtons";
+    // The side buttons show once the play picture has faded in and takes a touch.
+    if (!bot.runUntil([&] { return bot.object(menu + "/helpButton") != nullptr; }, 20)) return false;
+    note("play ready");
+    bot.tap(menu + "/playButton");
+    if (!bot.object(page)) return false;
+    bot.tap(page + "/difficultyDropdown");
+    const std::string item = "Canvas/Dropdown List/Item " + std::to_string(entry) + ": " + kDifficultyEntries[entry];
+    if (!bot.tap(item)) return false;
+    bot.run(0.1);
+    note(std::string("difficulty ") + kDifficultyEntries[entry]);
+    bot.tap(page + "/playGame");
+    if (!bot.object(options)) return false;
+    bot.run(0.1);
+    // On extreme the fog is forced on and the toggle locked; otherwise he switches it on.
+    const auto fogOn = [&] {
+        SceneObject* t = bot.object(options + "/fogToggle/Checkmark");
+        return t != nullptr;
+    };
+    if (!fogOn()) bot.tap(options + "/fogToggle");
+    bot.run(0.1);
+    if (fogOn()) note("fog on");
+    bot.tap(options + "/continueButton");
+    if (!bot.runUntil([&] { return e.activeSceneName() == "Scene"; }, 2)) return false;
+    note("house");
+    if (!bot.runUntil([&] { return bot.inControl(); }, kMorningSeconds)) return false;
+    // Pause (the options button shows once the stick has faded in): the game's clock holds still
+    // for a second of frames, then runs again on resume.
+    if (!bot.runUntil([&] { return bot.object("Canvas/optionButton") != nullptr; }, 10)) return false;
+    bot.tap("Canvas/optionButton");
+    if (!bot.object("Canvas/optionMenu")) return false;
+    const double before = e.time().time;
+    for (int i = 0; i < 50; ++i) bot.frame();
+    if (e.time().time == before) note("time stopped");
+    bot.tap("Canvas/optionMenu/closeButton");
+    bot.run(0.5);
+    if (e.time().time > before && bot.inControl()) note("time runs");
+    // Out from the bed, round its foot into the room.
+    SceneObject* p = bot.player();
+    if (!p) return false;
+    const Vec3 from = p->position();
+    if (!bot.walkTo({3.1f, from.y, 10.6f}, 0.3f, 10)) return false;
+    note("walked");
+    return true;
+}
+
+using BotFn = bool (*)(Bot&, BotReport&, Watcher&, const std::string& option);
+template <bool (*F)(Bot&, BotReport&, Watcher&)>
+bool noOption(Bot& bot, BotReport& report, Watcher& w, const std::string&) {
+    return F(bot, report, w);
+}
 const std::map<std::string, BotFn>& bots() {
-    static const std::map<std::string, BotFn> table{{"caught", playCaught}, {"days", playDays}, {"noisy", playNoisy}, {"well", playWell}};
+    static const std::map<std::string, BotFn> table{{"caught", noOption<playCaught>},
+                                                    {"days", noOption<playDays>},
+                                                    {"menu", playMenu},
+                                                    {"noisy", noOption<playNoisy>},
+                                                    {"well", noOption<playWell>}};
     return table;
+}
+
+// "name" or "name:option".
+std::pair<std::string, std::string> splitName(const std::string& full) {
+    const size_t colon = full.find(':');
+    if (colon == std::string::npos) return {full, ""};
+    return {full.substr(0, colon), full.substr(colon + 1)};
 }
 
 }  // namespace
@@ -296,12 +378,17 @@ const std::vector<std::string>& botNames() {
     return names;
 }
 
+bool isBot(const std::string& name) { return bots().count(splitName(name).first) > 0; }
+
+std::string botStartScene(const std::string& name) { return splitName(name).first == "menu" ? "" : "Scene"; }
+
 bool playBot(const std::string& name, Bot& bot, BotReport& report) {
-    const auto it = bots().find(name);
+    const auto [bare, option] = splitName(name);
+    const auto it = bots().find(bare);
     if (it == bots().end()) return false;
     Watcher watcher(bot, report);
     try {
-        report.finished = it->second(bot, report, watcher);
+        report.finished = it->second(bot, report, watcher, option);
     } catch (const Bot::OutOfFrames&) {
         report.milestones.push_back({"out of frames", bot.elapsed()});
         report.finished = false;

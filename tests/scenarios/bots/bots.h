@@ -28,10 +28,19 @@ struct BotReport {
 /// The bots by name: "caught" walks into the enemy's sight and is caught (then wakes on the next
 /// morning), "noisy" knocks a loose piece of furniture to the floor and hides behind a shut
 /// door, "days" is caught every day until the run is lost, "well" jumps out through the
-/// living-room window and falls down the well (the fall kills; he wakes the next morning).
+/// living-room window and falls down the well (the fall kills; he wakes the next morning),
+/// "menu" comes in from the game's own start through the splash and the menu ("menu:Hard" picks
+/// that difficulty: Extreme, Hard, Normal, Easy or Practice; Normal by default), turns fog on,
+/// starts, pauses and resumes, and walks out from the bed.
 const std::vector<std::string>& botNames();
 
-/// Plays the named bot on a house started with `startHouse` (or the game's own start);
+/// Whether `name` ("name" or "name:option") is a bot.
+bool isBot(const std::string& name);
+
+/// The scene a bot starts in: "Scene" for the house bots, empty for "menu" (the game's own start).
+std::string botStartScene(const std::string& name);
+
+/// Plays the named bot ("name" or "name:option") on the scene of `botStartScene`;
 /// false when there is no bot of that name. A bot whose frame budget runs out stops there with
 /// the milestone "out of frames" and is not finished.
 bool playBot(const std::string& name, Bot& bot, BotReport& report);

@@ -2,6 +2,7 @@
 /// Reflection: each component lists its public fields and its operations by name in one
 /// `describe(Fields&)`. The same list drives scene binding, spawn copies, invoke by name,
 /// send-message, text dumps and the state hash.
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -144,6 +145,40 @@ public:
         e.call = [](Component& self, const void* member, const std::string* arg) {
             auto f = *static_cast<R (C::* const*)(std::string)>(member);
             invokeMember<C, R>(self, f, arg ? *arg : std::string());
+        };
+        opEntry(e);
+    }
+
+    /// Operations that take a widget's value (a drop-down's index, a slider's value, a toggle's
+    /// state). Scene entries and send-message pass it as text; it is read as the number here, and
+    /// text that is not one reads as 0 (false).
+    template <class C, class R>
+    void op(std::string_view name, R (C::*fn)(int)) {
+        if (!wantsOps()) return;
+        OpEntry e = makeEntry(name, fn, true);
+        e.call = [](Component& self, const void* member, const std::string* arg) {
+            auto f = *static_cast<R (C::* const*)(int)>(member);
+            invokeMember<C, R>(self, f, static_cast<int>(std::strtol(arg ? arg->c_str() : "", nullptr, 10)));
+        };
+        opEntry(e);
+    }
+    template <class C, class R>
+    void op(std::string_view name, R (C::*fn)(float)) {
+        if (!wantsOps()) return;
+        OpEntry e = makeEntry(name, fn, true);
+        e.call = [](Component& self, const void* member, const std::string* arg) {
+            auto f = *static_cast<R (C::* const*)(float)>(member);
+            invokeMember<C, R>(self, f, std::strtof(arg ? arg->c_str() : "", nullptr));
+        };
+        opEntry(e);
+    }
+    template <class C, class R>
+    void op(std::string_view name, R (C::*fn)(bool)) {
+        if (!wantsOps()) return;
+        OpEntry e = makeEntry(name, fn, true);
+        e.call = [](Component& self, const void* member, const std::string* arg) {
+            auto f = *static_cast<R (C::* const*)(bool)>(member);
+            invokeMember<C, R>(self, f, arg && (*arg == "1" || *arg == "true"));
         };
         opEntry(e);
     }

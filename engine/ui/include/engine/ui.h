@@ -243,6 +243,18 @@ private:
     bool m_pressed = false;
 };
 
+/// Runs a widget's scene-file entries, each "object/path:Operation": the operation is called by
+/// name on the first component of that (active) object that has it, with `value` as its argument
+/// (null: none). A malformed entry or a missing object or operation logs the widget, the field
+/// and the entry, and the rest still run.
+void runSceneCalls(Component& self, std::string_view field, const std::vector<std::string>& entries,
+                   const std::string* value);
+
+/// Whether a touch of this frame in `phase` lies on the object's on-screen rectangle (its UiRect
+/// laid out in screen pixels, so it holds on any screen size and canvas scale). `firstOnly` looks
+/// at the first touch alone. False for an object without a UiRect.
+bool touchOnRect(const Input& input, const SceneObject& obj, TouchPhase phase, bool firstOnly = false);
+
 class Toggle;
 
 /// Toggles in one group: at most one is on (exactly one unless allowSwitchOff).
@@ -265,6 +277,9 @@ public:
     Ref<ToggleGroup> group;
     /// Shown while on (a renderer draws it); activated and deactivated with the value.
     Ref<SceneObject> checkmark;
+    /// Scene-file entries "object/path:Operation" called on every change with the new state
+    /// ("1" on, "0" off; an operation taking a bool reads it as such).
+    std::vector<std::string> onValueChangedCalls;
 
     bool isOn() const { return m_isOn; }
     /// Fires value-changed at once, only when the value changes; turns group mates off.
@@ -293,6 +308,10 @@ public:
     float maxValue = 1;
     bool wholeNumbers = false;
     Direction direction = Direction::LeftToRight;
+    /// Scene-file entries "object/path:Operation" called on every change with the new value.
+    std::vector<std::string> onValueChangedCalls;
+    /// A filled image that shows the value (its fill amount follows the normalised value).
+    Ref<Image> fill;
 
     float value() const { return m_value; }
     /// Clamped to [min, max] (rounded when wholeNumbers); fires value-changed only on a change.
@@ -321,6 +340,8 @@ public:
     std::vector<std::string> options;
     /// Shows the chosen option's text, if set.
     Ref<Text> captionText;
+    /// Scene-file entries "object/path:Operation" called on every change with the new index.
+    std::vector<std::string> onValueChangedCalls;
 
     int value() const { return m_value; }
     /// Clamped to the options; fires value-changed only on a change.
