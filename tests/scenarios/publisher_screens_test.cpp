@@ -14,8 +14,8 @@ using namespace eng;
 
 namespace {
 
-// The game's build list around the publisher's screens. The splash ("1") and the main menu
-// come from the project when it lists them; until then the menu scene stands in for the splash.
+// The game's build list around the publisher's screens (their own files). The splash ("1") and
+// the main menu come from the project when it lists them; until then the menu stands in for "1".
 std::unique_ptr<Engine> startAt(const std::string& scene) {
     EngineConfig cfg;
     cfg.contentRoot = FIVEDAYS_SOURCE_DIR "/content";
@@ -28,13 +28,13 @@ std::unique_ptr<Engine> startAt(const std::string& scene) {
         return fallback;
     };
     const std::string menu = fileOf("Menu", "scenes/menu.json");
-    e->project().scenes = {{"0", fileOf("0", "scenes/publisher_start.json")},
+    e->project().scenes = {{"0", "scenes/publisher_start.json"},
                            {"1", fileOf("1", menu)},
                            {"Menu", menu},
                            {"Scene", fileOf("Scene", "scenes/Scene.json")},
                            {"EndScene", fileOf("EndScene", menu)},
-                           {"policy", fileOf("policy", "scenes/publisher_policy.json")},
-                           {"Home", fileOf("Home", "scenes/publisher_home.json")}};
+                           {"policy", "scenes/publisher_policy.json"},
+                           {"Home", "scenes/publisher_home.json"}};
     if (!e->startScene(scene)) return nullptr;
     return e;
 }
@@ -55,10 +55,11 @@ Played consent() {
     out.steps.push_back("start " + scene());
     if (bot.runUntil([&] { return scene() == "policy"; }, 5)) out.steps.push_back("consent screen");
     if (bot.tap("Canvas/Panel/PolicyButton")) out.steps.push_back("read the policy");
+    // What the consent screen asked of the platform (the menu's own calls come after).
+    out.calls = publisherBridge(*e).standIn()->methods();
     if (bot.tap("Canvas/Panel/AgreeButton")) out.steps.push_back("agreed");
     bot.run(0.1);
     out.steps.push_back("now " + scene() + " at index " + std::to_string(e->activeSceneIndex()));
-    out.calls = publisherBridge(*e).standIn()->methods();
     out.hash = e->stateHash();
     out.gdpr = e->settings().getInt(keys::GDPRoption, 0);
     return out;
@@ -77,10 +78,10 @@ Played home() {
     if (bot.tap("Canvas/EmailText")) out.steps.push_back("tapped the address");
     if (bot.tap("Canvas/VideoButton")) out.steps.push_back("watched a video");
     bot.run(0.1);
+    out.calls = publisherBridge(*e).standIn()->methods();  // the home screen's calls
     if (bot.tap("Canvas/StartButton")) out.steps.push_back("start game");
     bot.run(0.1);
     out.steps.push_back("now " + e->activeSceneName());
-    out.calls = publisherBridge(*e).standIn()->methods();
     out.hash = e->stateHash();
     return out;
 }
