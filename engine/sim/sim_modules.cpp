@@ -6,6 +6,7 @@
 #include "engine/input.h"
 #include "engine/navigation.h"
 #include "engine/physics.h"
+#include "engine/publisher.h"
 #include "engine/render.h"
 #include "engine/touchkit.h"
 #include "engine/ui.h"
@@ -23,6 +24,9 @@ void installSimModules(Engine& engine) {
     AudioModule::of(engine);
     // Particles collide with the physics world.
     RenderModule::of(engine).setParticleCollisionQuery(&p);
+    // The publisher's answers come after UI routing in phase 1. There is no activity on desktop
+    // or headless: the stand-in takes the calls (a phone build attaches its own platform side).
+    installPublisherStandIn(engine);
 }
 
 }  // namespace eng

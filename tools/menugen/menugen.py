@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the scenes around the house: the start screen, the splash "1", the main menu "Menu", the
-end scene and the two publisher screens ("policy", "Home").
+"""Writes the scenes around the house: the splash "1", the main menu "Menu" and the end scene. The
+publisher's start, consent ("policy") and home screens are written by hand (scenes/publisher_*.json).
 
 Run `python3 tools/menugen/menugen.py` after changing a layout; the scenes are content files and
 are committed. Canvas units are a 1280x720 reference; references are object paths.
@@ -101,31 +101,9 @@ def write(file, objects):
     return path
 
 
-# --- stand-in screens ------------------------------------------------------------------------------
-# The start screen, "policy" and "Home" stand in for the publisher's screens and "EndScene" for the
-# escape endings: each only goes on to the next scene of the flow (start -> "1" after half a
-# second, "policy" -> "Menu" and "Home" -> "1" from their button, "EndScene" -> "Menu"). The
-# publisher bridge and the endings replace them.
-
-def start_scene():
-    return [camera(), canvas([text("Title", "Five Days", font=64, color=DIM)]),
-            obj("Start", [{"type": "PlaceholderScreen", "next": "1", "delay": 0.5}])]
-
-
-def policy_scene():
-    return [camera(), canvas([
-        text("Title", "Privacy policy", pos=(0, 200), font=56),
-        text("Body", "The publisher's privacy screen goes here.", pos=(0, 60), size=(1100, 80), font=30),
-        button("Agree", "Agree", (0, -150), on_click=["Screen:Next"])]),
-        obj("Screen", [{"type": "PlaceholderScreen", "next": "Menu"}])]
-
-
-def home_scene():
-    return [camera(), canvas([
-        text("Title", "Five Days", pos=(0, 200), font=64),
-        button("StartGame", "Start", (0, -120), on_click=["Screen:Next"])]),
-        obj("Screen", [{"type": "PlaceholderScreen", "next": "1"}])]
-
+# --- stand-in end scene ---------------------------------------------------------------------------
+# "EndScene" stands in for the escape endings: it only goes on to the menu from its button. The
+# endings replace it.
 
 def end_scene():
     return [camera(), obj("Sound", [{"type": "backToMenu"}]), canvas([
@@ -305,12 +283,9 @@ def menu_scene():
 
 def main():
     written = [
-        write("start.json", start_scene()),
         write("splash.json", splash_scene()),
         write("menu.json", menu_scene()),
         write("EndScene.json", end_scene()),
-        write("policy.json", policy_scene()),
-        write("Home.json", home_scene()),
     ]
     print("wrote " + ", ".join(os.path.relpath(p, ROOT) for p in written))
 

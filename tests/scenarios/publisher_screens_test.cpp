@@ -1,0 +1,122 @@
+// The publisher's screens played through their on-screen buttons: the start screen gives way to
+// the consent screen, agreeing reaches the main menu; on the home screen the advert and start
+// buttons call the platform and start the game at the scene named "1". Each run twice, the same.
+#include <gtest/gtest.h>
+
+#include "core/settings_keys.h"
+#include "engine/publisher.h"
+#include "engine/settings_store.h"
+#include "engine/sim_modules.h"
+#include "engine/ui.h"
+#include "scenarios/bot.h"
+
+using namespace eng;
+
+namespace {
+
+// The game's build list around the publisher's screens (their own files). The splash ("1") and
+// the main menu come from the project when it lists them; until then the menu stands in for "1".
+std::unique_ptr<Engine> startAt(const std::string& scene) {
+    EngineConfig cfg;
+    cfg.contentRoot = FIVEDAYS_SOURCE_DIR "/content";
+    auto e = std::make_unique<Engine>(cfg);
+    installSimModules(*e);
+    e->loadProject();
+    auto fileOf = [&](const std::string& name, const std::string& fallback) {
+        for (const SceneEntry& s : e->project().scenes)
+            if (s.name == name) return s.file;
+        return fallback;
+    };
+    const std::string menu = fileOf("Menu", "scenes/menu.json");
+    e->project().scenes = {{"0", "scenes/publisher_start.json"},
+                           {"1", fileOf("1", menu)},
+                           {"Menu", menu},
+                           {"Scene", fileOf("Scene", "scenes/Scene.json")},
+                           {"EndScene", fileOf("EndScene", menu)},
+                           {"policy", "scenes/publisher_policy.json"},
+                           {"Home", "scenes/publisher_home.json"}};
+    if (!e->startScene(scene)) return nullptr;
+    return e;
+}
+
+struct Played {
+    std::vector<std::string> steps;  // what the player saw, in order
+    std::vector<std::string> calls;  // what the platform side was asked, in order
+    uint64_t hash = 0;
+    int gdpr = -1;
+};
+
+Played consent() {
+    Played out;
+    auto e = startAt("0");
+    if (!e) return out;
+    scenario::Bot bot(*e);
+    auto scene = [&] { return e->activeSceneName(); };
+    out.steps.push_back("start " + scene());
+    if (bot.runUntil([&] { return scene() == "policy"; }, 5)) out.steps.push_back("consent screen");
+    if (bot.tap("Canvas/Panel/PolicyButton")) out.steps.push_back("read the policy");
+    // What the consent screen asked of the platform (the menu's own calls come after).
+    out.calls = publisherBridge(*e).standIn()->methods();
+    if (bot.tap("Canvas/Panel/AgreeButton")) out.steps.push_back("agreed");
+    bot.run(0.1);
+    out.steps.push_back("now " + scene() + " at index " + std::to_string(e->activeSceneIndex()));
+    out.hash = e->stateHash();
+    out.gdpr = e->settings().getInt(keys::GDPRoption, 0);
+    return out;
+}
+
+Played home() {
+    Played out;
+    auto e = startAt("Home");
+    if (!e) return out;
+    scenario::Bot bot(*e);
+    bot.run(0.1);  // the platform's answers to the buttons' registrations arrive
+    for (const char* b : {"Canvas/StartButton", "Canvas/PolicyButton", "Canvas/MoreGameButton", "Canvas/ZhuXiaoButton",
+                          "Canvas/EmailText"})
+        out.steps.push_back(std::string(b) + (bot.object(b) ? " shown" : " hidden"));
+    if (auto* t = bot.object("Canvas/EmailText/EmailNum")) out.steps.push_back(t->getComponent<Text>()->text);
+    if (bot.tap("Canvas/EmailText")) out.steps.push_back("tapped the address");
+    if (bot.tap("Canvas/VideoButton")) out.steps.push_back("watched a video");
+    bot.run(0.1);
+    out.calls = publisherBridge(*e).standIn()->methods();  // the home screen's calls
+    if (bot.tap("Canvas/StartButton")) out.steps.push_back("start game");
+    bot.run(0.1);
+    out.steps.push_back("now " + e->activeSceneName());
+    out.hash = e->stateHash();
+    return out;
+}
+
+}  // namespace
+
+TEST(PublisherScreens, TheStartScreenLeadsThroughTheConsentScreenToTheMainMenu) {
+    const Played a = consent();
+    const std::vector<std::string> steps = {"start 0", "consent screen", "read the policy", "agreed",
+                                            "now Menu at index 2"};
+    EXPECT_EQ(a.steps, steps);
+    // The consent screen registers its privacy button; the press opens the policy page.
+    EXPECT_EQ(a.calls, (std::vector<std::string>{"SetPolicy", "Policy"}));
+    EXPECT_EQ(a.gdpr, 1) << "the answer is stored";
+
+    const Played b = consent();
+    EXPECT_EQ(a.steps, b.steps);
+    EXPECT_EQ(a.calls, b.calls);
+    EXPECT_EQ(a.hash, b.hash);
+}
+
+TEST(PublisherScreens, HomeShowsWhatThePlatformAllowsAndStartGameReachesTheSplash) {
+    const Played a = home();
+    const std::vector<std::string> steps = {
+        "Canvas/StartButton shown",    "Canvas/PolicyButton shown", "Canvas/MoreGameButton hidden",
+        "Canvas/ZhuXiaoButton shown",  "Canvas/EmailText shown",    "客服邮箱：kefu@fivedays-game.com",
+        "tapped the address",          "watched a video",           "start game",
+        "now 1"};
+    EXPECT_EQ(a.steps, steps);
+    // The advert panel on opening, the four registrations, the video; the address is no button.
+    EXPECT_EQ(a.calls, (std::vector<std::string>{"ShowAD_Panel", "SetPolicy", "SetMoreGame", "SetZhuXiao", "SetEmail",
+                                                 "ShowAD_JL"}));
+
+    const Played b = home();
+    EXPECT_EQ(a.steps, b.steps);
+    EXPECT_EQ(a.calls, b.calls);
+    EXPECT_EQ(a.hash, b.hash);
+}
