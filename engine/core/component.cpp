@@ -5,9 +5,9 @@
 namespace eng {
 
 SceneObject& Component::detachedObject() {
-    // Target of object() on a component that belongs to no object (a null-handle sink).
-    static SceneObject sink;
-    return sink;
+    // Target of object() on a component that belongs to no object (a null-handle sink): the
+    // sink of the engine whose code runs now, reset every frame like the component sinks.
+    return NullSinks::current().get<SceneObject>();
 }
 
 Engine& Component::engine() const {

@@ -1,44 +1,48 @@
 #include "engine/handle.h"
 
-#include <set>
-#include <string>
-
 namespace eng {
 
 void HandleRegistry::add(Handled& h) {
-    uint32_t idx;
-    if (m_freeHead != UINT32_MAX) {
-        idx = m_freeHead;
-        m_freeHead = m_slots[idx].nextFree;
-    } else {
-        idx = static_cast<uint32_t>(m_slots.size());
-        m_slots.push_back({});
-    }
-    Slot& s = m_slots[idx];
-    s.ptr = &h;
+    const SlotKey key = m_slots.insert(&h);
     h.m_registry = this;
-    h.m_index = idx;
-    h.m_generation = s.generation;
-    ++m_live;
+    h.m_index = key.index;
+    h.m_generation = key.generation;
 }
 
 void HandleRegistry::remove(Handled& h) {
-    if (h.m_registry != this || h.m_index >= m_slots.size()) return;
-    Slot& s = m_slots[h.m_index];
-    if (s.ptr != &h) return;
-    s.ptr = nullptr;
-    ++s.generation;
-    if (s.generation == 0) s.generation = 1;
-    s.nextFree = m_freeHead;
-    m_freeHead = h.m_index;
+    const SlotKey key{h.m_index, h.m_generation};
+    Handled* const* p = m_slots.get(key);
+    if (h.m_registry != this || !p || *p != &h) return;
+    m_slots.erase(key);
     h.m_registry = nullptr;
-    --m_live;
 }
 
-void RefBase::reportNullUse(const char* typeName) const {
-    // Once per type: a broken reference used every frame must not flood the log.
-    static std::set<std::string> reported;
-    if (reported.insert(typeName).second) logWarn("null reference of type ", typeName, " used; ignored");
+void NullSinks::reset() {
+    for (Entry* e : m_used) {
+        e->rebuild(e->object.get());
+        e->used = false;
+    }
+    m_used.clear();
+}
+
+namespace {
+thread_local NullSinks* t_current = nullptr;
+}  // namespace
+
+NullSinks& NullSinks::threadScratch() {
+    thread_local NullSinks scratch;
+    return scratch;
+}
+
+NullSinks& NullSinks::current() { return t_current ? *t_current : threadScratch(); }
+
+NullSinks::Scope::Scope(NullSinks& sinks) : m_previous(t_current) { t_current = &sinks; }
+NullSinks::Scope::~Scope() { t_current = m_previous; }
+
+void RefBase::reportNullUse(NullSinks& sinks, const void* site, const std::type_info& type) const {
+    // Once per engine, call site and type: a broken reference used every frame must not flood
+    // the log, and one broken reference must not hide another.
+    if (sinks.firstReport(site, type)) logWarn("null reference of type ", type.name(), " used; ignored");
 }
 
 }  // namespace eng

@@ -428,6 +428,7 @@ SceneBuild buildPrefabFile(Engine& engine, const std::string& path) {
 // Engine parts that read files
 // ---------------------------------------------------------------------------------------------
 bool Engine::loadSceneFileNow(const std::string& path, const std::string& name, int buildIndex) {
+    NullSinks::Scope sinkScope(m_handles.nullSinks());
     SceneBuild b = buildSceneFile(*this, path, false);
     for (auto& e : b.errors) logWarn(e);
     if (!b.readable) return false;
