@@ -21,7 +21,7 @@ Engine& Component::engine() const {
 
 void Component::setEnabled(bool e) {
     if (hasEngine())
-        engine().setComponentEnabled(*this, e);
+        EngineLifecycle::setComponentEnabled(engine(), *this, e);
     else
         m_enabled = e;
 }

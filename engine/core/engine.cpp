@@ -448,21 +448,17 @@ std::vector<SceneObject*> Engine::findAllWithTag(std::string_view tag) const {
 // ---------------------------------------------------------------------------------------------
 // Spawn
 // ---------------------------------------------------------------------------------------------
-namespace {
-void cloneTree(Engine& eng, const SceneObject& src, SceneObject* parent, bool asTemplate, std::string name,
-               std::vector<std::pair<const SceneObject*, SceneObject*>>& map) {
-    SceneObject& dst = eng.createDormant(std::move(name), parent, asTemplate);
-    dst.setTag(src.tag());
-    dst.setLayer(src.layer());
-    map.emplace_back(&src, &dst);
-    for (SceneObject* ch : src.children()) cloneTree(eng, *ch, &dst, asTemplate, ch->name(), map);
-}
-}  // namespace
-
 SceneObject* Engine::cloneDormant(const SceneObject& tmpl, std::string rootName, bool asTemplate) {
     std::vector<std::pair<const SceneObject*, SceneObject*>> map;
     map.reserve(16);
-    cloneTree(*this, tmpl, nullptr, asTemplate, std::move(rootName), map);
+    auto cloneTree = [&](auto& self, const SceneObject& src, SceneObject* parent, std::string name) -> void {
+        SceneObject& dst = createDormant(std::move(name), parent, asTemplate);
+        dst.setTag(src.tag());
+        dst.setLayer(src.layer());
+        map.emplace_back(&src, &dst);
+        for (SceneObject* ch : src.children()) self(self, *ch, &dst, ch->name());
+    };
+    cloneTree(cloneTree, tmpl, nullptr, std::move(rootName));
     // Poses, activation flags and components without hooks; the caller wakes the copy.
     std::vector<std::pair<Component*, Component*>> comps;
     for (auto& [s, d] : map) {

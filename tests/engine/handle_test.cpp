@@ -38,6 +38,9 @@ struct DeadRefWorld {
     }
 };
 
+// One call site, whatever the optimiser does with the loops around its callers.
+[[gnu::noinline]] void writeThrough(const Ref<Recorder>& r) { r->updates = 1; }
+
 int countLines(const LogCapture& cap, std::string_view s) {
     int n = 0;
     for (const auto& l : cap.lines) n += l.find(s) != std::string::npos;
@@ -84,8 +87,9 @@ TEST(NullHandles, NullUseIsLoggedOncePerEngineAndCallSite) {
     DeadRefWorld a, b;
     LogCapture cap;
     for (int frame = 0; frame < 3; ++frame) {
-        for (DeadRefWorld* w : {&a, &b}) w->dead->updates = 1;  // one call site, two engines
-        a.dead->label = "x";                                      // a second call site
+        writeThrough(a.dead);  // one call site, two engines
+        writeThrough(b.dead);
+        a.dead->label = "x";  // a second call site
         a.engine.frame(0.02);
         b.engine.frame(0.02);
     }

@@ -12,7 +12,7 @@
 
 #include "engine/engine.h"
 #include "engine/physics_types.h"
-#include "engine/render.h"
+#include "engine/particle_collision.h"
 
 namespace eng {
 
