@@ -185,7 +185,7 @@ void DoorController::onTriggerEnter(Collider& other) {
     if (!r.moving) return;
     Collider* mine = doors::solidCollider(object());
     if (!mine || mine == &other) return;
-    PhysicsModule& p = physics(engine());
+    PhysicsModule& p = *engine().module<PhysicsModule>();
     const bool isPlayer = other.object().compareTag("Player");
     if (r.playerCapsuleOnly) {
         if (!isPlayer) return;

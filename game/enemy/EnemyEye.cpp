@@ -56,7 +56,7 @@ void EnemyEye::update() {
     const Vec3 view = cam->worldToViewport(to);
     seeRange = rangeFor(storedInt(engine(), keys::DiffData), crawl->PlayerHukarSig, ai->playerHiding);
 
-    const std::optional<RayHit> hit = physics(engine()).linecast(from, to, layerMask);
+    const std::optional<RayHit> hit = engine().module<PhysicsModule>()->linecast(from, to, layerMask);
     if (!hit || !hit->object) return;
     if (hit->object->name() != target->name()) {
         ai->seePlayer = false;  // something stands in the way

@@ -128,7 +128,7 @@ TEST(HouseScene, DoorsCarryTheirStateTagsAndMoveAsKinematicBodies) {
 }
 
 TEST(HouseScene, PatrolAndWayOutAreWalkable) {
-    NavModule& nav = navigation(house().engine);
+    NavModule& nav = *house().engine.module<NavModule>();
     auto path = [&](Vec3 from, Vec3 to) {
         auto a = nav.samplePosition(from, 2.0f);
         auto b = nav.samplePosition(to, 2.0f);

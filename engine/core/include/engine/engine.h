@@ -39,7 +39,8 @@ struct Time {
 };
 
 /// A subsystem the frame calls in its phases (physics, navigation, animation, audio, input,
-/// rendering). Registered once; called in registration order.
+/// rendering). Added once by the installation (installSimModules, then the platform); called
+/// in the order added.
 class EngineModule {
 public:
     virtual ~EngineModule() = default;
@@ -109,8 +110,9 @@ public:
     const Config& config() const { return m_config; }
 
     // --- modules ---
-    /// The first module that is an M, or null. The answer is remembered per type until a
-    /// module is added, so hot paths may look modules up every call.
+    /// The first module that is an M, or null: the one way to reach a module. Asking never
+    /// adds one (only the installation does, in its stated order). The answer is remembered
+    /// per type until a module is added, so hot paths may look modules up every call.
     template <class M>
     M* module() const {
         const std::size_t slot = moduleSlot<M>();
@@ -122,12 +124,8 @@ public:
         m_moduleCache[slot] = {found, true};
         return found;
     }
-    /// The module of type M, added (default-constructed) if the engine has none yet.
-    template <class M>
-    M& moduleOrAdd() {
-        if (M* m = module<M>()) return *m;
-        return addModule<M>();
-    }
+    /// Adds a module at the end of the frame order. For the installation (installSimModules,
+    /// the platform) and tests that build an engine of their own.
     template <class M, class... A>
     M& addModule(A&&... args) {
         auto m = std::make_unique<M>(std::forward<A>(args)...);
@@ -136,6 +134,8 @@ public:
         m_moduleCache.clear();
         return ref;
     }
+    /// Every module in frame order.
+    const std::vector<std::unique_ptr<EngineModule>>& modules() const { return m_modules; }
 
     // --- objects ---
     /// A new active object at the origin (under `parent` if given).

@@ -292,7 +292,5 @@ private:
     uint64_t m_syncedEpoch = 0;  // the engine's pose epoch at the last full sync
 };
 
-/// The engine's physics module (added on first use).
-PhysicsModule& physics(Engine& e);
 
 }  // namespace eng

@@ -56,10 +56,8 @@ struct QualityLevel {
 
 class RenderModule : public EngineModule {
 public:
-    RenderModule();
-    /// The engine's render module, added and bound (quality levels read) on first use.
-    static RenderModule& of(Engine& e);
-    void bind(Engine& e);
+    /// Reads the quality levels from <content>/quality.json (built-in ones when it is missing).
+    explicit RenderModule(Engine& e);
 
     // --- screen ---
     /// The window or phone screen in pixels; 1280×720 headless.
