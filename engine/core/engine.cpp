@@ -53,7 +53,7 @@ void Engine::frame(double realDt) {
     // are gone (this thread's scratch for code outside every engine is cleared too).
     NullSinks::Scope sinkScope(m_handles.nullSinks());
     m_handles.nullSinks().reset();
-    NullSinks::threadScratch().reset();
+    NullSinks::resetThreadScratch();
     if (realDt < 0) realDt = 0;
     const float capped = std::min(static_cast<float>(realDt), m_time.maxDeltaTime);
     const float scaledDt = capped * m_time.timeScale;

@@ -17,7 +17,7 @@ void HandleRegistry::remove(Handled& h) {
     h.m_registry = nullptr;
 }
 
-void NullSinks::reset() {
+void NullSinks::rebuildUsed() {
     for (Entry* e : m_used) {
         e->rebuild(e->object.get());
         e->used = false;
@@ -25,19 +25,12 @@ void NullSinks::reset() {
     m_used.clear();
 }
 
-namespace {
-thread_local NullSinks* t_current = nullptr;
-}  // namespace
-
 NullSinks& NullSinks::threadScratch() {
     thread_local NullSinks scratch;
+    t_scratch = &scratch;
     return scratch;
 }
 
-NullSinks& NullSinks::current() { return t_current ? *t_current : threadScratch(); }
-
-NullSinks::Scope::Scope(NullSinks& sinks) : m_previous(t_current) { t_current = &sinks; }
-NullSinks::Scope::~Scope() { t_current = m_previous; }
 
 void RefBase::reportNullUse(NullSinks& sinks, const void* site, const std::type_info& type) const {
     // Once per engine, call site and type: a broken reference used every frame must not flood

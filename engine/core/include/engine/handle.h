@@ -69,7 +69,9 @@ public:
     }
     /// Rebuilds every sink used since the last reset from its default, in place (a pointer
     /// kept across the reset still points at a live object).
-    void reset();
+    void reset() {
+        if (!m_used.empty()) rebuildUsed();
+    }
     /// True the first time a null use of `typeName` is reported from `site`.
     bool firstReport(const void* site, const std::type_info& type) { return m_reported.emplace(site, type).second; }
     /// Sinks currently holding state from this frame.
@@ -78,12 +80,12 @@ public:
     /// The sinks null handles bound to no engine fall back on: those of the engine whose frame,
     /// scene load or lifecycle call is running on this thread, or else a scratch set of this
     /// thread's own, which is reset whenever any engine on the thread starts a frame.
-    static NullSinks& current();
+    static NullSinks& current() { return t_current ? *t_current : threadScratch(); }
     /// Makes `sinks` current on this thread for the scope's life (nests).
     class Scope {
     public:
-        explicit Scope(NullSinks& sinks);
-        ~Scope();
+        explicit Scope(NullSinks& sinks) : m_previous(t_current) { t_current = &sinks; }
+        ~Scope() { t_current = m_previous; }
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
 
@@ -92,8 +94,15 @@ public:
     };
     /// This thread's scratch set (what current() gives outside every engine).
     static NullSinks& threadScratch();
+    /// Resets this thread's scratch set if it was ever made (what each frame start does).
+    static void resetThreadScratch() {
+        if (t_scratch) t_scratch->reset();
+    }
 
 private:
+    static inline thread_local NullSinks* t_current = nullptr;  // the running engine's sinks
+    static inline thread_local NullSinks* t_scratch = nullptr;  // set once the scratch set exists
+    void rebuildUsed();
     struct Entry {
         std::unique_ptr<Handled> object;
         void (*rebuild)(Handled*) = nullptr;
