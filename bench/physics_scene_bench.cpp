@@ -42,6 +42,7 @@ public:
 };
 
 void build(Engine& e) {
+    e.addModule<PhysicsModule>(e);  // the one module this world needs
     const auto& w = housebench::world();
     for (const auto& s : w.statics) {
         SceneObject& o = e.createObject("wall");
