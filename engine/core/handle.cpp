@@ -1,5 +1,10 @@
 #include "engine/handle.h"
 
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <string>
+
 namespace eng {
 
 void HandleRegistry::add(Handled& h) {
@@ -32,10 +37,26 @@ NullSinks& NullSinks::threadScratch() {
 }
 
 
+namespace {
+// "fivedays+0x1a2b3": the call site as an offset into its executable or library, the same on
+// every run of one build (addr2line -i -e fivedays 0x1a2b3 names the line).
+std::string siteName(const void* site) {
+    Dl_info info{};
+    if (!dladdr(site, &info) || !info.dli_fbase) return "?";
+    std::string file = info.dli_fname ? info.dli_fname : "?";
+    if (const size_t slash = file.rfind('/'); slash != std::string::npos) file.erase(0, slash + 1);
+    char offset[32];
+    std::snprintf(offset, sizeof offset, "+0x%zx",
+                  static_cast<size_t>(static_cast<const char*>(site) - static_cast<const char*>(info.dli_fbase)) - 1);
+    return file + offset;
+}
+}  // namespace
+
 void RefBase::reportNullUse(NullSinks& sinks, const void* site, const std::type_info& type) const {
     // Once per engine, call site and type: a broken reference used every frame must not flood
     // the log, and one broken reference must not hide another.
-    if (sinks.firstReport(site, type)) logWarn("null reference of type ", type.name(), " used; ignored");
+    if (sinks.firstReport(site, type))
+        logWarn("null reference of type ", type.name(), " used at ", siteName(site), "; ignored");
 }
 
 }  // namespace eng
