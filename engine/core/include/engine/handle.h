@@ -39,8 +39,8 @@ private:
 };
 
 /// Stand-in targets for use through a null handle: one default object per type, so a broken
-/// reference is a no-op rather than a crash. Each engine owns one set (see currentNullSinks for
-/// code that runs outside any engine); every sink used is rebuilt from its default at the start
+/// reference is a no-op rather than a crash. Each engine owns one set (see current() for code
+/// that runs outside any engine); every sink used is rebuilt from its default at the start
 /// of the next frame, so a write through a null handle is never read back a frame later. Also
 /// remembers which (call site, type) pairs were logged, so each is logged once.
 class NullSinks {
@@ -72,10 +72,8 @@ public:
     void reset() {
         if (!m_used.empty()) rebuildUsed();
     }
-    /// True the first time a null use of `typeName` is reported from `site`.
+    /// True the first time a null use of `type` is reported from `site`.
     bool firstReport(const void* site, const std::type_info& type) { return m_reported.emplace(site, type).second; }
-    /// Sinks currently holding state from this frame.
-    size_t usedCount() const { return m_used.size(); }
 
     /// The sinks null handles bound to no engine fall back on: those of the engine whose frame,
     /// scene load or lifecycle call is running on this thread, or else a scratch set of this
