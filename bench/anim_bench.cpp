@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/animation_module.h"
 #include "engine/animator.h"
 #include "engine/clip_player.h"
 #include "engine/engine.h"
@@ -39,6 +40,7 @@ std::shared_ptr<AnimationClip> tenCurveClip() {
 void BM_ClipPlayers200x10Curves(benchmark::State& state) {
     setLogQuiet(true);
     Engine e;
+    e.addModule<AnimationModule>(e);
     auto clip = tenCurveClip();
     for (int i = 0; i < kPlayers; ++i) {
         SceneObject& o = e.createObject("Actor" + std::to_string(i));
@@ -59,6 +61,7 @@ BENCHMARK(BM_ClipPlayers200x10Curves)->Unit(benchmark::kMicrosecond);
 void BM_Animators200x10Curves(benchmark::State& state) {
     setLogQuiet(true);
     Engine e;
+    e.addModule<AnimationModule>(e);
     auto ctrl = std::make_shared<AnimatorController>();
     ctrl->addState("Sway", tenCurveClip(), true);
     for (int i = 0; i < kPlayers; ++i) {

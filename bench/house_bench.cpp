@@ -63,7 +63,7 @@ static void BM_HouseFrameWithPlayer(benchmark::State& state) {
         state.SkipWithError("the house scene did not start, or the enemy was never switched on");
         return;
     }
-    auto& in = e->moduleOrAdd<eng::Input>();
+    auto& in = *e->module<eng::Input>();
     const bool walking = state.range(0) != 0;
     constexpr float kSides[4][2] = {{0, 1}, {1, 0}, {0, -1}, {-1, 0}};
     eng::SceneObject* player = e->find("Player");

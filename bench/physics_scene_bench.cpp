@@ -42,6 +42,7 @@ public:
 };
 
 void build(Engine& e) {
+    e.addModule<PhysicsModule>(e);  // the one module this world needs
     const auto& w = housebench::world();
     for (const auto& s : w.statics) {
         SceneObject& o = e.createObject("wall");
@@ -115,7 +116,7 @@ static void BM_HouseSceneRaycast1000(benchmark::State& state) {
     Engine e;
     build(e);
     for (int i = 0; i < 200; ++i) e.frame(0.02);
-    PhysicsModule& p = physics(e);
+    PhysicsModule& p = *e.module<PhysicsModule>();
     std::vector<std::pair<Vec3, Vec3>> rays;
     uint32_t s = 12345;
     auto rnd = [&] {

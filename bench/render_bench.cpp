@@ -41,7 +41,7 @@ UiRect* place(SceneObject& o, Vec2 anchor, Vec2 size, Vec2 pos) {
 }
 
 void buildScene(Engine& e) {
-    RenderModule& rm = RenderModule::of(e);
+    RenderModule& rm = *e.module<RenderModule>();
     SceneObject& cam = e.createObject("Camera");
     cam.setTag("MainCamera");
     cam.setPosition({0, 9, -12});
@@ -169,8 +169,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     // Highest level (8 pixel lights) unless a level is given.
-    const int levels = static_cast<int>(RenderModule::of(e).qualityLevels().size());
-    RenderModule::of(e).setQualityLevel(argc > 2 ? std::clamp(std::atoi(argv[2]), 0, levels - 1) : levels - 1);
+    const int levels = static_cast<int>(e.module<RenderModule>()->qualityLevels().size());
+    e.module<RenderModule>()->setQualityLevel(argc > 2 ? std::clamp(std::atoi(argv[2]), 0, levels - 1) : levels - 1);
     buildScene(e);
     for (int i = 0; i < 30; ++i) {
         p->pollEvents();

@@ -16,7 +16,7 @@ namespace {
 struct Screen {
     Engine e;
     Input& in = e.addModule<Input>();
-    UiModule& ui = uiModule(e);
+    UiModule& ui = e.addModule<UiModule>(e);
     int elements = 0;
     Screen() {
         for (int c = 0; c < 3; ++c) {

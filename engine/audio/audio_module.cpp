@@ -41,23 +41,12 @@ void NullAudioBackend::update(const AudioMix& mix) {
     }
 }
 
-AudioModule::AudioModule() : m_backend(std::make_unique<NullAudioBackend>()) {}
+AudioModule::AudioModule(Engine& e) : m_engine(&e), m_backend(std::make_unique<NullAudioBackend>()) {
+    m_folders.push_back((std::filesystem::path(e.config().contentRoot) / "sounds").string());
+    const std::string generated = FIVEDAYS_GENERATED_SOUNDS;
+    if (!generated.empty()) m_folders.push_back(generated);
+}
 AudioModule::~AudioModule() = default;
-
-AudioModule& AudioModule::of(Engine& e) {
-    AudioModule& m = e.moduleOrAdd<AudioModule>();
-    if (!m.m_engine) m.bind(e);
-    return m;
-}
-
-void AudioModule::bind(Engine& e) {
-    m_engine = &e;
-    if (m_folders.empty()) {
-        m_folders.push_back((std::filesystem::path(e.config().contentRoot) / "sounds").string());
-        const std::string generated = FIVEDAYS_GENERATED_SOUNDS;
-        if (!generated.empty()) m_folders.push_back(generated);
-    }
-}
 
 void AudioModule::setSoundFolders(std::vector<std::string> folders) {
     m_folders = std::move(folders);

@@ -6,6 +6,10 @@
 
 namespace eng {
 
+namespace {
+AudioModule* moduleOf(const Component& c) { return c.hasEngine() ? c.engine().module<AudioModule>() : nullptr; }
+}  // namespace
+
 void AudioSource::describe(Fields& f) {
     f.field("clip", m_clipName);
     f.field("volume", m_volume);
@@ -20,7 +24,7 @@ void AudioSource::describe(Fields& f) {
 }
 
 AudioModule* AudioSource::module() const {
-    return hasEngine() ? &AudioModule::of(engine()) : nullptr;
+    return hasEngine() ? engine().module<AudioModule>() : nullptr;
 }
 
 void AudioSource::onEnable() {
@@ -117,11 +121,11 @@ size_t AudioSource::oneShotCount() const {
 }
 
 void AudioListener::onEnable() {
-    if (hasEngine()) AudioModule::of(engine()).listenerEnabled(*this);
+    if (AudioModule* m = moduleOf(*this)) m->listenerEnabled(*this);
 }
 
 void AudioListener::onDisable() {
-    if (hasEngine()) AudioModule::of(engine()).listenerDisabled(*this);
+    if (AudioModule* m = moduleOf(*this)) m->listenerDisabled(*this);
 }
 
 }  // namespace eng

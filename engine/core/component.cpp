@@ -5,9 +5,9 @@
 namespace eng {
 
 SceneObject& Component::detachedObject() {
-    // Target of object() on a component that belongs to no object (a null-handle sink).
-    static SceneObject sink;
-    return sink;
+    // Target of object() on a component that belongs to no object (a null-handle sink): the
+    // sink of the engine whose code runs now, reset every frame like the component sinks.
+    return NullSinks::current().get<SceneObject>();
 }
 
 Engine& Component::engine() const {
@@ -21,7 +21,7 @@ Engine& Component::engine() const {
 
 void Component::setEnabled(bool e) {
     if (hasEngine())
-        engine().setComponentEnabled(*this, e);
+        EngineLifecycle::setComponentEnabled(engine(), *this, e);
     else
         m_enabled = e;
 }

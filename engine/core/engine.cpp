@@ -49,6 +49,11 @@ void Engine::setTimeScale(float s) { m_time.timeScale = std::max(0.0f, s); }
 // The frame: every phase in order.
 // ---------------------------------------------------------------------------------------------
 void Engine::frame(double realDt) {
+    // Null handles used during the frame write into this engine's sinks; last frame's writes
+    // are gone (this thread's scratch for code outside every engine is cleared too).
+    NullSinks::Scope sinkScope(m_handles.nullSinks());
+    m_handles.nullSinks().reset();
+    NullSinks::resetThreadScratch();
     if (realDt < 0) realDt = 0;
     const float capped = std::min(static_cast<float>(realDt), m_time.maxDeltaTime);
     const float scaledDt = capped * m_time.timeScale;
@@ -192,12 +197,14 @@ SceneObject& Engine::createObject(std::string name, SceneObject* parent) {
 }
 
 void Engine::activateBuilt(SceneObject& root) {
+    NullSinks::Scope sinkScope(m_handles.nullSinks());
     if (root.m_template || !root.m_activeSelf) return;
     if (root.m_parent && !root.m_parent->m_activeInHierarchy) return;
     activateTree(root);
 }
 
 void Engine::componentAttached(Component& c) {
+    NullSinks::Scope sinkScope(m_handles.nullSinks());
     m_handles.add(c);
     SceneObject& o = c.object();
     if (o.m_activeInHierarchy) componentActivated(c);
@@ -261,6 +268,7 @@ void Engine::deactivateTree(SceneObject& root) {
 
 void Engine::setObjectActive(SceneObject& o, bool active) {
     if (o.m_activeSelf == active) return;
+    NullSinks::Scope sinkScope(m_handles.nullSinks());
     o.m_activeSelf = active;
     if (o.m_template) return;
     if (o.m_parent && !o.m_parent->m_activeInHierarchy) return;
@@ -272,6 +280,7 @@ void Engine::setObjectActive(SceneObject& o, bool active) {
 
 void Engine::setComponentEnabled(Component& c, bool enabled) {
     if (c.m_enabled == enabled) return;
+    NullSinks::Scope sinkScope(m_handles.nullSinks());
     c.m_enabled = enabled;
     if (!c.object().m_activeInHierarchy) return;
     if (enabled) {
@@ -286,6 +295,7 @@ void Engine::setComponentEnabled(Component& c, bool enabled) {
 
 void Engine::reparented(SceneObject& o) {
     if (o.m_template) return;
+    NullSinks::Scope sinkScope(m_handles.nullSinks());
     const bool shouldBeActive = o.m_activeSelf && (!o.m_parent || o.m_parent->m_activeInHierarchy);
     if (shouldBeActive && !o.m_activeInHierarchy)
         activateTree(o);
@@ -342,6 +352,7 @@ void Engine::runDelayedDestroys() {
 }
 
 void Engine::processDestroys() {
+    NullSinks::Scope sinkScope(m_handles.nullSinks());
     // Hooks may destroy more; loop until nothing is pending.
     while (m_destroysPending) {
         m_destroysPending = false;
@@ -437,21 +448,17 @@ std::vector<SceneObject*> Engine::findAllWithTag(std::string_view tag) const {
 // ---------------------------------------------------------------------------------------------
 // Spawn
 // ---------------------------------------------------------------------------------------------
-namespace {
-void cloneTree(Engine& eng, const SceneObject& src, SceneObject* parent, bool asTemplate, std::string name,
-               std::vector<std::pair<const SceneObject*, SceneObject*>>& map) {
-    SceneObject& dst = eng.createDormant(std::move(name), parent, asTemplate);
-    dst.setTag(src.tag());
-    dst.setLayer(src.layer());
-    map.emplace_back(&src, &dst);
-    for (SceneObject* ch : src.children()) cloneTree(eng, *ch, &dst, asTemplate, ch->name(), map);
-}
-}  // namespace
-
 SceneObject* Engine::cloneDormant(const SceneObject& tmpl, std::string rootName, bool asTemplate) {
     std::vector<std::pair<const SceneObject*, SceneObject*>> map;
     map.reserve(16);
-    cloneTree(*this, tmpl, nullptr, asTemplate, std::move(rootName), map);
+    auto cloneTree = [&](auto& self, const SceneObject& src, SceneObject* parent, std::string name) -> void {
+        SceneObject& dst = createDormant(std::move(name), parent, asTemplate);
+        dst.setTag(src.tag());
+        dst.setLayer(src.layer());
+        map.emplace_back(&src, &dst);
+        for (SceneObject* ch : src.children()) self(self, *ch, &dst, ch->name());
+    };
+    cloneTree(cloneTree, tmpl, nullptr, std::move(rootName));
     // Poses, activation flags and components without hooks; the caller wakes the copy.
     std::vector<std::pair<Component*, Component*>> comps;
     for (auto& [s, d] : map) {

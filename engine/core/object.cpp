@@ -16,12 +16,12 @@ void SceneObject::setLayer(int layer) {
     }
     if (layer == m_layer) return;
     m_layer = layer;
-    if (m_engine) m_engine->nextPoseVersion();  // colliders pick up their new layer at the next sync
+    if (m_engine) EngineLifecycle::nextPoseVersion(*m_engine);  // colliders pick up their new layer at the next sync
 }
 
 void SceneObject::setActive(bool active) {
     if (m_engine) {
-        m_engine->setObjectActive(*this, active);
+        EngineLifecycle::setObjectActive(*m_engine, *this, active);
     } else {
         m_activeSelf = active;
     }
@@ -69,7 +69,7 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
         }
     }
     poseChanged();
-    if (m_engine) m_engine->reparented(*this);
+    if (m_engine) EngineLifecycle::reparented(*m_engine, *this);
 }
 
 int SceneObject::siblingIndex() const {
@@ -107,7 +107,7 @@ std::string SceneObject::path() const {
 }
 
 void SceneObject::poseChanged() {
-    m_poseVersion = m_engine ? m_engine->nextPoseVersion() : m_poseVersion + 1;
+    m_poseVersion = m_engine ? EngineLifecycle::nextPoseVersion(*m_engine) : m_poseVersion + 1;
     for (SceneObject* c : m_children) c->poseChanged();
 }
 
@@ -211,7 +211,7 @@ Component* SceneObject::attachComponent(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->m_object = this;
     m_components.push_back(std::move(c));
-    if (m_engine) m_engine->componentAttached(*raw);
+    if (m_engine) EngineLifecycle::componentAttached(*m_engine, *raw);
     return raw;
 }
 

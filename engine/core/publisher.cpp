@@ -162,17 +162,15 @@ void PublisherBridge::hashState(uint64_t& h) const {
     for (uint64_t p : parts) h = (h ^ p) * 1099511628211ull;
 }
 
-PublisherBridge& publisherBridge(Engine& e) {
-    if (PublisherBridge* b = e.module<PublisherBridge>()) return *b;
-    return e.addModule<PublisherBridge>(e);
-}
-
-PublisherBridge& installPublisherStandIn(Engine& e) {
-    PublisherBridge& b = publisherBridge(e);
+void installPublisherStandIn(Engine& e) {
+    PublisherBridge* b = e.module<PublisherBridge>();
+    if (!b) {
+        logError("installPublisherStandIn: the engine has no publisher bridge (installSimModules adds it)");
+        return;
+    }
     auto standIn = std::make_unique<PublisherStandIn>();
     standIn->loadConfig(e.config().contentRoot + "/publisher.json");
-    b.setPlatform(std::move(standIn));
-    return b;
+    b->setPlatform(std::move(standIn));
 }
 
 }  // namespace eng

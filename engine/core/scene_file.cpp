@@ -12,6 +12,16 @@ namespace eng {
 
 using nlohmann::json;
 
+/// The scene-file builder's way to the engine's dormant builds (see EngineLifecycle).
+struct SceneFileBuilder {
+    static SceneObject& createDormant(Engine& e, std::string name, SceneObject* parent, bool asTemplate) {
+        return EngineLifecycle::createDormant(e, std::move(name), parent, asTemplate);
+    }
+    static SceneObject* cloneDormant(Engine& e, const SceneObject& tmpl, std::string rootName, bool asTemplate) {
+        return EngineLifecycle::cloneDormant(e, tmpl, std::move(rootName), asTemplate);
+    }
+};
+
 namespace {
 
 // One reference to resolve once the whole file is built.
@@ -257,7 +267,7 @@ SceneObject* buildPrefabInstance(BuildContext& ctx, const json& j, const std::st
         ctx.error(ptr + "/prefab", "no prefab '" + pj.get<std::string>() + "'");
         return nullptr;
     }
-    SceneObject* o = ctx.engine.cloneDormant(*prefab->root, prefab->root->name(), ctx.asTemplate);
+    SceneObject* o = SceneFileBuilder::cloneDormant(ctx.engine, *prefab->root, prefab->root->name(), ctx.asTemplate);
     if (parent) o->setParent(parent, false);
     for (auto& [k, v] : j.items()) {
         if (k == "prefab" || k == "overrides" || k == "children") continue;
@@ -312,7 +322,7 @@ SceneObject* buildObject(BuildContext& ctx, const json& j, const std::string& pt
     if (j.contains("prefab")) {
         o = buildPrefabInstance(ctx, j, ptr, parent);
     } else {
-        o = &ctx.engine.createDormant("", parent, ctx.asTemplate);
+        o = &SceneFileBuilder::createDormant(ctx.engine, "", parent, ctx.asTemplate);
         for (auto& [k, v] : j.items()) {
             if (k == "components" || k == "children") continue;
             if (!applyObjectKey(ctx, *o, k, v, ptr)) ctx.error(ptr + "/" + jsonPointerToken(k), "object has no field '" + k + "'");
@@ -428,6 +438,7 @@ SceneBuild buildPrefabFile(Engine& engine, const std::string& path) {
 // Engine parts that read files
 // ---------------------------------------------------------------------------------------------
 bool Engine::loadSceneFileNow(const std::string& path, const std::string& name, int buildIndex) {
+    NullSinks::Scope sinkScope(m_handles.nullSinks());
     SceneBuild b = buildSceneFile(*this, path, false);
     for (auto& e : b.errors) logWarn(e);
     if (!b.readable) return false;

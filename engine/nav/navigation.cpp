@@ -78,12 +78,12 @@ std::filesystem::path defaultCacheFolder() {
     return {};
 }
 
-}  // namespace
+// The navigation module of an agent or obstacle that registered with it (its id is set).
+NavModule& navigation(Engine& e) { return *e.module<NavModule>(); }
+// The module to register with, if the engine has one; without it nothing walks.
+NavModule* navigationOf(const Component& c) { return c.hasEngine() ? c.engine().module<NavModule>() : nullptr; }
 
-NavModule& navigation(Engine& e) {
-    if (auto* m = e.module<NavModule>()) return *m;
-    return e.addModule<NavModule>(e);
-}
+}  // namespace
 
 NavModule::NavModule(Engine& engine)
     : cacheFolder(defaultCacheFolder()), m_engine(engine), m_world(std::make_unique<NavWorld>()) {}
@@ -248,9 +248,11 @@ NavAgentParams NavAgent::params() const {
     return p;
 }
 
-void NavAgent::onEnable() { navigation(engine()).addAgent(*this); }
+void NavAgent::onEnable() {
+    if (NavModule* n = navigationOf(*this)) n->addAgent(*this);
+}
 void NavAgent::onDisable() {
-    if (hasEngine()) navigation(engine()).removeAgent(*this);
+    if (NavModule* n = navigationOf(*this)) n->removeAgent(*this);
 }
 
 #define NAV_WORLD() navigation(engine()).world()
@@ -299,9 +301,11 @@ void NavObstacle::place(NavWorld& w) {
     m_syncedVersion = o.poseVersion();
 }
 
-void NavObstacle::onEnable() { navigation(engine()).addObstacle(*this); }
+void NavObstacle::onEnable() {
+    if (NavModule* n = navigationOf(*this)) n->addObstacle(*this);
+}
 void NavObstacle::onDisable() {
-    if (hasEngine()) navigation(engine()).removeObstacle(*this);
+    if (NavModule* n = navigationOf(*this)) n->removeObstacle(*this);
 }
 
 }  // namespace eng

@@ -22,12 +22,12 @@ bool live(const Component* c) {
     return c && c->isActiveAndEnabled() && !c->object().isDestroyPending();
 }
 
-}  // namespace
+// The physics module of a component that registered with it (its id is set): present by then.
+PhysicsModule& physics(Engine& e) { return *e.module<PhysicsModule>(); }
+// The module to register with, if the engine has one; without it nothing is simulated.
+PhysicsModule* physicsOf(const Component& c) { return c.hasEngine() ? c.engine().module<PhysicsModule>() : nullptr; }
 
-PhysicsModule& physics(Engine& e) {
-    if (auto* m = e.module<PhysicsModule>()) return *m;
-    return e.addModule<PhysicsModule>(e);
-}
+}  // namespace
 
 const std::string& RayHit::tag() const {
     static const std::string untagged = "Untagged";
@@ -43,9 +43,11 @@ void Collider::describe(Fields& f) {
     f.field("bounciness", bounciness);
 }
 
-void Collider::onEnable() { physics(engine()).registerCollider(*this); }
+void Collider::onEnable() {
+    if (PhysicsModule* p = physicsOf(*this)) p->registerCollider(*this);
+}
 void Collider::onDisable() {
-    if (hasEngine()) physics(engine()).unregisterCollider(*this);
+    if (PhysicsModule* p = physicsOf(*this)) p->unregisterCollider(*this);
 }
 void Collider::onDestroy() {}
 
@@ -55,10 +57,10 @@ void Collider::setTrigger(bool trigger) {
 }
 
 void Collider::refresh() {
-    if (!hasEngine() || !isActiveAndEnabled()) return;
-    PhysicsModule& p = physics(engine());
-    p.unregisterCollider(*this);
-    p.registerCollider(*this);
+    PhysicsModule* p = physicsOf(*this);
+    if (!p || !isActiveAndEnabled()) return;
+    p->unregisterCollider(*this);
+    p->registerCollider(*this);
 }
 
 void BoxCollider::describe(Fields& f) {
@@ -125,9 +127,11 @@ void Body::describe(Fields& f) {
     f.field("isKinematic", isKinematic);
 }
 
-void Body::onEnable() { physics(engine()).registerBody(*this); }
+void Body::onEnable() {
+    if (PhysicsModule* p = physicsOf(*this)) p->registerBody(*this);
+}
 void Body::onDisable() {
-    if (hasEngine()) physics(engine()).unregisterBody(*this);
+    if (PhysicsModule* p = physicsOf(*this)) p->unregisterBody(*this);
 }
 
 #define BODY_WORLD() physics(engine()).world()

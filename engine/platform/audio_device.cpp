@@ -182,9 +182,14 @@ bool OpenAlAudio::isLoopback() const { return m->loopback; }
 size_t OpenAlAudio::sourceCount() const { return m->sources.size(); }
 
 bool installAudioDevice(Engine& engine) {
+    AudioModule* audio = engine.module<AudioModule>();
+    if (!audio) {
+        logError("audio: the engine has no audio module; install the simulation modules first");
+        return false;
+    }
     auto dev = OpenAlAudio::openDevice();
     if (!dev) return false;
-    AudioModule::of(engine).setBackend(std::move(dev));
+    audio->setBackend(std::move(dev));
     return true;
 }
 

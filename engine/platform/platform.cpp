@@ -78,6 +78,9 @@ struct RenderTarget {
 
 struct Platform::Impl {
     Engine* engine = nullptr;
+    Input* in = nullptr;             // the modules open() found installed
+    UiModule* uiModule = nullptr;
+    RenderModule* render = nullptr;
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     bool gles = false;
@@ -113,13 +116,13 @@ struct Platform::Impl {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
     }
 
-    Input& input() { return engine->moduleOrAdd<Input>(); }
+    Input& input() { return *in; }
 
     void updateSize() {
         SDL_GL_GetDrawableSize(window, &drawW, &drawH);
         if (drawW <= 0 || drawH <= 0) return;  // minimised
-        RenderModule::of(*engine).setScreenSize(drawW, drawH);
-        uiModule(*engine).setScreenSize({static_cast<float>(drawW), static_cast<float>(drawH)});
+        render->setScreenSize(drawW, drawH);
+        uiModule->setScreenSize({static_cast<float>(drawW), static_cast<float>(drawH)});
     }
 
     // Window points (y down) → drawable pixels from the bottom-left, y up.
@@ -182,7 +185,7 @@ struct Platform::Impl {
                 // A press on the UI is a touch (the phone's tap); anywhere else takes the mouse
                 // for looking around.
                 const Vec2 p = toPixels(ev.button.x, ev.button.y);
-                if (uiModule(*engine).hitTest(p)) {
+                if (uiModule->hitTest(p)) {
                     touch(InputEvent::Kind::TouchDown, 0, p);
                     mouseTouch = true;
                 } else {
@@ -294,6 +297,10 @@ bool Platform::displayAvailable() {
 }
 
 Platform* Platform::open(Engine& engine, const PlatformConfig& cfg) {
+    if (!engine.module<Input>() || !engine.module<UiModule>() || !engine.module<RenderModule>()) {
+        logError("platform: the engine has no Input, UI or render module; install the simulation modules first");
+        return nullptr;
+    }
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -302,6 +309,9 @@ Platform* Platform::open(Engine& engine, const PlatformConfig& cfg) {
     }
     auto impl = std::make_unique<Impl>();
     impl->engine = &engine;
+    impl->in = engine.module<Input>();
+    impl->uiModule = engine.module<UiModule>();
+    impl->render = engine.module<RenderModule>();
     if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) logInfo("platform: no controller support: ", SDL_GetError());
     impl->gles = cfg.api == GraphicsApi::GLES30;
     SDL_GL_ResetAttributes();
@@ -342,8 +352,6 @@ Platform* Platform::open(Engine& engine, const PlatformConfig& cfg) {
         logError("platform: the renderer's shaders did not build on this context");
         return nullptr;
     }
-    RenderModule::of(engine);
-    uiModule(engine);
     impl->updateSize();
     Platform& p = engine.addModule<Platform>(std::move(impl));
     logInfo("platform: ", p.contextDescription(), ", ", p.drawableWidth(), "x", p.drawableHeight(),
@@ -363,7 +371,7 @@ void Platform::render() {
     const int w = m->drawW, h = m->drawH;
     if (w <= 0 || h <= 0) return;
     Engine& e = *m->engine;
-    const float scale = RenderModule::of(e).appliedQuality().resolutionScale;
+    const float scale = m->render->appliedQuality().resolutionScale;
     auto t0 = SteadyClock::now();
     if (!m->finalTarget.ensure(w, h)) return;
     if (std::abs(scale - 1) > 1e-3f) {

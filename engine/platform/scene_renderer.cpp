@@ -281,9 +281,9 @@ void SceneRenderer::bindInstances(const MeshGpu& m, int first) {
 }
 
 void SceneRenderer::draw(Engine& e, int w, int h, RenderStats& stats) {
-    if (!ok()) return;
-    RenderModule& rm = RenderModule::of(e);
-    const auto cams = rm.cameras();
+    const RenderModule* rm = e.module<RenderModule>();
+    if (!ok() || !rm) return;
+    const auto cams = rm->cameras();
     glViewport(0, 0, w, h);
     if (cams.empty()) {
         glClearColor(0, 0, 0, 1);
@@ -299,7 +299,7 @@ void SceneRenderer::draw(Engine& e, int w, int h, RenderStats& stats) {
 
 void SceneRenderer::drawCamera(Engine& e, Camera& cam, int w, int h, bool first, RenderStats& stats) {
     auto t0 = SteadyClock::now();
-    RenderModule& rm = RenderModule::of(e);
+    const RenderModule& rm = *e.module<RenderModule>();  // draw() checked it
     const QualityLevel& q = rm.appliedQuality();
     const RenderSettings& rs = rm.settings();
     const Vec3 camPos = cam.object().position();

@@ -244,7 +244,9 @@ void UiRenderer::walk(const SceneObject& o, const UiBox& parentBox, float scale,
 void UiRenderer::draw(Engine& e, int w, int h, RenderStats& stats) {
     if (!ok()) return;
     auto t0 = SteadyClock::now();
-    UiModule& ui = uiModule(e);
+    const UiModule* uiModule = e.module<UiModule>();
+    if (!uiModule) return;
+    const UiModule& ui = *uiModule;
     m_verts.clear();
     m_runs.clear();
     auto canvases = ui.canvasesFrontToBack();

@@ -16,9 +16,9 @@ void Camera::describe(Fields& f) {
 }
 
 Vec2 Camera::screenSize() const {
-    if (!hasEngine()) return {1280, 720};
-    const RenderModule& r = RenderModule::of(engine());
-    return {static_cast<float>(r.screenWidth()), static_cast<float>(r.screenHeight())};
+    const RenderModule* r = hasEngine() ? engine().module<RenderModule>() : nullptr;
+    if (!r) return {1280, 720};
+    return {static_cast<float>(r->screenWidth()), static_cast<float>(r->screenHeight())};
 }
 
 float Camera::aspect() const {

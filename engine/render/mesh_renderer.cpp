@@ -7,6 +7,10 @@
 
 namespace eng {
 
+namespace {
+RenderModule* renderOf(const Component& c) { return c.hasEngine() ? c.engine().module<RenderModule>() : nullptr; }
+}  // namespace
+
 void MeshRenderer::describe(Fields& f) {
     f.field("mesh", mesh);
     f.field("materials", materialNames);
@@ -32,7 +36,8 @@ void MeshRenderer::resolve() {
     m_slots.clear();
     m_own.clear();
     for (const std::string& n : materialNames) {
-        m_slots.push_back(hasEngine() ? RenderModule::of(engine()).sharedMaterial(n) : std::make_shared<Material>());
+        RenderModule* r = renderOf(*this);
+        m_slots.push_back(r ? r->sharedMaterial(n) : std::make_shared<Material>());
         m_own.push_back(false);
     }
 }
@@ -65,7 +70,8 @@ Material& MeshRenderer::material(size_t i) {
     resolve();
     if (i >= m_slots.size()) {
         static const char* kDefault = "Default-Material";
-        auto base = hasEngine() ? RenderModule::of(engine()).sharedMaterial(kDefault) : std::make_shared<Material>();
+        RenderModule* r = renderOf(*this);
+        auto base = r ? r->sharedMaterial(kDefault) : std::make_shared<Material>();
         setSharedMaterial(base, i);
     }
     if (!m_own[i]) {

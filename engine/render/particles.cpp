@@ -6,6 +6,10 @@
 
 namespace eng {
 
+namespace {
+RenderModule* renderOf(const Component& c) { return c.hasEngine() ? c.engine().module<RenderModule>() : nullptr; }
+}  // namespace
+
 void ParticleEmitter::describe(Fields& f) {
     f.field("playOnAwake", playOnAwake);
     f.field("loop", loop);
@@ -23,13 +27,13 @@ void ParticleEmitter::describe(Fields& f) {
 }
 
 void ParticleEmitter::onEnable() {
-    if (hasEngine()) RenderModule::of(engine()).emitterEnabled(*this);
+    if (RenderModule* r = renderOf(*this)) r->emitterEnabled(*this);
     if (playOnAwake) play();
 }
 
 void ParticleEmitter::onDisable() {
     stop(true);
-    if (hasEngine()) RenderModule::of(engine()).emitterDisabled(*this);
+    if (RenderModule* r = renderOf(*this)) r->emitterDisabled(*this);
 }
 
 void ParticleEmitter::play() {
@@ -50,8 +54,8 @@ void ParticleEmitter::emit(int n) {
     const float spread = std::clamp(spreadAngle, 0.0f, 180.0f) * kDeg2Rad;
     for (int k = 0; k < n && static_cast<int>(m_particles.size()) < maxParticles; ++k) {
         float theta = 0, phi = 0;
-        if (hasEngine() && spread > 0) {
-            Random& rnd = RenderModule::of(engine()).particleRandom();
+        if (RenderModule* r = renderOf(*this); r && spread > 0) {
+            Random& rnd = r->particleRandom();
             theta = rnd.randomFloat(0, spread);
             phi = rnd.randomFloat(0, 2 * kPi);
         }

@@ -61,16 +61,8 @@ float FogSettings::visibility(float d) const {
     return 1;
 }
 
-RenderModule::RenderModule() : m_levels(builtInLevels()), m_requestedLevel(2), m_appliedLevel(2) {}
-
-RenderModule& RenderModule::of(Engine& e) {
-    RenderModule& m = e.moduleOrAdd<RenderModule>();
-    if (!m.m_engine) m.bind(e);
-    return m;
-}
-
-void RenderModule::bind(Engine& e) {
-    m_engine = &e;
+RenderModule::RenderModule(Engine& e)
+    : m_engine(&e), m_levels(builtInLevels()), m_requestedLevel(2), m_appliedLevel(2) {
     m_random.seed(e.config().seed ^ 0x9A27'1C1E'5EEDull);  // particles never draw from the game's generator
     const auto path = std::filesystem::path(e.config().contentRoot) / "quality.json";
     std::error_code ec;

@@ -13,19 +13,29 @@
 
 namespace eng {
 
+namespace {
+template <class M, class... A>
+M& addOnce(Engine& engine, A&... args) {
+    if (M* m = engine.module<M>()) return *m;
+    return engine.addModule<M>(args...);
+}
+}  // namespace
+
 void installSimModules(Engine& engine) {
-    // Input first: later modules (UI routing) read this frame's input in the same phase.
-    engine.moduleOrAdd<Input>();
-    uiModule(engine);
-    touchControls(engine);
-    PhysicsModule& p = physics(engine);
-    navigation(engine);
-    AnimationModule::of(engine);
-    AudioModule::of(engine);
+    // Input first: later modules of phase 1 read this frame's input. Then UI routing, then the
+    // touch controls, which leave the fingers the UI took.
+    addOnce<Input>(engine);
+    addOnce<UiModule>(engine, engine);
+    addOnce<TouchControls>(engine, engine);
+    PhysicsModule& p = addOnce<PhysicsModule>(engine, engine);
+    addOnce<NavModule>(engine, engine);
+    addOnce<AnimationModule>(engine, engine);
+    addOnce<AudioModule>(engine, engine);
     // Particles collide with the physics world.
-    RenderModule::of(engine).setParticleCollisionQuery(&p);
+    addOnce<RenderModule>(engine, engine).setParticleCollisionQuery(&p);
     // The publisher's answers come after UI routing in phase 1. There is no activity on desktop
     // or headless: the stand-in takes the calls (a phone build attaches its own platform side).
+    addOnce<PublisherBridge>(engine, engine);
     installPublisherStandIn(engine);
 }
 

@@ -59,13 +59,13 @@ void Canvas::describe(Fields& f) {
 }
 
 void Canvas::onEnable() {
-    UiModule& m = uiModule(engine());
-    m_enableOrder = ++m.m_canvasOrder;
-    m.m_canvases.emplace_back(this);
+    UiModule* m = engine().module<UiModule>();
+    if (!m) return;  // an engine without the UI module routes no pointers
+    m_enableOrder = ++m->m_canvasOrder;
+    m->m_canvases.emplace_back(this);
 }
 
 void Canvas::onDisable() {
-    // module() rather than uiModule(): nothing gets registered while the engine winds down.
     if (UiModule* m = hasEngine() ? engine().module<UiModule>() : nullptr)
         std::erase_if(m->m_canvases, [this](const Ref<Canvas>& r) { return !r || r.get() == this; });
 }
@@ -191,13 +191,6 @@ void Text::describe(Fields& f) {
 }
 
 // --- UiModule ----------------------------------------------------------------------------------
-
-UiModule& uiModule(Engine& e) {
-    e.moduleOrAdd<Input>();  // first, so routing reads this frame's touches
-    UiModule& m = e.moduleOrAdd<UiModule>();
-    m.attach(e);
-    return m;
-}
 
 void UiModule::setScreenSize(Vec2 px) {
     if (!(px.x > 0 && px.y > 0)) {

@@ -57,7 +57,7 @@ void soundEffects::describe(Fields& f) {
 }
 
 void soundEffects::playAtHolder(const std::string& clipName) {
-    AudioModule& a = AudioModule::of(engine());
+    AudioModule& a = *engine().module<AudioModule>();
     auto clip = a.clip(clipName);
     if (!clip) return;  // an unset or missing clip plays nothing (the module logs the miss once)
     a.playClipAtPoint(clip, object().position(), 1.0f);

@@ -98,9 +98,9 @@ void endSound::describe(Fields& f) {
     f.field("playerEnd", playerEnd);
     f.op("startEndSound", &endSound::startEndSound);
 }
-void endSound::start() { RenderModule::of(engine()).settings().fog.enabled = false; }
+void endSound::start() { engine().module<RenderModule>()->settings().fog.enabled = false; }
 void endSound::startEndSound() {
-    AudioModule& a = AudioModule::of(engine());
+    AudioModule& a = *engine().module<AudioModule>();
     if (auto clip = a.clip(playerEnd)) a.playClipAtPoint(clip, object().position(), 1.0f);
 }
 
@@ -108,8 +108,8 @@ void StopAllSound::describe(Fields& f) {
     f.op("stopSounds", &StopAllSound::stopSounds);
     f.op("startSounds", &StopAllSound::startSounds);
 }
-void StopAllSound::stopSounds() { AudioModule::of(engine()).setPaused(true); }
-void StopAllSound::startSounds() { AudioModule::of(engine()).setPaused(false); }
+void StopAllSound::stopSounds() { engine().module<AudioModule>()->setPaused(true); }
+void StopAllSound::startSounds() { engine().module<AudioModule>()->setPaused(false); }
 
 void PlayMusic::describe(Fields& f) {
     f.op("fadeUp", &PlayMusic::fadeUp);

@@ -50,4 +50,4 @@ void MyHelper::LookAtTarget(const Vec3& direction, SceneObject* obj, float rate)
     obj->setRotation(slerpClamped(obj->rotation(), lookRotation(direction), t));
 }
 
-std::string MyHelper::EventSystemCurrentObj(Engine& e) { return uiModule(e).currentSelectionName(); }
+std::string MyHelper::EventSystemCurrentObj(Engine& e) { return e.module<UiModule>()->currentSelectionName(); }

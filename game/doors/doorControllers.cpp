@@ -192,7 +192,7 @@ void DoorController::sweepRule(Collider& other) {
     if (!r.moving) return;
     Collider* mine = doors::solidCollider(object());
     if (!mine || mine == &other) return;
-    PhysicsModule& p = physics(engine());
+    PhysicsModule& p = *engine().module<PhysicsModule>();
     const bool isPlayer = other.object().compareTag("Player");
     if (r.playerCapsuleOnly) {
         if (!isPlayer) return;

@@ -19,7 +19,7 @@ void playOnce(SceneObject& on, const std::string& clip) {
 
 void playOnceAt(Engine& e, const std::string& clip, const Vec3& where) {
     if (clip.empty()) return;
-    AudioModule& a = AudioModule::of(e);
+    AudioModule& a = *e.module<AudioModule>();
     if (auto c = a.clip(clip)) a.playClipAtPoint(c, where, 1.0f);
 }
 

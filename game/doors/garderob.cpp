@@ -82,7 +82,7 @@ void SeeDooropener::describe(Fields& f) {
 
 void SeeDooropener::update() {
     if (!yellowRay1) return;
-    auto hit = physics(engine()).raycast(yellowRay1->position(), yellowRay1->forward(), 4);
+    auto hit = engine().module<PhysicsModule>()->raycast(yellowRay1->position(), yellowRay1->forward(), 4);
     if (!hit) {
         doors::setActive(hitDoorButton, false);
         return;

@@ -120,7 +120,7 @@ void openDoors::update() {
     if (playerTaken) {
         showButton(false);
     } else if (doorRay) {
-        auto hit = physics(engine()).raycast(doorRay->position(), doorRay->forward(), kRayLength, layerMask);
+        auto hit = engine().module<PhysicsModule>()->raycast(doorRay->position(), doorRay->forward(), kRayLength, layerMask);
         if (hit) act(doors::hitObject(*hit));
         else dropPress();
     }

@@ -145,10 +145,10 @@ void prisonDoorOpenClose::sweepRule(Collider& other) {
     Collider* mine = doors::solidCollider(object());
     if (!mine || mine == &other) return;
     if (DoorMoving) {
-        if (other.object().compareTag("Player")) physics(engine()).ignoreCollision(*mine, other, true);
+        if (other.object().compareTag("Player")) engine().module<PhysicsModule>()->ignoreCollision(*mine, other, true);
         return;
     }
-    physics(engine()).ignoreCollision(*mine, other, false);
+    engine().module<PhysicsModule>()->ignoreCollision(*mine, other, false);
 }
 
 void sprintScript::describe(Fields& f) {

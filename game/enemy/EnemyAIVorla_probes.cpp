@@ -57,7 +57,7 @@ void EnemyAIVorla::doorProbe() {
     if (!doorRay) return;
     const float dt = deltaTime();
     const Vec3 forward = doorRay->rotation() * Vec3(0, 0, 1);
-    const std::optional<RayHit> hit = physics(engine()).raycast(doorRay->position(), forward, kDoorRayLength);
+    const std::optional<RayHit> hit = engine().module<PhysicsModule>()->raycast(doorRay->position(), forward, kDoorRayLength);
     if (!hit || !hit->object) {
         clearDoorFlags();
         if (!disabled() && !standing()) crossFade("Walk");
@@ -146,7 +146,7 @@ void EnemyAIVorla::doorProbe() {
 void EnemyAIVorla::floorProbe() {
     if (!checkGround) return;
     const std::optional<RayHit> hit =
-        physics(engine()).raycast(checkGround->position(), Vec3(0, -1, 0), kFloorRayLength);
+        engine().module<PhysicsModule>()->raycast(checkGround->position(), Vec3(0, -1, 0), kFloorRayLength);
     if (!hit || !hit->object) return;
     VorlaFootstep* steps = animationHolder ? animationHolder->getComponent<VorlaFootstep>() : nullptr;
     const std::string& name = hit->object->name();

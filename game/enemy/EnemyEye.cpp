@@ -59,7 +59,7 @@ bool EnemyEye::eyeBlocked(Engine& e, const Vec3& eye, const SceneObject* self, c
     };
     const auto inside = [&](const Vec3& p) {
         constexpr float kProbe = 0.01f;  // a point, as near as an overlap test gets
-        for (Collider* c : physics(e).overlapSphere(p, kProbe, layerMask, QueryTriggers::Ignore))
+        for (Collider* c : e.module<PhysicsModule>()->overlapSphere(p, kProbe, layerMask, QueryTriggers::Ignore))
             if (foreign(&c->object())) return true;
         return false;
     };
@@ -70,14 +70,14 @@ bool EnemyEye::eyeBlocked(Engine& e, const Vec3& eye, const SceneObject* self, c
     const Vec3 axis(self->position().x, eye.y, self->position().z);
     if (inside(axis)) return true;
     if (glm::distance(axis, eye) < 1e-4f) return false;
-    const std::optional<RayHit> hit = physics(e).linecast(axis, eye, layerMask, QueryTriggers::Ignore);
+    const std::optional<RayHit> hit = e.module<PhysicsModule>()->linecast(axis, eye, layerMask, QueryTriggers::Ignore);
     return hit && hit->object && foreign(hit->object);
 }
 
 bool EnemyEye::lineClear(Engine& e, const Vec3& from, const Vec3& to, const SceneObject* self,
                          const SceneObject& target, int layerMask) {
     if (eyeBlocked(e, from, self, &target, layerMask)) return false;
-    const std::optional<RayHit> hit = physics(e).linecast(from, to, layerMask, QueryTriggers::Ignore);
+    const std::optional<RayHit> hit = e.module<PhysicsModule>()->linecast(from, to, layerMask, QueryTriggers::Ignore);
     return !hit || !hit->object || sameThing(hit->object, &target);
 }
 
@@ -96,7 +96,7 @@ void EnemyEye::update() {
         ai->seePlayer = false;  // her eye is pressed into or through a shut leaf: she sees nothing
         return;
     }
-    const std::optional<RayHit> hit = physics(engine()).linecast(from, to, layerMask);
+    const std::optional<RayHit> hit = engine().module<PhysicsModule>()->linecast(from, to, layerMask);
     if (!hit || !hit->object) return;
     if (hit->object->name() != target->name()) {
         ai->seePlayer = false;  // something stands in the way

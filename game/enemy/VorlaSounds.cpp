@@ -22,7 +22,7 @@ void VorlaSounds::startVorlaSound() {
 }
 
 void VorlaSounds::vorlaSkrattar() {
-    AudioModule& a = AudioModule::of(engine());
+    AudioModule& a = *engine().module<AudioModule>();
     auto clip = a.clip(skratt);
     if (!clip) return;  // an unset or missing clip plays nothing
     // The voice object rides on her, so its position is hers.

@@ -29,7 +29,7 @@ void CameraFollowExample::start() {
 
 void CameraFollowExample::update() {
     const float dt = deltaTime();
-    const Input& in = engine().moduleOrAdd<Input>();
+    const Input& in = *engine().module<Input>();
     // Pitch uses last frame's yaw speed.
     PitchSpeed = playerActive && playerActive->activeInHierarchy() ? YawSpeed * 0.5f : 0.0f;
     YawSpeed = static_cast<float>(storedInt(engine(), keys::slideData) + 1);

@@ -104,7 +104,7 @@ void FPSControllerNEW::fixedUpdate() {
     // Otherwise (a diagonal stick, y exactly -0.3, |y| >= 1.5) d stays unscaled.
 
     // 4. Airborne: gravity builds up and the stick has less grip. There is no jump.
-    const Vec3 gravity = physics(engine()).gravity();
+    const Vec3 gravity = engine().module<PhysicsModule>()->gravity();
     if (!character->isGrounded()) {
         velocity.y += gravity.y * dt;
         d.x *= inAirMultiplier;
@@ -157,7 +157,7 @@ void FPSControllerNEW::floorProbe() {
     }
     if (!checkGround) return;
     constexpr int32_t kAllButIgnoreRaycast = ~(1 << 2);
-    auto hit = physics(engine()).raycast(checkGround->position(), {0, -1, 0}, 5, kAllButIgnoreRaycast);
+    auto hit = engine().module<PhysicsModule>()->raycast(checkGround->position(), {0, -1, 0}, 5, kAllButIgnoreRaycast);
     if (!hit || !fs) return;
     if (hit->tag() == "grus") fs->walkGrus = true;
     else if (hit->tag() == "golv") fs->walkGrus = false;

@@ -11,7 +11,7 @@ void Joystick::describe(Fields& f) {
 }
 
 void Joystick::update() {
-    const Input& in = engine().moduleOrAdd<Input>();
+    const Input& in = *engine().module<Input>();
     position = Vec3(in.axisRaw("Horizontal"), in.axisRaw("Vertical"), 0);
     if (!footstepScriptHolder) return;
     if (position.x == 0 && position.y == 0)

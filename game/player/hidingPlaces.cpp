@@ -12,6 +12,6 @@ void soundEffectsBeds::describe(Fields& f) {
 }
 
 void soundEffectsBeds::playerCaught() {
-    AudioModule& a = AudioModule::of(engine());
+    AudioModule& a = *engine().module<AudioModule>();
     if (auto clip = a.clip(PCaught)) a.playClipAtPoint(clip, object().position(), 1.0f);
 }

@@ -42,7 +42,7 @@ ADSS& ADSS::instance(Engine& e) {
 
 void ADSS::call(const std::string& method) {
     ++calls;
-    publisherBridge(engine()).call(method);
+    engine().module<PublisherBridge>()->call(method);
 }
 
 void ADSS::ShowCustomAd() { call("ShowAD_YS"); }

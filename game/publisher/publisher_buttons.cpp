@@ -34,7 +34,7 @@ void PublisherButton::onEnable() {
 }
 
 void PublisherButton::registerWithPlatform() {
-    publisherBridge(engine()).call(registration(), {object().name(), answer(), TestValue});
+    engine().module<PublisherBridge>()->call(registration(), {object().name(), answer(), TestValue});
 }
 
 void PublisherButton::answered(const std::string& value) {
@@ -48,7 +48,7 @@ void PolicyManager::describe(Fields& f) {
     f.op("setPolicy", &PolicyManager::setPolicy);
 }
 
-void PolicyManager::Policy() { publisherBridge(engine()).call("Policy"); }
+void PolicyManager::Policy() { engine().module<PublisherBridge>()->call("Policy"); }
 
 void MoreGameManager::describe(Fields& f) {
     describeButton(f);
@@ -57,7 +57,7 @@ void MoreGameManager::describe(Fields& f) {
     f.op("setMoreGame", &MoreGameManager::setMoreGame);
 }
 
-void MoreGameManager::MoreGame() { publisherBridge(engine()).call("MoreGame"); }
+void MoreGameManager::MoreGame() { engine().module<PublisherBridge>()->call("MoreGame"); }
 
 void PelZhuXiao::describe(Fields& f) {
     describeButton(f);
@@ -80,7 +80,7 @@ void EmailManager::onEnable() {
     if (auto* button = object().getComponent<Button>()) button->interactable = false;
 }
 
-void EmailManager::SetEmail() { publisherBridge(engine()).call("SetEmail", {object().name(), "setEmail", TestValue}); }
+void EmailManager::SetEmail() { engine().module<PublisherBridge>()->call("SetEmail", {object().name(), "setEmail", TestValue}); }
 
 void EmailManager::setEmail(std::string value) {
     if (value == "-1") {

@@ -9,7 +9,7 @@ using namespace eng;
 
 namespace {
 void soundOn(Engine& e) {
-    AudioModule& a = AudioModule::of(e);
+    AudioModule& a = *e.module<AudioModule>();
     a.setMasterVolume(1);
     a.setPaused(false);
 }

@@ -161,7 +161,7 @@ void startNewDay::setupRun() {
     layOutItems();
     // 4. Day one; fog.
     if (daysCounter == 0) daysCounter = 1;
-    RenderModule::of(e).settings().fog.enabled =
+    e.module<RenderModule>()->settings().fog.enabled =
         storedInt(e, keys::fogOnExtreme) == 1 || storedInt(e, keys::fogOnOff) == 1;
 }
 

@@ -29,7 +29,7 @@ namespace {
 
 void playAt(Component& c, const std::string& clipName, float volume = 1) {
     if (clipName.empty()) return;
-    AudioModule& a = AudioModule::of(c.engine());
+    AudioModule& a = *c.engine().module<AudioModule>();
     if (auto clip = a.clip(clipName)) a.playClipAtPoint(clip, c.object().position(), volume);
 }
 
@@ -60,7 +60,7 @@ void soundEffectsMenu::describe(Fields& f) {
 }
 void soundEffectsMenu::start() {
     engine().setTimeScale(1);
-    AudioModule& a = AudioModule::of(engine());
+    AudioModule& a = *engine().module<AudioModule>();
     a.setPaused(false);
     a.setMasterVolume(1);
 }
@@ -68,7 +68,7 @@ void soundEffectsMenu::buttonClick() { playAt(*this, knappLjud, 1); }
 
 void backToMenu::start() {
     engine().setTimeScale(1);
-    AudioModule::of(engine()).setMasterVolume(1);
+    engine().module<AudioModule>()->setMasterVolume(1);
 }
 
 // --- splash -------------------------------------------------------------------------------------
@@ -86,7 +86,7 @@ void splashScreenStart::start() { startRoutine(logoSequence()); }
 Routine splashScreenStart::logoSequence() {
     co_await wait(3.4f);
     if (auto* src = getComponent<AudioSource>(); src && !sound2.empty())
-        if (auto clip = AudioModule::of(engine()).clip(sound2)) src->playOneShot(clip);
+        if (auto clip = engine().module<AudioModule>()->clip(sound2)) src->playOneShot(clip);
     co_await wait(2.0f);
     if (qorvex) qorvex->sprite = qorvexUtsmetad;
     co_await wait(0.05f);

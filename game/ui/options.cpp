@@ -92,7 +92,7 @@ void graphicsSettings::SetQuality(int level) {
         logWarn("graphicsSettings on '", object().path(), "': quality ", level, " is not 0, 1 or 2; nothing stored");
         return;
     }
-    RenderModule::of(engine()).setQualityLevel(level);
+    engine().module<RenderModule>()->setQualityLevel(level);
     store(*this, keys::graphSettings, qualityOfStored(level));  // the swap is its own inverse
     game::setActive(varningTextMedium, level == 1);
     game::setActive(varningTextHigh, level == 2);
@@ -100,7 +100,7 @@ void graphicsSettings::SetQuality(int level) {
 
 void setGameQuality::start() {
     const int level = qualityOfStored(stored(*this, keys::graphSettings));
-    if (level >= 0) RenderModule::of(engine()).setQualityLevel(level);
+    if (level >= 0) engine().module<RenderModule>()->setQualityLevel(level);
 }
 
 // --- toggles ------------------------------------------------------------------------------------

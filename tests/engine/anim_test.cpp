@@ -14,6 +14,7 @@
 using namespace eng;
 using testing_support::LogCapture;
 using testing_support::runFrames;
+using testing_support::SimEngine;
 
 namespace {
 
@@ -62,7 +63,7 @@ std::shared_ptr<AnimationClip> hold(const std::string& name, float x) {
 
 /// An object with a ClipPlayer; frames are 0.1 s.
 struct Rig {
-    Engine e;
+    SimEngine e;
     SceneObject* obj = nullptr;
     ClipPlayer* player = nullptr;
     explicit Rig(std::vector<std::shared_ptr<AnimationClip>> clips, EngineConfig cfg = {}) : e(std::move(cfg)) {
@@ -391,8 +392,8 @@ TEST(ClipPlayer, UnresolvedTargetsAreLoggedAndSkipped) {
 }
 
 TEST(ClipPlayer, ListsClipsInOrder) {
-    Engine e;
-    auto& lib = AnimationModule::of(e);
+    SimEngine e;
+    auto& lib = *e.module<AnimationModule>();
     lib.addClip(slide("idle_a"));
     lib.addClip(slide("open_door"));
     SceneObject& o = e.createObject("A");
@@ -460,7 +461,7 @@ TEST(AnimScene, SceneFieldsBindPlayerAndAnimator) {
     t.write("scenes/s.json", R"({ "objects": [
       { "name": "Lift", "components": [ { "type": "ClipPlayer", "clips": ["rise", "gone"], "clip": "rise", "playAutomatically": true } ] },
       { "name": "Lamp", "components": [ { "type": "Animator", "controller": "lamp" } ] } ] })");
-    Engine e(t.config());
+    SimEngine e(t.config());
     LogCapture cap;
     ASSERT_TRUE(e.loadSceneFileNow((t.root / "scenes/s.json").string()));
     SceneObject* lift = e.find("Lift");
@@ -506,7 +507,7 @@ TEST(AnimControllerFile, ErrorsNameFileLineAndField) {
 namespace {
 
 struct AnimatorRig {
-    Engine e;
+    SimEngine e;
     SceneObject* obj = nullptr;
     Animator* anim = nullptr;
     std::shared_ptr<AnimatorController> ctrl = std::make_shared<AnimatorController>();

@@ -15,6 +15,7 @@
 
 using namespace eng;
 using testing_support::LogCapture;
+using testing_support::SimEngine;
 
 namespace {
 
@@ -86,8 +87,8 @@ void writeFile(const std::filesystem::path& p, const std::string& bytes) {
 constexpr double kDt = 0.125;  // exact in binary, so times compare exactly
 
 struct Rig {
-    Engine engine;
-    AudioModule& audio = AudioModule::of(engine);
+    SimEngine engine;
+    AudioModule& audio = *engine.module<AudioModule>();
     SceneObject* obj = nullptr;
     AudioSource* src = nullptr;
     std::shared_ptr<AudioClip> second = AudioClip::silence("one_second", 1.0);
@@ -164,8 +165,8 @@ TEST(AudioClipWav, ModuleFindsClipsByNameInFolderOrderAndCachesMisses) {
     writeFile(dir / "b" / "beep.wav", makeWav({1, 1, 8000, 16, 1600}));  // shadowed by a/
     writeFile(dir / "b" / "hum.wav", makeWav({1, 1, 8000, 16, 4000}));
     writeFile(dir / "b" / "broken.wav", "RIFF0000WAVEjunk");
-    Engine engine;
-    AudioModule& audio = AudioModule::of(engine);
+    SimEngine engine;
+    AudioModule& audio = *engine.module<AudioModule>();
     audio.setSoundFolders({(dir / "a").string(), (dir / "b").string()});
 
     LogCapture log;
@@ -190,8 +191,8 @@ TEST(AudioClipWav, GeneratedClipsLoadWithTheirDescribedLength) {
     std::ifstream in(std::string(FIVEDAYS_SOURCE_DIR) + "/tools/soundgen/sounds.json");
     const auto desc = nlohmann::json::parse(in);
     ASSERT_GE(desc.size(), 3u);
-    Engine engine;
-    AudioModule& audio = AudioModule::of(engine);
+    SimEngine engine;
+    AudioModule& audio = *engine.module<AudioModule>();
     for (const auto& d : desc) {
         const std::string name = d["name"];
         SCOPED_TRACE(name);
@@ -463,8 +464,8 @@ TEST(AudioSourceState, PauseAllMasterVolumeAndTimeScaleSurviveASceneLoad) {
     r.engine.setTimeScale(0.5f);
     ASSERT_TRUE(r.engine.loadSceneFileNow((dir / "empty.json").string()));
     r.frames(1);
-    EXPECT_TRUE(AudioModule::of(r.engine).paused());
-    EXPECT_FLOAT_EQ(AudioModule::of(r.engine).masterVolume(), 0.3f);
+    EXPECT_TRUE(r.engine.module<AudioModule>()->paused());
+    EXPECT_FLOAT_EQ(r.engine.module<AudioModule>()->masterVolume(), 0.3f);
     EXPECT_FLOAT_EQ(r.engine.time().timeScale, 0.5f);
     std::filesystem::remove_all(dir);
 }

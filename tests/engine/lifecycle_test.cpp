@@ -258,5 +258,5 @@ TEST(Modules, LookupsFollowModulesAddedLater) {
     LoudSound& loud = e.addModule<LoudSound>();
     EXPECT_EQ(e.module<LoudSound>(), &loud);
     EXPECT_EQ(e.module<SoundBase>(), &quiet) << "the first module of a base type wins";
-    EXPECT_EQ(&e.moduleOrAdd<QuietSound>(), &quiet);
+    EXPECT_EQ(e.modules().size(), 2u) << "looking modules up adds none";
 }

@@ -8,15 +8,16 @@
 
 using namespace eng;
 using testing_support::runFrames;
+using testing_support::SimEngine;
 
 namespace {
 
 // Two rooms joined by one doorway in a wall along x = 0.
 struct Rooms {
-    Engine e;
+    SimEngine e;
     SceneObject* door = nullptr;
     Rooms() {
-        navigation(e).cacheFolder.clear();
+        e.module<NavModule>()->cacheFolder.clear();
         block("Floor", {0, -0.25f, 0}, {24, 0.5f, 12});
         block("WallNorth", {0, 1.5f, 3.5f}, {0.4f, 3, 5});    // z from 1 to 6
         block("WallSouth", {0, 1.5f, -3.5f}, {0.4f, 3, 5});   // z from -6 to -1: the doorway is |z| < 1
@@ -26,7 +27,7 @@ struct Rooms {
         ob->size = {0.4f, 2, 2};
         ob->setEnabled(false);
         door = &d;
-        EXPECT_EQ(navigation(e).bakeNow(), NavBakeResult::Built);
+        EXPECT_EQ(e.module<NavModule>()->bakeNow(), NavBakeResult::Built);
     }
     void block(const char* name, Vec3 pos, Vec3 size) {
         SceneObject& o = e.createObject(name);
@@ -100,15 +101,15 @@ TEST(Navigation, TransformWriteAndReactivationWarp) {
 
 TEST(Navigation, SamplingOnTheMesh) {
     Rooms r;
-    auto p = navigation(r.e).samplePosition({3, 1, 3}, 2);
+    auto p = r.e.module<NavModule>()->samplePosition({3, 1, 3}, 2);
     ASSERT_TRUE(p);
     EXPECT_NEAR(p->y, 0, 0.25f);
-    EXPECT_FALSE(navigation(r.e).samplePosition({3, 30, 3}, 2));
+    EXPECT_FALSE(r.e.module<NavModule>()->samplePosition({3, 30, 3}, 2));
     for (int i = 0; i < 20; ++i) {
-        auto q = navigation(r.e).randomPointInRadius({-6, 0, 0}, 3);
+        auto q = r.e.module<NavModule>()->randomPointInRadius({-6, 0, 0}, 3);
         ASSERT_TRUE(q);
         EXPECT_LE(glm::distance(*q, Vec3(-6, 0, 0)), 3.3f);
-        EXPECT_TRUE(navigation(r.e).samplePosition(*q, 0.5f));
+        EXPECT_TRUE(r.e.module<NavModule>()->samplePosition(*q, 0.5f));
     }
 }
 
@@ -134,10 +135,10 @@ TEST(Navigation, SwitchingCarvingOnAnEnabledObstacleTakesEffect) {
     ob->carve = false;
     ob->setEnabled(true);
     runFrames(r.e, 1);
-    EXPECT_EQ(navigation(r.e).findPath({-8, 0, 0}, {8, 0, 0}).status, NavPathStatus::Complete) << "steered, not cut";
+    EXPECT_EQ(r.e.module<NavModule>()->findPath({-8, 0, 0}, {8, 0, 0}).status, NavPathStatus::Complete) << "steered, not cut";
     ob->carve = true;
     runFrames(r.e, 1);
-    EXPECT_EQ(navigation(r.e).findPath({-8, 0, 0}, {8, 0, 0}).status, NavPathStatus::Partial);
+    EXPECT_EQ(r.e.module<NavModule>()->findPath({-8, 0, 0}, {8, 0, 0}).status, NavPathStatus::Partial);
 }
 
 TEST(Navigation, AMovingObstacleFollowsAFewTimesASecondAndSettlesWhereItStops) {
@@ -147,8 +148,8 @@ TEST(Navigation, AMovingObstacleFollowsAFewTimesASecondAndSettlesWhereItStops) {
     r.door->setPosition({0, 1, 5});  // inside the north wall: the doorway is free
     ob->setEnabled(true);
     runFrames(r.e, 1);
-    const NavWorld& w = navigation(r.e).world();
-    ASSERT_EQ(navigation(r.e).findPath({-8, 0, 0}, {8, 0, 0}).status, NavPathStatus::Complete);
+    const NavWorld& w = r.e.module<NavModule>()->world();
+    ASSERT_EQ(r.e.module<NavModule>()->findPath({-8, 0, 0}, {8, 0, 0}).status, NavPathStatus::Complete);
     // A second of sliding into the doorway, a little every frame.
     const int before = w.workCounts().tileRebuilds;
     for (int i = 1; i <= 50; ++i) {
@@ -159,7 +160,7 @@ TEST(Navigation, AMovingObstacleFollowsAFewTimesASecondAndSettlesWhereItStops) {
     EXPECT_GE(whileMoving, 3) << "it follows its object while it moves";
     EXPECT_LE(whileMoving, 6) << "it was carved again on every frame";
     runFrames(r.e, 15);  // a moment at rest
-    EXPECT_EQ(navigation(r.e).findPath({-8, 0, 0}, {8, 0, 0}).status, NavPathStatus::Partial)
+    EXPECT_EQ(r.e.module<NavModule>()->findPath({-8, 0, 0}, {8, 0, 0}).status, NavPathStatus::Partial)
         << "it settled where its object stopped, shutting the doorway";
     const int settled = w.workCounts().tileRebuilds;
     runFrames(r.e, 30);

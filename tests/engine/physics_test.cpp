@@ -7,6 +7,7 @@
 
 using namespace eng;
 using testing_support::runFrames;
+using testing_support::SimEngine;
 
 namespace {
 
@@ -24,7 +25,7 @@ public:
 };
 
 struct World {
-    Engine e;
+    SimEngine e;
     SceneObject& box(const std::string& name, Vec3 pos, Vec3 size, bool trigger = false) {
         SceneObject& o = e.createObject(name);
         o.setPosition(pos);
@@ -85,7 +86,7 @@ TEST(Physics, TransformWritesMoveStaticAndKinematicColliders) {
     SceneObject& parent = w.e.createObject("Parent");
     SceneObject& wall = w.box("Wall", {0, 0, 5}, {4, 4, 0.2f});
     wall.setParent(&parent);
-    auto ray = [&] { return physics(w.e).raycast({0, 0, 0}, {0, 0, 1}, 20); };
+    auto ray = [&] { return w.e.module<PhysicsModule>()->raycast({0, 0, 0}, {0, 0, 1}, 20); };
     ASSERT_TRUE(ray());
     EXPECT_NEAR(ray()->distance, 4.9f, 1e-3);
     parent.setPosition({0, 0, 2});  // moving a parent moves the static collider
@@ -107,7 +108,7 @@ TEST(Physics, RayHitNamesObjectTagAndBodyOnAncestor) {
     SceneObject& panel = w.e.createObject("Panel", &root);
     panel.setTag("door");
     panel.addComponent<BoxCollider>();
-    auto hit = physics(w.e).raycast({0, 0, 0}, {0, 0, 1}, 10);
+    auto hit = w.e.module<PhysicsModule>()->raycast({0, 0, 0}, {0, 0, 1}, 10);
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->object, &panel);
     EXPECT_EQ(hit->tag(), "door");
@@ -166,7 +167,7 @@ TEST(Physics, CharacterCapsuleMovesTeleportsAndReportsTouches) {
     EXPECT_NEAR(player.position().x, 5, 1e-3);
     EXPECT_NEAR(player.position().z, -5, 1e-3);
     // Ignoring the wall lets the capsule through.
-    physics(w.e).ignoreCollision(*cc, *wall.getComponent<Collider>());
+    w.e.module<PhysicsModule>()->ignoreCollision(*cc, *wall.getComponent<Collider>());
     player.setPosition({0, 1.05f, 2});
     cc->move({0, 0, 2});
     EXPECT_GT(player.position().z, 3.5f);
@@ -177,7 +178,7 @@ TEST(Physics, RayFromInsideTheCapsuleSeesPastIt) {
     SceneObject& player = w.e.createObject("Player");
     player.addComponent<CharacterCapsule>();
     w.box("Cupboard", {0, 0, 2}, {1, 1, 1});
-    auto hit = physics(w.e).raycast({0, 0.2f, 0}, {0, 0, 1}, 4, -257);
+    auto hit = w.e.module<PhysicsModule>()->raycast({0, 0.2f, 0}, {0, 0, 1}, 4, -257);
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->object->name(), "Cupboard");
 }
@@ -208,7 +209,7 @@ TEST(Physics, BodyFieldsWrittenAfterEnableTakeEffectAtTheNextStep) {
     b->isKinematic = true;  // written as a field, not through setKinematic
     w.e.frame(0.02);
     for (int i = 0; i < 50; ++i) w.e.frame(0.02);
-    auto hit = physics(w.e).raycast({0, 2, -2}, {0, 0, 1}, 4);
+    auto hit = w.e.module<PhysicsModule>()->raycast({0, 2, -2}, {0, 0, 1}, 4);
     ASSERT_TRUE(hit) << "a kinematic body stays where its transform is";
     EXPECT_EQ(hit->object, &o);
     b->isKinematic = false;

@@ -51,7 +51,7 @@ public:
         if (called) return;
         called = true;
         frameOfCall = engine().time().frameCount;
-        publisherBridge(engine()).call("SetThing", {"Receiver", "answer", "-1"});
+        engine().module<PublisherBridge>()->call("SetThing", {"Receiver", "answer", "-1"});
         gotRightAfterCall = receiverGot ? receiverGot->size() : 99;
     }
 };
@@ -61,7 +61,7 @@ struct Rig {
     PublisherStandIn* standIn = nullptr;
     Rig() {
         installSimModules(e);
-        standIn = publisherBridge(e).standIn();
+        standIn = e.module<PublisherBridge>()->standIn();
         standIn->clearAnswers();
     }
 };
@@ -89,7 +89,7 @@ TEST(PublisherBridge, AnAnswerIsDeliveredInPhaseOneOfTheNextFrameNeverInsideTheC
     EXPECT_EQ(receiver->frameAtAnswer, caller->frameOfCall + 1);
     EXPECT_EQ(receiver->updatesAtAnswer, updatesBefore) << "delivered before this frame's frame steps";
     EXPECT_EQ(receiver->fixedAtAnswer, fixedBefore) << "and before its fixed steps: phase 1";
-    EXPECT_EQ(publisherBridge(r.e).pendingAnswers(), 0u);
+    EXPECT_EQ(r.e.module<PublisherBridge>()->pendingAnswers(), 0u);
     r.e.frame(0.02);
     EXPECT_EQ(receiver->got.size(), 1u) << "delivered once";
 }
@@ -101,8 +101,8 @@ TEST(PublisherBridge, AnAnswerReachesEveryComponentOfTheNamedObjectThatHasTheOpe
     o.addComponent<CallProbe>()->called = true;  // has no such operation: skipped quietly
     auto* b = o.addComponent<AnswerProbe>();
     auto* other = r.e.createObject("Other").addComponent<AnswerProbe>();
-    publisherBridge(r.e).post("Receiver", "answer", "7");
-    publisherBridge(r.e).post("Receiver", "ping");  // no argument
+    r.e.module<PublisherBridge>()->post("Receiver", "answer", "7");
+    r.e.module<PublisherBridge>()->post("Receiver", "ping");  // no argument
     r.e.frame(0.02);
     EXPECT_EQ(a->got, (std::vector<std::string>{"7", "ping"}));
     EXPECT_EQ(b->got, (std::vector<std::string>{"7", "ping"}));
@@ -129,10 +129,10 @@ TEST(PublisherBridge, AnAnswerForNothingIsLoggedAndDropped) {
         auto* probe = o.addComponent<AnswerProbe>();
         if (c.inactive) o.setActive(false);
         LogCapture log;
-        publisherBridge(r.e).post(c.object, c.operation, "-1");
+        r.e.module<PublisherBridge>()->post(c.object, c.operation, "-1");
         r.e.frame(0.02);
         EXPECT_TRUE(log.contains(c.logged) && log.contains(c.object) && log.contains("dropped"));
-        EXPECT_EQ(publisherBridge(r.e).pendingAnswers(), 0u);
+        EXPECT_EQ(r.e.module<PublisherBridge>()->pendingAnswers(), 0u);
         // Dropped, not kept for later: the object coming back gets nothing.
         o.setActive(true);
         r.e.createObject("Nobody").addComponent<AnswerProbe>();
@@ -142,19 +142,20 @@ TEST(PublisherBridge, AnAnswerForNothingIsLoggedAndDropped) {
 }
 
 TEST(PublisherBridge, CallsMadeBeforeAPlatformSideIsAttachedAreHeldAndMadeInOrder) {
-    Engine e;  // no modules: the first call adds the bridge with nothing to talk to
+    Engine e;  // the bridge alone, with nothing to talk to yet
+    e.addModule<PublisherBridge>(e);
     LogCapture log;
-    publisherBridge(e).call("ShowTestJL");
-    publisherBridge(e).call("SetPolicy", {"PolicyButton", "setPolicy", "-1"});
-    EXPECT_EQ(publisherBridge(e).heldCalls(), 2u);
+    e.module<PublisherBridge>()->call("ShowTestJL");
+    e.module<PublisherBridge>()->call("SetPolicy", {"PolicyButton", "setPolicy", "-1"});
+    EXPECT_EQ(e.module<PublisherBridge>()->heldCalls(), 2u);
     EXPECT_TRUE(log.contains("before a platform side is attached"));
     auto standIn = std::make_unique<PublisherStandIn>();
     PublisherStandIn* s = standIn.get();
     s->setAnswer("SetPolicy", "-1");
-    publisherBridge(e).setPlatform(std::move(standIn));
+    e.module<PublisherBridge>()->setPlatform(std::move(standIn));
     EXPECT_EQ(s->methods(), (std::vector<std::string>{"ShowTestJL", "SetPolicy"}));
-    EXPECT_EQ(publisherBridge(e).heldCalls(), 0u);
-    EXPECT_EQ(publisherBridge(e).pendingAnswers(), 1u) << "the held registration was answered";
+    EXPECT_EQ(e.module<PublisherBridge>()->heldCalls(), 0u);
+    EXPECT_EQ(e.module<PublisherBridge>()->pendingAnswers(), 1u) << "the held registration was answered";
 }
 
 TEST(PublisherBridge, TheStandInReadsItsAnswersAndNamesABadField) {
@@ -166,7 +167,7 @@ TEST(PublisherBridge, TheStandInReadsItsAnswersAndNamesABadField) {
                                 "Broken": { "object": "ADSS" } } })";
     }
     Engine e;
-    PublisherBridge& b = publisherBridge(e);
+    PublisherBridge& b = e.addModule<PublisherBridge>(e);
     auto standIn = std::make_unique<PublisherStandIn>();
     LogCapture log;
     EXPECT_TRUE(standIn->loadConfig(path));

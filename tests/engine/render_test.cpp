@@ -14,6 +14,7 @@
 using namespace eng;
 using testing_support::LogCapture;
 using testing_support::runFrames;
+using testing_support::SimEngine;
 
 namespace {
 
@@ -75,7 +76,7 @@ TEST(RenderCamera, WorldToViewportTable) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Engine engine;
+        SimEngine engine;
         auto* cam = engine.createObject("Cam").addComponent<Camera>();
         cam->fieldOfView = c.fov;
         cam->setAspect(c.aspect);
@@ -88,8 +89,8 @@ TEST(RenderCamera, WorldToViewportTable) {
 }
 
 TEST(RenderCamera, PosedCameraRoundTripsAndRaysPassThroughThePoint) {
-    Engine engine;
-    RenderModule& render = RenderModule::of(engine);
+    SimEngine engine;
+    RenderModule& render = *engine.module<RenderModule>();
     render.setScreenSize(800, 600);
     SceneObject& o = engine.createObject("Cam");
     o.setPosition({3, 2, -5});
@@ -134,14 +135,14 @@ TEST(RenderCamera, MainCameraIsTheFirstEnabledActiveOneTagged) {
         {{{"A", "MainCamera", false, true}, {"B", "MainCamera", true, false}}, nullptr},
     };
     for (const Case& c : cases) {
-        Engine engine;
+        SimEngine engine;
         for (const Cam& k : c.cams) {
             SceneObject& o = engine.createObject(k.name);
             o.setTag(k.tag);
             o.addComponent<Camera>()->setEnabled(k.enabled);
             o.setActive(k.active);
         }
-        Camera* main = RenderModule::of(engine).mainCamera();
+        Camera* main = engine.module<RenderModule>()->mainCamera();
         SCOPED_TRACE(c.expect ? c.expect : "none");
         if (!c.expect) {
             EXPECT_EQ(main, nullptr);
@@ -153,10 +154,10 @@ TEST(RenderCamera, MainCameraIsTheFirstEnabledActiveOneTagged) {
 }
 
 TEST(RenderCamera, CamerasAreListedByDepth) {
-    Engine engine;
+    SimEngine engine;
     const float depths[] = {2, -1, 0};
     for (int i = 0; i < 3; ++i) engine.createObject("C" + std::to_string(i)).addComponent<Camera>()->depth = depths[i];
-    const auto cams = RenderModule::of(engine).cameras();
+    const auto cams = engine.module<RenderModule>()->cameras();
     ASSERT_EQ(cams.size(), 3u);
     EXPECT_EQ(cams[0]->object().name(), "C1");
     EXPECT_EQ(cams[1]->object().name(), "C2");
@@ -168,14 +169,14 @@ TEST(RenderCamera, CamerasAreListedByDepth) {
 TEST(RenderMaterial, WritingThroughARendererCopiesAndTheSharedOneStays) {
     const auto dir = tempContent("fivedays_render_materials");
     writeFile(dir / "materials" / "Wall.json", R"({ "shader": "Mobile/Diffuse", "color": [0.5, 0.5, 0.5], "mainTexture": "plaster" })");
-    Engine engine(EngineConfig{dir.string(), 1, ""});
+    SimEngine engine(EngineConfig{dir.string(), 1, ""});
     SceneObject& a = engine.createObject("A");
     SceneObject& b = engine.createObject("B");
     auto* ra = a.addComponent<MeshRenderer>();
     auto* rb = b.addComponent<MeshRenderer>();
     ra->materialNames = {"Wall"};
     rb->materialNames = {"Wall"};
-    auto shared = RenderModule::of(engine).sharedMaterial("Wall");
+    auto shared = engine.module<RenderModule>()->sharedMaterial("Wall");
     EXPECT_EQ(shared->shader, "Mobile/Diffuse");
     EXPECT_EQ(shared->mainTexture, "plaster");
     EXPECT_EQ(ra->sharedMaterial(), shared);
@@ -215,10 +216,10 @@ TEST(RenderMaterial, TransparentShaderNames) {
 TEST(RenderMaterial, BadMaterialFilesLogFileAndFieldAndStillGiveAMaterial) {
     const auto dir = tempContent("fivedays_render_badmaterials");
     writeFile(dir / "materials" / "Odd.json", "{\n  \"shader\": \"No/Such/Shader\",\n  \"color\": \"red\"\n}");
-    Engine engine(EngineConfig{dir.string(), 1, ""});
+    SimEngine engine(EngineConfig{dir.string(), 1, ""});
     LogCapture log;
-    auto odd = RenderModule::of(engine).sharedMaterial("Odd");
-    auto gone = RenderModule::of(engine).sharedMaterial("Missing");
+    auto odd = engine.module<RenderModule>()->sharedMaterial("Odd");
+    auto gone = engine.module<RenderModule>()->sharedMaterial("Missing");
     ASSERT_NE(odd, nullptr);
     ASSERT_NE(gone, nullptr);
     EXPECT_EQ(odd->shader, "Standard");
@@ -238,8 +239,8 @@ TEST(RenderFog, SceneSettingsSetFogAndEachLoadResetsIt) {
     writeFile(dir / "dense.json", R"({ "settings": { "fog": { "enabled": true, "mode": "exponential", "density": 0.1 } }, "objects": [] })");
     writeFile(dir / "clear.json", R"({ "objects": [] })");
     writeFile(dir / "bad.json", R"({ "settings": { "fog": { "enabled": true, "mode": "soup" } }, "objects": [] })");
-    Engine engine(EngineConfig{dir.string(), 1, ""});
-    RenderModule& render = RenderModule::of(engine);
+    SimEngine engine(EngineConfig{dir.string(), 1, ""});
+    RenderModule& render = *engine.module<RenderModule>();
     const FogSettings& fog = render.settings().fog;
 
     ASSERT_TRUE(engine.loadSceneFileNow((dir / "foggy.json").string()));
@@ -271,8 +272,8 @@ TEST(RenderQuality, LevelsFromContentApplyBeforeTheNextRenderAndOutOfRangeIsIgno
         { "name": "Fast", "resolutionScale": 0.5, "pixelLightCount": 0, "fog": "off" },
         { "name": "Good", "resolutionScale": 0.75, "pixelLightCount": 2, "fog": "vertex" },
         { "name": "Best", "resolutionScale": 1, "pixelLightCount": 4, "fog": "pixel" } ] })");
-    Engine engine(EngineConfig{dir.string(), 1, ""});
-    RenderModule& render = RenderModule::of(engine);
+    SimEngine engine(EngineConfig{dir.string(), 1, ""});
+    RenderModule& render = *engine.module<RenderModule>();
     EXPECT_EQ(render.qualityNames(), (std::vector<std::string>{"Fast", "Good", "Best"}));
     EXPECT_EQ(render.qualityLevel(), 1);
     EXPECT_EQ(render.appliedQuality().pixelLightCount, 2);
@@ -302,8 +303,8 @@ TEST(RenderQuality, BrokenEntriesLogFileLineAndFieldAndKeepDefaults) {
     const auto dir = tempContent("fivedays_render_badquality");
     writeFile(dir / "quality.json", "{ \"levels\": [\n  { \"name\": \"A\", \"resolutionScale\": 9 },\n  { \"name\": \"B\", \"fog\": \"fuzzy\" } ] }");
     LogCapture log;
-    Engine engine(EngineConfig{dir.string(), 1, ""});
-    RenderModule& render = RenderModule::of(engine);
+    SimEngine engine(EngineConfig{dir.string(), 1, ""});
+    RenderModule& render = *engine.module<RenderModule>();
     ASSERT_EQ(render.qualityLevels().size(), 2u);
     EXPECT_FLOAT_EQ(render.qualityLevels()[0].resolutionScale, 1);
     EXPECT_EQ(render.qualityLevels()[1].fog, FogQuality::Pixel);
@@ -316,7 +317,7 @@ TEST(RenderQuality, BrokenEntriesLogFileLineAndFieldAndKeepDefaults) {
 // --- particles ----------------------------------------------------------------------------
 
 TEST(RenderParticles, EmitAtRateLiveTheirLifetimeAndStop) {
-    Engine engine;
+    SimEngine engine;
     auto* e = engine.createObject("Sparks").addComponent<ParticleEmitter>();
     e->emissionRate = 10;
     e->lifetime = 0.5f;
@@ -345,7 +346,7 @@ TEST(RenderParticles, EmitAtRateLiveTheirLifetimeAndStop) {
 }
 
 TEST(RenderParticles, TimeScaleZeroFreezesParticles) {
-    Engine engine;
+    SimEngine engine;
     auto* e = engine.createObject("Smoke").addComponent<ParticleEmitter>();
     e->spreadAngle = 0;
     e->startSpeed = 1;
@@ -374,7 +375,7 @@ TEST(RenderParticles, CollisionsCallBothSides) {
     const Case cases[] = {{true, true, true}, {false, true, false}, {true, false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.collisions << c.query);
-        Engine engine;
+        SimEngine engine;
         SceneObject& floor = engine.createObject("Floor");
         auto* floorRec = floor.addComponent<HitRecorder>();
         SceneObject& hose = engine.createObject("Hose");
@@ -388,7 +389,7 @@ TEST(RenderParticles, CollisionsCallBothSides) {
         e->collisions = c.collisions;
         FloorQuery q;
         q.floor = &floor;
-        if (c.query) RenderModule::of(engine).setParticleCollisionQuery(&q);
+        if (c.query) engine.module<RenderModule>()->setParticleCollisionQuery(&q);
         runFrames(engine, 6, 0.1);
         if (c.expectHits) {
             ASSERT_FALSE(hoseRec->hits.empty());
@@ -404,7 +405,7 @@ TEST(RenderParticles, CollisionsCallBothSides) {
 }
 
 TEST(RenderParticles, FieldsBindForSceneFilesAndSpawnCopies) {
-    Engine engine;
+    SimEngine engine;
     SceneObject& o = engine.createObject("Fx");
     auto* e = o.addComponent<ParticleEmitter>();
     e->emissionRate = 33;
@@ -423,8 +424,8 @@ TEST(RenderParticles, FieldsBindForSceneFilesAndSpawnCopies) {
     EXPECT_EQ(copy->getComponent<Light>()->type, LightType::Spot);
     EXPECT_FLOAT_EQ(copy->getComponent<Light>()->spotAngle, 45);
     EXPECT_FLOAT_EQ(copy->getComponent<Camera>()->fieldOfView, 42);
-    EXPECT_EQ(RenderModule::of(engine).lights().size(), 2u);
-    EXPECT_EQ(RenderModule::of(engine).renderers().size(), 2u);
+    EXPECT_EQ(engine.module<RenderModule>()->lights().size(), 2u);
+    EXPECT_EQ(engine.module<RenderModule>()->renderers().size(), 2u);
 
     LogCapture log;
     engine.createObject("Blob").addComponent<MeshRenderer>()->mesh = "teapot";
@@ -433,5 +434,5 @@ TEST(RenderParticles, FieldsBindForSceneFilesAndSpawnCopies) {
     blob2.addComponent<MeshRenderer>()->mesh = "teapot";
     blob2.setActive(true);
     EXPECT_TRUE(log.contains("'Blob2': mesh: unknown primitive 'teapot'"));
-    EXPECT_EQ(RenderModule::of(engine).renderers().size(), 2u);
+    EXPECT_EQ(engine.module<RenderModule>()->renderers().size(), 2u);
 }

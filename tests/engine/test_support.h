@@ -4,8 +4,15 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/sim_modules.h"
 
 namespace testing_support {
+
+/// An engine with the simulation modules installed, in their frame order, as the executables
+/// have it (asking an engine for a module never adds one).
+struct SimEngine : eng::Engine {
+    explicit SimEngine(eng::EngineConfig cfg = {}) : eng::Engine(std::move(cfg)) { eng::installSimModules(*this); }
+};
 
 /// Records its lifecycle calls as "name:hook" into a shared list.
 class Recorder : public eng::Behaviour {

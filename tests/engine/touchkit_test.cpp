@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "test_support.h"
+
 #include "engine/touchkit.h"
 #include "engine/ui.h"
 
@@ -8,10 +10,11 @@ using namespace eng;
 namespace {
 
 using K = InputEvent::Kind;
+using testing_support::SimEngine;
 
 struct KitWorld {
-    Engine e;
-    Input& in = e.addModule<Input>();
+    SimEngine e;
+    Input& in = *e.module<Input>();
     TouchStick* stick = nullptr;
     TouchLookPad* pad = nullptr;
     KitWorld() {

@@ -38,7 +38,7 @@ public:
 struct UiWorld {
     Engine e;
     Input& in = e.addModule<Input>();
-    UiModule& ui = uiModule(e);
+    UiModule& ui = e.addModule<UiModule>(e);
 
     SceneObject& canvas(const std::string& name, int sortOrder = 0) {
         SceneObject& o = e.createObject(name);

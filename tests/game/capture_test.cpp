@@ -71,7 +71,7 @@ struct CaptureRig {
         auto c = std::make_shared<AnimationClip>();
         c->name = name;
         c->length = 1;
-        AnimationModule::of(e).addClip(c);
+        e.module<AnimationModule>()->addClip(c);
     }
     ClipPlayer* clips(SceneObject* o, std::vector<std::string> names) {
         for (const auto& n : names) clip(n);

@@ -223,7 +223,7 @@ TEST(startNewDay, FogFarClipMusicAndNightmareTable) {
     for (const Row& row : rows) {
         DayRig r({{keys::fogOnExtreme, row.fogOnExtreme}, {keys::fogOnOff, row.fogOnOff}, {keys::musikOnOff, row.music},
                   {keys::NightMareOnOff, row.nightmare}});
-        EXPECT_EQ(RenderModule::of(r.e).settings().fog.enabled, row.fog);
+        EXPECT_EQ(r.e.module<RenderModule>()->settings().fog.enabled, row.fog);
         r.seconds(21);
         EXPECT_FLOAT_EQ(r.obj["clipPlane"]->getComponent<Camera>()->farClip, row.farClip);
         EXPECT_EQ(r.on("musicHolder"), row.musicHolder);

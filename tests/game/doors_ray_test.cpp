@@ -36,7 +36,7 @@ struct RayRig {
     RayRig() {
         installSimModules(e);
         for (const char* s : {"rattle", "locked", "fan", "switch", "bom"})
-            AudioModule::of(e).addClip(AudioClip::silence(s, 30));
+            e.module<AudioModule>()->addClip(AudioClip::silence(s, 30));
         SceneObject& v = e.createObject("VorlaParent");
         ai = v.addComponent<EnemyAIVorla>();
         SceneObject& holder = e.createObject("Player");
@@ -81,7 +81,7 @@ struct RayRig {
             auto c = std::make_shared<AnimationClip>();
             c->name = n;
             c->length = 1;
-            AnimationModule::of(e).addClip(c);
+            e.module<AnimationModule>()->addClip(c);
         }
         auto* p = o.addComponent<ClipPlayer>();
         p->playAutomatically = false;

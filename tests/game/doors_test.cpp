@@ -40,7 +40,7 @@ struct DoorRig {
         installSimModules(e);
         for (auto& [k, v] : settings) e.settings().setInt(k, v);
         for (const char* s : {"open", "close", "locked", "unlocked", "ljud", "ljud2", "ut", "in"})
-            AudioModule::of(e).addClip(AudioClip::silence(s, 20));
+            e.module<AudioModule>()->addClip(AudioClip::silence(s, 20));
     }
 
     template <class T>
@@ -83,7 +83,7 @@ struct DoorRig {
     void play(const char* clip) { MyHelper::PlayAnim(anim, clip); }
     std::vector<std::string> sounds() const {
         std::vector<std::string> out;
-        for (const Voice& v : AudioModule::of(const_cast<Engine&>(e)).voices())
+        for (const Voice& v : e.module<AudioModule>()->voices())
             if (v.source.get() == source) out.push_back(v.clip->name());
         return out;
     }
@@ -242,14 +242,14 @@ TEST(DoorControllers, AnOpenDoorCarvesTheMeshAndAShutOneDoesNot) {
     auto* fc = floor.addComponent<BoxCollider>();
     fc->size = {20, 1, 20};
     fc->refresh();
-    navigation(rig.e).bakeNow();
+    rig.e.module<NavModule>()->bakeNow();
     rig.make<OpenCloseDoors>("innerdoorClosed", {"InnerdoorOpen", "InnerdoorClose"});
     rig.obstacle->setEnabled(false);
     rig.obstacle->center = {0, 1, 0};
     rig.obstacle->size = {4, 2, 4};
     rig.obstacle->setEnabled(true);
     auto onMesh = [&] {
-        auto p = navigation(rig.e).samplePosition({0, 0, 0}, 0.3f);
+        auto p = rig.e.module<NavModule>()->samplePosition({0, 0, 0}, 0.3f);
         return p.has_value();
     };
     rig.run(2);
@@ -406,7 +406,7 @@ TEST(DoorControllers, AClipTheDoorDoesNotHoldIsIgnored) {
 TEST(DoorControllers, RaysSeeTheDoorWhereItsClipPutsIt) {
     DoorRig rig;
     rig.make<OpenCloseDoors>("innerdoorClosed", {"InnerdoorOpen", "InnerdoorClose"});
-    auto cast = [&] { return physics(rig.e).raycast({0.8f, 1, -2}, {0, 0, 1}, 4); };
+    auto cast = [&] { return rig.e.module<PhysicsModule>()->raycast({0.8f, 1, -2}, {0, 0, 1}, 4); };
     auto hit = cast();
     ASSERT_TRUE(hit);
     EXPECT_EQ(&doors::hitObject(*hit), rig.door);

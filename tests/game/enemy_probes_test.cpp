@@ -258,7 +258,7 @@ TEST(EnemyFloorProbe, StairsFloorAndGravelSetAttackDistanceAndFootsteps) {
 
 TEST(EnemyFloorProbe, FootstepsComeFromTheWalkClipOnTheRightSurface) {
     Rig rig(straightAhead());
-    AudioModule& audio = AudioModule::of(rig.e);
+    AudioModule& audio = *rig.e.module<AudioModule>();
     for (const char* n : {"board1", "board2", "gravel1"}) audio.addClip(AudioClip::silence(n, 0.2));
     rig.steps->footstepVorla = {"board1", "board2"};
     rig.steps->footstepGrusVorla = {"gravel1"};

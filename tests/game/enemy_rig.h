@@ -94,7 +94,7 @@ struct Rig {
     Rig() : Rig(Options{}) {}
     explicit Rig(const Options& o) {
         installSimModules(e);
-        navigation(e).cacheFolder.clear();
+        e.module<NavModule>()->cacheFolder.clear();
         for (auto& [k, v] : o.settings) e.settings().setInt(k, v);
         SceneObject& golv = block("Golv", {0, -0.25f, 0}, {60, 0.5f, 60});
         golv.setTag("golv");
@@ -103,7 +103,7 @@ struct Rig {
             block("WallWest", {-16, 1.5f, 0}, {29, 3, 0.4f});
             block("WallEast", {16, 1.5f, 0}, {29, 3, 0.4f});
         }
-        EXPECT_EQ(navigation(e).bakeNow(), NavBakeResult::Built);
+        EXPECT_EQ(e.module<NavModule>()->bakeNow(), NavBakeResult::Built);
 
         for (int k = 1; k <= 16; ++k) {
             nav[k] = &e.createObject("Nav" + std::to_string(k));

@@ -406,8 +406,8 @@ TEST(EnemyAIVorla, PrisonDoorShortensTheSearchAndSheLaughs) {
     Rig rig;
     auto laugh = AudioClip::silence("laugh", 1.0);
     auto mutter = AudioClip::silence("mutter", 1.0);
-    AudioModule::of(rig.e).addClip(laugh);
-    AudioModule::of(rig.e).addClip(mutter);
+    rig.e.module<AudioModule>()->addClip(laugh);
+    rig.e.module<AudioModule>()->addClip(mutter);
     auto* voice = rig.vorla->findChild("vorlaSounds")->getComponent<VorlaSounds>();
     voice->skratt = "laugh";
     voice->Glaugh = {"mutter"};
@@ -426,15 +426,15 @@ TEST(EnemyAIVorla, PrisonDoorShortensTheSearchAndSheLaughs) {
     EXPECT_FALSE(rig.ai->startTimerSearch);
     rig.run(1);
     bool laughed = false;
-    for (const Voice& v : AudioModule::of(rig.e).voices()) laughed |= v.clip && v.clip->name() == "laugh";
+    for (const Voice& v : rig.e.module<AudioModule>()->voices()) laughed |= v.clip && v.clip->name() == "laugh";
     EXPECT_TRUE(laughed);
     EXPECT_EQ(rig.countNamed("One shot audio"), 1);
 }
 
 TEST(EnemyAIVorla, AfterAnOrdinarySearchSheMutters) {
     Rig rig;
-    AudioModule::of(rig.e).addClip(AudioClip::silence("mutter1", 2.0));
-    AudioModule::of(rig.e).addClip(AudioClip::silence("mutter2", 2.0));
+    rig.e.module<AudioModule>()->addClip(AudioClip::silence("mutter1", 2.0));
+    rig.e.module<AudioModule>()->addClip(AudioClip::silence("mutter2", 2.0));
     auto* voice = rig.vorla->findChild("vorlaSounds")->getComponent<VorlaSounds>();
     voice->Glaugh = {"mutter1", "mutter2"};
     rig.run(2);

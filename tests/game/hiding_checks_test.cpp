@@ -49,7 +49,7 @@ struct Hiding : Rig {
             SceneObject& sound = e.createObject("soundHolderBed" + std::to_string(i + 1));
             auto* s = sound.addComponent<soundEffectsBeds>();
             s->PCaught = "bedCaught" + std::to_string(i + 1);
-            AudioModule::of(e).addClip(AudioClip::silence(s->PCaught, 0.5));
+            e.module<AudioModule>()->addClip(AudioClip::silence(s->PCaught, 0.5));
             (i == 0 ? ai->soundHolder1 : i == 1 ? ai->soundHolder2 : ai->soundHolder3) = &sound;
         }
         bedCam[0]->addComponent<bedEyes>();
@@ -89,7 +89,7 @@ struct Hiding : Rig {
 
     std::vector<std::string> sounds() {
         std::vector<std::string> out;
-        for (const Voice& v : AudioModule::of(e).voices()) out.push_back(v.clip->name());
+        for (const Voice& v : e.module<AudioModule>()->voices()) out.push_back(v.clip->name());
         return out;
     }
 };
@@ -207,8 +207,8 @@ TEST(HidingChecks, StrikesOfACaptureByPlace) {
         auto* fx = sounds.addComponent<soundEffects>();
         fx->playerHit = "hit";
         fx->outCar = "carOut";
-        AudioModule::of(h.e).addClip(AudioClip::silence("hit", 5));
-        AudioModule::of(h.e).addClip(AudioClip::silence("carOut", 5));
+        h.e.module<AudioModule>()->addClip(AudioClip::silence("hit", 5));
+        h.e.module<AudioModule>()->addClip(AudioClip::silence("carOut", 5));
         h.ai->playerSounds = &sounds;
         SceneObject& lid = h.e.createObject("lid");
         SceneObject& lock = h.e.createObject("lock");

@@ -73,7 +73,7 @@ struct House {
     // What the door ray meets now, as the doors see it.
     std::string rayMeets() {
         SceneObject* ray = get("Player/playerHead/Main Camera/doorOpener");
-        auto hit = physics(e).raycast(ray->position(), ray->forward(), openDoors::kRayLength, -257);
+        auto hit = e.module<PhysicsModule>()->raycast(ray->position(), ray->forward(), openDoors::kRayLength, -257);
         return hit ? doors::hitObject(*hit).name() : "";
     }
     bool buttonShown() {
@@ -220,7 +220,7 @@ TEST(HouseDoors, EachDoorFollowsTheNamesItsActorsPlay) {
 TEST(HouseDoors, TheOldDoorwayIsNeverOnTheEnemysMesh) {
     House h;
     NavObstacle* stop = h.get("oldDoorStop")->getComponent<NavObstacle>();
-    auto doorwayWalkable = [&] { return navigation(h.e).samplePosition({12, 0, 6}, 0.3f).has_value(); };
+    auto doorwayWalkable = [&] { return h.e.module<NavModule>()->samplePosition({12, 0, 6}, 0.3f).has_value(); };
     EXPECT_FALSE(doorwayWalkable());
     EXPECT_FALSE(stop->carve);
     MyHelper::PlayAnim(h.get("oldDoor"), "InnerdoorOpen");
@@ -239,7 +239,7 @@ TEST(HouseDoors, TheOldDoorwayIsNeverOnTheEnemysMesh) {
 // is on her mesh.
 TEST(HouseDoors, TheGaragePortOpensTheWayToTheDrive) {
     House h;
-    NavModule& nav = navigation(h.e);
+    NavModule& nav = *h.e.module<NavModule>();
     auto throughThePort = [&] {
         auto a = nav.samplePosition({22.5f, 0, -2.6f}, 1);
         auto b = nav.samplePosition({22.5f, 0, -5.5f}, 1);

@@ -138,7 +138,7 @@ TEST(HouseScene, DoorsCarryTheirStateTagsAndMoveAsKinematicBodies) {
 }
 
 TEST(HouseScene, PatrolAndWayOutAreWalkable) {
-    NavModule& nav = navigation(house().engine);
+    NavModule& nav = *house().engine.module<NavModule>();
     auto path = [&](Vec3 from, Vec3 to) {
         auto a = nav.samplePosition(from, 2.0f);
         auto b = nav.samplePosition(to, 2.0f);
@@ -243,10 +243,10 @@ TEST(HouseScene, ThePlayersOwnSoundsPlayWhereHeIs) {
             ASSERT_TRUE(r.holder);
             auto* fx = r.holder->getComponent<soundEffects>();
             ASSERT_NE(fx, nullptr);
-            const size_t before = AudioModule::of(e).voices().size();
+            const size_t before = e.module<AudioModule>()->voices().size();
             ASSERT_TRUE(fx->callOp(r.op));
-            ASSERT_GT(AudioModule::of(e).voices().size(), before);
-            const Voice& v = AudioModule::of(e).voices().back();
+            ASSERT_GT(e.module<AudioModule>()->voices().size(), before);
+            const Voice& v = e.module<AudioModule>()->voices().back();
             EXPECT_LT(glm::distance(v.source->object().position(), cam->position()), 0.05f);
         }
     }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/sim_modules.h"
+
 #include "core/MyHelper.h"
 #include "engine/animation_module.h"
 #include "engine/ui.h"
@@ -20,6 +22,7 @@ struct Rig {
     Engine e;
     ClipPlayer* player;
     Rig() {
+        installSimModules(e);
         SceneObject& o = e.createObject("Holder");
         player = o.addComponent<ClipPlayer>();
         player->playAutomatically = false;
@@ -73,6 +76,7 @@ TEST(MyHelper, ClipOperationsGoToTheMatchedClipAndNoMatchDoesNothing) {
 
 TEST(MyHelper, FindChildPrefersDirectChildThenDepthFirstPerChild) {
     Engine e;
+    installSimModules(e);
     SceneObject& root = e.createObject("Root");
     SceneObject& a = e.createObject("A", &root);
     SceneObject& deepInA = e.createObject("Target", &e.createObject("A1", &a));
@@ -93,6 +97,7 @@ TEST(MyHelper, FindChildPrefersDirectChildThenDepthFirstPerChild) {
 
 TEST(MyHelper, LookAtTargetTurnsByFrameTimeTimesRateAndIgnoresZeroDirection) {
     Engine e;
+    installSimModules(e);
     SceneObject& o = e.createObject("Turner");
     e.frame(0.02);  // deltaTime now reads 0.02
     MyHelper::LookAtTarget({0, 0, 0}, &o, 5);
@@ -107,6 +112,7 @@ TEST(MyHelper, LookAtTargetTurnsByFrameTimeTimesRateAndIgnoresZeroDirection) {
 
 TEST(MyHelper, CreateFindsTheExistingOneOrMakesAKeptObject) {
     Engine e;
+    installSimModules(e);
     Marker& made = MyHelper::Create<Marker>(e);
     EXPECT_EQ(made.object().name(), "Marker");
     EXPECT_TRUE(made.object().isKeptAlive());
@@ -116,8 +122,9 @@ TEST(MyHelper, CreateFindsTheExistingOneOrMakesAKeptObject) {
 
 TEST(MyHelper, CurrentSelectionNameOrEmpty) {
     Engine e;
+    installSimModules(e);
     EXPECT_EQ(MyHelper::EventSystemCurrentObj(e), "");
     SceneObject& b = e.createObject("ContinueButton");
-    uiModule(e).setSelection(&b);
+    e.module<UiModule>()->setSelection(&b);
     EXPECT_EQ(MyHelper::EventSystemCurrentObj(e), "ContinueButton");
 }

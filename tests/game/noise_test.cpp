@@ -20,7 +20,7 @@ constexpr const char* kOld = "TempNavObjects(Clone)Old";
 
 int voicesOf(Engine& e, const std::string& clip) {
     int n = 0;
-    for (const Voice& v : AudioModule::of(e).voices())
+    for (const Voice& v : e.module<AudioModule>()->voices())
         if (v.clip && v.clip->name() == clip) ++n;
     return n;
 }
@@ -120,7 +120,7 @@ TEST(NoiseMakers, FlagsSoundAndMarkerPerMember) {
     for (const Member& m : kMembers) {
         SCOPED_TRACE(m.name);
         Rig rig;
-        AudioModule::of(rig.e).addClip(AudioClip::silence("thud", 0.2));
+        rig.e.module<AudioModule>()->addClip(AudioClip::silence("thud", 0.2));
         Piece p = m.make(rig, {-20, 5, -20});
         Surfaces s = surfaces(rig);
         rig.run(1);
@@ -280,7 +280,7 @@ TEST(NoiseMakers, SettledPiecesAndDroppedItemsStopPushingThePlayer) {
 
 TEST(NoiseMakers, TriggerMembersHandOverMarkersTheirOwnWay) {
     Rig rig;
-    AudioModule::of(rig.e).addClip(AudioClip::silence("creak", 0.2));
+    rig.e.module<AudioModule>()->addClip(AudioClip::silence("creak", 0.2));
     Surfaces s = surfaces(rig);
     SceneObject& floor = rig.e.createObject("KnarrandeGolv");
     SceneObject& creak = rig.e.createObject("Creak", &floor);
@@ -328,8 +328,8 @@ TEST(NoiseMakers, TriggerMembersHandOverMarkersTheirOwnWay) {
 
 TEST(NoiseMakers, TheClockStrikesAndCallsHer) {
     Rig rig;
-    AudioModule::of(rig.e).addClip(AudioClip::silence("klockljud", 0.3));
-    AnimationModule::of(rig.e).addClip(enemy_rig::doorClip("Klocka"));
+    rig.e.module<AudioModule>()->addClip(AudioClip::silence("klockljud", 0.3));
+    rig.e.module<AnimationModule>()->addClip(enemy_rig::doorClip("Klocka"));
     Surfaces s = surfaces(rig);
     SceneObject& clock = rig.e.createObject("Klocka");
     clock.addComponent<AudioSource>()->setPlayOnAwake(false);

@@ -27,7 +27,7 @@ struct Rig {
     PublisherStandIn* standIn = nullptr;
     Rig() {
         installSimModules(e);
-        standIn = publisherBridge(e).standIn();
+        standIn = e.module<PublisherBridge>()->standIn();
         standIn->clearAnswers();  // no answers unless a test gives them
     }
     // A button object with a publisher component, switched off until the test activates it.
@@ -159,9 +159,9 @@ TEST(PublisherGame, AnInjectedMinusOneHidesAPublisherButtonAndOtherAnswersChange
         r.button<PelZhuXiao>("ZhuXiaoButton");
         for (const char* n : {"PolicyButton", "MoreGameButton", "ZhuXiaoButton"}) r.e.findAllNamed(n)[0]->setActive(true);
         r.e.frame(0.02);
-        publisherBridge(r.e).post("PolicyButton", "setPolicy", c.answer);
-        publisherBridge(r.e).post("MoreGameButton", "setMoreGame", c.answer);
-        publisherBridge(r.e).post("ZhuXiaoButton", "setZhuXiao", c.answer);
+        r.e.module<PublisherBridge>()->post("PolicyButton", "setPolicy", c.answer);
+        r.e.module<PublisherBridge>()->post("MoreGameButton", "setMoreGame", c.answer);
+        r.e.module<PublisherBridge>()->post("ZhuXiaoButton", "setZhuXiao", c.answer);
         EXPECT_TRUE(r.e.find("PolicyButton")) << "nothing changes before the next frame";
         r.e.frame(0.02);
         for (const char* n : {"PolicyButton", "MoreGameButton", "ZhuXiaoButton"})
@@ -232,7 +232,7 @@ TEST(PublisherGame, OneLiveADSSSurvivesLoadsAndASceneDoubleRemovesItself) {
     e.frame(0.02);
     ASSERT_EQ(e.activeSceneName(), "policy");
     EXPECT_EQ(&ADSS::instance(e), &kept) << "kept across the load";
-    publisherBridge(e).post("ADSS", "RVCallBack");
+    e.module<PublisherBridge>()->post("ADSS", "RVCallBack");
     e.frame(0.02);
     EXPECT_EQ(rewards, 1) << "the reward answer runs the callback once";
 }
@@ -244,7 +244,7 @@ TEST(PublisherGame, AfterAVideoFromAnAdvertButtonTheRewardChangesNothing) {
     ad->Show_JL();
     ASSERT_TRUE(ADSS::instance(r.e).rewardCallback);
     r.e.frame(0.02);  // RVCallBack delivered: the callback does nothing
-    EXPECT_EQ(publisherBridge(r.e).pendingAnswers(), 0u);
+    EXPECT_EQ(r.e.module<PublisherBridge>()->pendingAnswers(), 0u);
     EXPECT_EQ(r.take(), Calls{"ShowAD_JL"});
 }
 
@@ -290,10 +290,10 @@ TEST(PublisherGame, TheStartScreenTurnsTimeAndSoundBackOn) {
     installSimModules(e);
     publisherBuildList(e);
     e.setTimeScale(0);  // left paused by a game that ended mid-pause
-    AudioModule::of(e).setMasterVolume(0.2f);
-    AudioModule::of(e).setPaused(true);
+    e.module<AudioModule>()->setMasterVolume(0.2f);
+    e.module<AudioModule>()->setPaused(true);
     ASSERT_TRUE(e.startScene("0"));
     EXPECT_EQ(e.time().timeScale, 1.0f);
-    EXPECT_EQ(AudioModule::of(e).masterVolume(), 1.0f);
-    EXPECT_FALSE(AudioModule::of(e).paused());
+    EXPECT_EQ(e.module<AudioModule>()->masterVolume(), 1.0f);
+    EXPECT_FALSE(e.module<AudioModule>()->paused());
 }

@@ -41,7 +41,7 @@ TEST(ShutDoors, NoSightLineSlipsPastAShutLeaf) {
     ASSERT_TRUE(e.startScene("Scene"));
     e.findAllNamed("GameController").front()->setActive(false);  // no morning: every door stays shut
     e.frame(0.02f);
-    PhysicsModule& phys = physics(e);
+    PhysicsModule& phys = (*e.module<PhysicsModule>());
     for (const Doorway& d : kDoorways) {
         SCOPED_TRACE(d.leaf);
         const Vec3 normal = d.axis == 'z' ? Vec3(1, 0, 0) : Vec3(0, 0, 1);

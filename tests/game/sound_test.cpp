@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/sim_modules.h"
+
 #include "audio/soundEffects.h"
 #include "engine/audio.h"
 #include "engine/audio_clip.h"
@@ -14,6 +16,7 @@ struct Holder {
     Engine e;
     soundEffects* fx;
     Holder() {
+        installSimModules(e);
         SceneObject& o = e.createObject("soundHolder");
         o.setPosition({3, 1, -2});
         fx = o.addComponent<soundEffects>();
@@ -25,12 +28,12 @@ struct Holder {
                                             &fx->shotgunLoad,   &fx->shotgunEmpty,     &fx->pickUpLoaded, &fx->remoteSound};
         for (size_t i = 0; i < fields.size(); ++i) {
             *fields[i] = "clip" + std::to_string(i);
-            AudioModule::of(e).addClip(AudioClip::silence(*fields[i], 0.5));
+            e.module<AudioModule>()->addClip(AudioClip::silence(*fields[i], 0.5));
         }
     }
     std::vector<std::string> playing() const {
         std::vector<std::string> out;
-        for (const Voice& v : AudioModule::of(const_cast<Engine&>(e)).voices()) out.push_back(v.clip->name());
+        for (const Voice& v : e.module<AudioModule>()->voices()) out.push_back(v.clip->name());
         return out;
     }
 };
@@ -61,7 +64,7 @@ TEST(soundEffects, EachOperationPlaysItsClipOnceAtTheHolder) {
         ASSERT_TRUE(h.fx->callOp(r.op)) << r.op;
         EXPECT_EQ(h.playing(), r.clips) << r.op;
         // A positional one-shot at the holder, fully 3D, removed when the clip has played.
-        const Voice& v = AudioModule::of(h.e).voices().front();
+        const Voice& v = h.e.module<AudioModule>()->voices().front();
         EXPECT_EQ(v.source->object().position(), Vec3(3, 1, -2)) << r.op;
         EXPECT_FLOAT_EQ(v.spatialBlend, 1.0f) << r.op;
         for (int i = 0; i < 40; ++i) h.e.frame(0.02);
@@ -71,6 +74,7 @@ TEST(soundEffects, EachOperationPlaysItsClipOnceAtTheHolder) {
 
 TEST(backgroundSound, FadesUpToHalfAndDownToZeroAndUpWins) {
     Engine e;
+    installSimModules(e);
     SceneObject& o = e.createObject("soundHolder2");
     auto* src = o.addComponent<AudioSource>();
     auto* bg = o.addComponent<backgroundSound>();
@@ -104,9 +108,10 @@ struct Fader {
     AudioSource* src;
     T* fader;
     explicit Fader(float volume = 0) {
+        installSimModules(e);
         SceneObject& o = e.createObject("musicHolder");
         src = o.addComponent<AudioSource>();
-        AudioModule::of(e).addClip(AudioClip::silence("music", 60));
+        e.module<AudioModule>()->addClip(AudioClip::silence("music", 60));
         src->setClip("music");
         src->setLoop(true);
         src->setVolume(volume);
@@ -190,8 +195,9 @@ TEST(FadeNightSound, LowStopsAtQuarterHighAtPointFourLowWins) {
 
 TEST(FadeHuntMusic, SecondMusicDucksTheMainOneAndGivesItBack) {
     Engine e;
-    AudioModule::of(e).addClip(AudioClip::silence("main", 60));
-    AudioModule::of(e).addClip(AudioClip::silence("hunt", 60));
+    installSimModules(e);
+    e.module<AudioModule>()->addClip(AudioClip::silence("main", 60));
+    e.module<AudioModule>()->addClip(AudioClip::silence("hunt", 60));
     SceneObject& m = e.createObject("musicHolder");
     auto* mainSrc = m.addComponent<AudioSource>();
     mainSrc->setClip("main");

@@ -82,7 +82,7 @@ struct TestWorld {
     }
     // Where a world point lands in a captured image (x from the left, y from the top).
     std::pair<int, int> imagePoint(const Vec3& world) {
-        const Vec3 s = RenderModule::of(engine).mainCamera()->worldToScreen(world);
+        const Vec3 s = engine.module<RenderModule>()->mainCamera()->worldToScreen(world);
         return {static_cast<int>(s.x), platform->drawableHeight() - 1 - static_cast<int>(s.y)};
     }
     Rgb at(const CapturedImage& img, const Vec3& world) {
@@ -169,7 +169,7 @@ TEST_P(RenderOnContext, FogDarkensFarObjects) {
     const Rgb farFogged = world->at(image, {1.7f, 0.9f, 16.24f});
     EXPECT_LT(farFogged.sum(), nearFogged.sum() * 0.6f);
     EXPECT_GT(farFogged.sum(), 3 * 20.0f) << "still visible through the fog";
-    RenderModule::of(world->engine).settings().fog.enabled = false;
+    world->engine.module<RenderModule>()->settings().fog.enabled = false;
     const CapturedImage clear = world->shot();
     const Rgb farClear = world->at(clear, {1.7f, 0.9f, 16.24f});
     EXPECT_GT(farClear.sum(), farFogged.sum() + 150);
@@ -222,7 +222,7 @@ TEST_P(RenderOnContext, ClickThroughTheEventQueueChangesTheButtonText) {
 }
 
 TEST_P(RenderOnContext, LowerResolutionScaleStillFillsTheScreen) {
-    RenderModule& rm = RenderModule::of(world->engine);
+    RenderModule& rm = *world->engine.module<RenderModule>();
     rm.setQualityLevel(0);  // Low: 0.75 resolution scale, vertex fog, two lights
     const CapturedImage low = world->shot();
     ASSERT_EQ(low.width, kW);
@@ -252,7 +252,7 @@ TEST_P(LoopbackSound, PositionalSourceIsLouderInTheNearerEar) {
     auto dev = OpenAlAudio::openLoopback(44100);
     if (!dev) GTEST_SKIP() << "no OpenAL loopback device";
     OpenAlAudio* device = dev.get();
-    AudioModule::of(e).setBackend(std::move(dev));
+    e.module<AudioModule>()->setBackend(std::move(dev));
 
     e.createObject("Ear").addComponent<AudioListener>();  // at the origin looking along +Z
     std::vector<float> tone(44100);

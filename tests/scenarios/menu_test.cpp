@@ -167,7 +167,7 @@ TEST(MenuScenario, DropDownsOpenOnTheStoredValueAndLeaveUnknownOnesAlone) {
         static const char* names[] = {"Low", "Medium", "High"};
         m.bot->tap("Canvas/Dropdown List/Item " + std::to_string(r.entry) + ": " + names[r.entry]);
         EXPECT_EQ(m.get(keys::graphSettings), r.stored) << names[r.entry];
-        EXPECT_EQ(RenderModule::of(*m.e).qualityLevel(), r.entry) << names[r.entry];
+        EXPECT_EQ(m.e->module<RenderModule>()->qualityLevel(), r.entry) << names[r.entry];
     }
 }
 

@@ -56,7 +56,7 @@ Played consent() {
     if (bot.runUntil([&] { return scene() == "policy"; }, 5)) out.steps.push_back("consent screen");
     if (bot.tap("Canvas/Panel/PolicyButton")) out.steps.push_back("read the policy");
     // What the consent screen asked of the platform (the menu's own calls come after).
-    out.calls = publisherBridge(*e).standIn()->methods();
+    out.calls = e->module<PublisherBridge>()->standIn()->methods();
     if (bot.tap("Canvas/Panel/AgreeButton")) out.steps.push_back("agreed");
     bot.run(0.1);
     out.steps.push_back("now " + scene() + " at index " + std::to_string(e->activeSceneIndex()));
@@ -78,7 +78,7 @@ Played home() {
     if (bot.tap("Canvas/EmailText")) out.steps.push_back("tapped the address");
     if (bot.tap("Canvas/VideoButton")) out.steps.push_back("watched a video");
     bot.run(0.1);
-    out.calls = publisherBridge(*e).standIn()->methods();  // the home screen's calls
+    out.calls = e->module<PublisherBridge>()->standIn()->methods();  // the home screen's calls
     if (bot.tap("Canvas/StartButton")) out.steps.push_back("start game");
     bot.run(0.1);
     out.steps.push_back("now " + e->activeSceneName());

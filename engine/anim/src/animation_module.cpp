@@ -9,14 +9,10 @@ namespace eng {
 
 void AnimationDriver::enlist() {
     if (m_enlisted || !hasEngine()) return;
+    AnimationModule* m = engine().module<AnimationModule>();
+    if (!m) return;  // an engine without the animation module steps no clips
     m_enlisted = true;
-    AnimationModule::of(engine()).enlist(*this);
-}
-
-AnimationModule& AnimationModule::of(Engine& engine) {
-    AnimationModule& m = engine.moduleOrAdd<AnimationModule>();
-    m.m_engine = &engine;
-    return m;
+    m->enlist(*this);
 }
 
 std::shared_ptr<const AnimationClip> AnimationModule::clip(std::string_view name) {

@@ -317,7 +317,7 @@ void Animator::setController(std::shared_ptr<const AnimatorController> c) {
     m_next = -1;
     m_time = 0;
     if (!m_ctrl) return;
-    AnimationModule* lib = hasEngine() ? &AnimationModule::of(engine()) : nullptr;
+    AnimationModule* lib = hasEngine() ? engine().module<AnimationModule>() : nullptr;
     for (const AnimatorStateDef& s : m_ctrl->states) {
         Runtime r;
         r.clip = s.clipData ? s.clipData : (lib && !s.clip.empty() ? lib->clip(s.clip) : nullptr);
@@ -339,8 +339,10 @@ void Animator::setController(std::shared_ptr<const AnimatorController> c) {
 // A controller named by the scene field is loaded the first time it is needed.
 void Animator::ensureController() const {
     if (controllerName == m_loadedName || !hasEngine()) return;
+    AnimationModule* lib = engine().module<AnimationModule>();
+    if (!lib) return;
     auto* self = const_cast<Animator*>(this);
-    self->setController(AnimationModule::of(engine()).controller(controllerName));
+    self->setController(lib->controller(controllerName));
 }
 
 int Animator::stateIndex(std::string_view name) const {

@@ -44,7 +44,7 @@ void ClipPlayer::sync() const {
         s->wrapMode = c->wrap;
         m_states.push_back(std::move(s));
     };
-    AnimationModule* lib = hasEngine() ? &AnimationModule::of(engine()) : nullptr;
+    AnimationModule* lib = hasEngine() ? engine().module<AnimationModule>() : nullptr;
     for (const std::string& n : clips) {
         auto c = lib ? lib->clip(n) : nullptr;
         if (c) reuse(c);

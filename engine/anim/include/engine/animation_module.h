@@ -32,8 +32,7 @@ private:
 
 class AnimationModule : public EngineModule {
 public:
-    /// The module of `engine`, added if missing.
-    static AnimationModule& of(Engine& engine);
+    explicit AnimationModule(Engine& engine) : m_engine(&engine) {}
 
     /// A clip by name: one added in code, else content/clips/NAME.json (loaded once). Null and
     /// one log line when missing or unreadable.

@@ -89,12 +89,9 @@ private:
 
 class AudioModule : public EngineModule {
 public:
-    AudioModule();
+    /// Sound folders default to <content>/sounds, then the build's generated sounds.
+    explicit AudioModule(Engine& e);
     ~AudioModule() override;
-
-    /// The engine's audio module, added and bound on first use.
-    static AudioModule& of(Engine& e);
-    void bind(Engine& e);
 
     // --- clips ---
     /// Folders searched in order for NAME.wav. Default: <content>/sounds, then the build's

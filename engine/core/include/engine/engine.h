@@ -39,7 +39,8 @@ struct Time {
 };
 
 /// A subsystem the frame calls in its phases (physics, navigation, animation, audio, input,
-/// rendering). Registered once; called in registration order.
+/// rendering). Added once by the installation (installSimModules, then the platform); called
+/// in the order added.
 class EngineModule {
 public:
     virtual ~EngineModule() = default;
@@ -94,8 +95,10 @@ public:
     // --- the frame ---
     /// Runs one frame of `realDt` seconds through every phase in order.
     void frame(double realDt);
-    Time& time() { return m_time; }
+    /// The frame's time, as behaviours read it.
     const Time& time() const { return m_time; }
+    /// Writable time settings (fixed step, cap) for the code that runs the loop, and tests.
+    Time& mutableTime() { return m_time; }
     void setTimeScale(float s);
     Scheduler& scheduler() { return m_scheduler; }
     HandleRegistry& handles() { return m_handles; }
@@ -107,8 +110,9 @@ public:
     const Config& config() const { return m_config; }
 
     // --- modules ---
-    /// The first module that is an M, or null. The answer is remembered per type until a
-    /// module is added, so hot paths may look modules up every call.
+    /// The first module that is an M, or null: the one way to reach a module. Asking never
+    /// adds one (only the installation does, in its stated order). The answer is remembered
+    /// per type until a module is added, so hot paths may look modules up every call.
     template <class M>
     M* module() const {
         const std::size_t slot = moduleSlot<M>();
@@ -120,12 +124,8 @@ public:
         m_moduleCache[slot] = {found, true};
         return found;
     }
-    /// The module of type M, added (default-constructed) if the engine has none yet.
-    template <class M>
-    M& moduleOrAdd() {
-        if (M* m = module<M>()) return *m;
-        return addModule<M>();
-    }
+    /// Adds a module at the end of the frame order. For the installation (installSimModules,
+    /// the platform) and tests that build an engine of their own.
     template <class M, class... A>
     M& addModule(A&&... args) {
         auto m = std::make_unique<M>(std::forward<A>(args)...);
@@ -134,6 +134,8 @@ public:
         m_moduleCache.clear();
         return ref;
     }
+    /// Every module in frame order.
+    const std::vector<std::unique_ptr<EngineModule>>& modules() const { return m_modules; }
 
     // --- objects ---
     /// A new active object at the origin (under `parent` if given).
@@ -218,14 +220,17 @@ public:
     /// Every object (active or not, templates excluded) whose name or "A/B" path matches.
     std::vector<SceneObject*> findAllNamed(std::string_view nameOrPath) const;
 
-    // --- used by SceneObject / Component ---
+    /// Grows with every transform write (and layer change) anywhere in the world.
+    uint64_t poseEpoch() const { return m_poseEpoch; }
+
+private:
+    friend class EngineLifecycle;
+    // Lifecycle calls of objects, components and the scene-file builder (see EngineLifecycle).
     void setObjectActive(SceneObject& o, bool active);
     void setComponentEnabled(Component& c, bool enabled);
     void componentAttached(Component& c);
     void reparented(SceneObject& o);
     uint64_t nextPoseVersion() { return ++m_poseEpoch; }
-    /// Grows with every transform write (and layer change) anywhere in the world.
-    uint64_t poseEpoch() const { return m_poseEpoch; }
     /// Builds an object that is not yet awake (scene loading, spawning); see activateBuilt.
     SceneObject& createDormant(std::string name, SceneObject* parent, bool asTemplate);
     /// A dormant copy of `tmpl` (components and fields copied, inner references re-pointed).
@@ -233,7 +238,6 @@ public:
     /// Wakes a built subtree whose root is active: Awake/OnEnable in pre-order.
     void activateBuilt(SceneObject& root);
 
-private:
     void fixedStep();
     void runPendingStarts();
     template <class F>
@@ -330,6 +334,29 @@ private:
     std::optional<int> m_pendingSceneIndex;
     std::vector<Ref<Component>> m_sceneSubscribers;
     std::unique_ptr<nlohmann::json> m_sceneSettings;
+};
+
+/// The lifecycle calls scene objects, components and the scene-file builder make on their
+/// engine: activation, enabling, attaching, re-parenting, and building objects dormant then
+/// waking them. Nothing else can call them; behaviours use SceneObject::setActive,
+/// Component::setEnabled, SceneObject::addComponent and Engine::spawn.
+class EngineLifecycle {
+    friend class SceneObject;
+    friend class Component;
+    friend struct SceneFileBuilder;
+
+    static void setObjectActive(Engine& e, SceneObject& o, bool active) { e.setObjectActive(o, active); }
+    static void setComponentEnabled(Engine& e, Component& c, bool enabled) { e.setComponentEnabled(c, enabled); }
+    static void componentAttached(Engine& e, Component& c) { e.componentAttached(c); }
+    static void reparented(Engine& e, SceneObject& o) { e.reparented(o); }
+    static uint64_t nextPoseVersion(Engine& e) { return e.nextPoseVersion(); }
+    static SceneObject& createDormant(Engine& e, std::string name, SceneObject* parent, bool asTemplate) {
+        return e.createDormant(std::move(name), parent, asTemplate);
+    }
+    static SceneObject* cloneDormant(Engine& e, const SceneObject& tmpl, std::string rootName, bool asTemplate) {
+        return e.cloneDormant(tmpl, std::move(rootName), asTemplate);
+    }
+    static void activateBuilt(Engine& e, SceneObject& root) { e.activateBuilt(root); }
 };
 
 /// A prefab: a template object tree loaded from content/prefabs, spawned by copy.

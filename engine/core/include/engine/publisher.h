@@ -117,9 +117,8 @@ private:
     bool m_warnedHeld = false;
 };
 
-/// The engine's bridge, added with no platform attached if the engine has none yet.
-PublisherBridge& publisherBridge(Engine& e);
-/// Adds the bridge (if missing) and attaches the stand-in reading `<content>/publisher.json`.
-PublisherBridge& installPublisherStandIn(Engine& e);
+/// Attaches the stand-in reading `<content>/publisher.json` to the engine's bridge (desktop and
+/// headless have no activity). Logs and does nothing when the bridge is not installed.
+void installPublisherStandIn(Engine& e);
 
 }  // namespace eng

@@ -117,7 +117,5 @@ private:
     std::vector<Ref<NavObstacle>> m_obstacles;
 };
 
-/// The engine's navigation module (added on first use).
-NavModule& navigation(Engine& e);
 
 }  // namespace eng

@@ -12,7 +12,7 @@
 
 #include "engine/engine.h"
 #include "engine/physics_types.h"
-#include "engine/render.h"
+#include "engine/particle_collision.h"
 
 namespace eng {
 
@@ -292,7 +292,5 @@ private:
     uint64_t m_syncedEpoch = 0;  // the engine's pose epoch at the last full sync
 };
 
-/// The engine's physics module (added on first use).
-PhysicsModule& physics(Engine& e);
 
 }  // namespace eng

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/component.h"
+#include "engine/particle_collision.h"
 #include "engine/render.h"
 
 namespace eng {

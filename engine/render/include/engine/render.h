@@ -1,6 +1,6 @@
 #pragma once
 /// The render module: screen size, scene fog, quality levels, the shared-material cache, the
-/// particle collision hook, and the lists a renderer walks (cameras by depth, lights,
+/// particle collision hook (engine/particle_collision.h), and the lists a renderer walks (cameras by depth, lights,
 /// renderers, emitters). Headless it is pure state; the platform renderer reads it in render().
 #include <cstdint>
 #include <map>
@@ -19,6 +19,7 @@ class Camera;
 class Light;
 class MeshRenderer;
 class ParticleEmitter;
+class ParticleCollisionQuery;  // engine/particle_collision.h
 
 enum class FogMode { Linear, Exponential, ExponentialSquared };
 
@@ -53,27 +54,10 @@ struct QualityLevel {
     FogQuality fog = FogQuality::Pixel;
 };
 
-/// Where a particle's path this step first meets something.
-struct ParticleHit {
-    SceneObject* object = nullptr;
-    Vec3 point{0};
-    Vec3 normal{0, 1, 0};
-};
-
-/// Answers "does the segment from → to hit anything?" for particle collisions. The physics
-/// module implements it; tests supply simple shapes.
-class ParticleCollisionQuery {
-public:
-    virtual ~ParticleCollisionQuery() = default;
-    virtual bool segment(const Vec3& from, const Vec3& to, int layerMask, ParticleHit& hit) = 0;
-};
-
 class RenderModule : public EngineModule {
 public:
-    RenderModule();
-    /// The engine's render module, added and bound (quality levels read) on first use.
-    static RenderModule& of(Engine& e);
-    void bind(Engine& e);
+    /// Reads the quality levels from <content>/quality.json (built-in ones when it is missing).
+    explicit RenderModule(Engine& e);
 
     // --- screen ---
     /// The window or phone screen in pixels; 1280×720 headless.

@@ -386,10 +386,12 @@ public:
 
 // --- the module ------------------------------------------------------------------------------
 
-/// Hit testing and pointer routing. Runs in phase 1 after the Input module (use uiModule(engine)
-/// so Input is registered first).
+/// Hit testing and pointer routing. Runs in phase 1 after the Input module (installSimModules
+/// adds Input first).
 class UiModule : public EngineModule {
 public:
+    explicit UiModule(Engine& e) : m_engine(&e) {}
+
     /// Screen size in pixels, set by the platform; 1280×720 headless.
     Vec2 screenSize() const { return m_screen; }
     void setScreenSize(Vec2 px);
@@ -410,7 +412,6 @@ public:
     /// Active canvases, front-most first.
     std::vector<Canvas*> canvasesFrontToBack() const;
 
-    void attach(Engine& e) { m_engine = &e; }
     void inputPhase() override;
     void sceneUnloading() override;
 
@@ -445,9 +446,6 @@ private:
     mutable std::vector<Target> m_drawn;
     mutable std::vector<std::pair<const TypeInfo*, uint8_t>> m_kinds;
 };
-
-/// The engine's UI module, registering Input first so UI routing sees this frame's touches.
-UiModule& uiModule(Engine& e);
 
 /// The nearest ancestor-or-self of `obj` with an active, enabled component implementing H.
 template <class H>

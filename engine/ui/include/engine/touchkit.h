@@ -69,11 +69,11 @@ private:
     int m_finger = -1;
 };
 
-/// Drives the sticks and pads in phase 1. Use touchControls(engine) so Input and the UI module
-/// are registered before it.
+/// Drives the sticks and pads in phase 1, after Input and the UI module (installSimModules adds
+/// them in that order).
 class TouchControls : public EngineModule {
 public:
-    void attach(Engine& e) { m_engine = &e; }
+    explicit TouchControls(Engine& e) : m_engine(&e) {}
     void inputPhase() override;
 
 private:
@@ -84,7 +84,5 @@ private:
     std::vector<Ref<TouchStick>> m_sticks;
     std::vector<Ref<TouchLookPad>> m_pads;
 };
-
-TouchControls& touchControls(Engine& e);
 
 }  // namespace eng

@@ -48,8 +48,7 @@ void TouchStick::awake() {
 }
 
 void TouchStick::onEnable() {
-    TouchControls& m = touchControls(engine());
-    m.m_sticks.emplace_back(this);
+    if (auto* m = engine().module<TouchControls>()) m->m_sticks.emplace_back(this);
 }
 
 void TouchStick::onDisable() {
@@ -76,8 +75,7 @@ void TouchLookPad::describe(Fields& f) {
 }
 
 void TouchLookPad::onEnable() {
-    TouchControls& m = touchControls(engine());
-    m.m_pads.emplace_back(this);
+    if (auto* m = engine().module<TouchControls>()) m->m_pads.emplace_back(this);
 }
 
 void TouchLookPad::onDisable() {
@@ -94,13 +92,6 @@ void TouchLookPad::release(Input& in) {
 }
 
 // --- TouchControls -----------------------------------------------------------------------------
-
-TouchControls& touchControls(Engine& e) {
-    uiModule(e);  // Input, then UI, then the controls: each reads what the one before decided
-    TouchControls& m = e.moduleOrAdd<TouchControls>();
-    m.attach(e);
-    return m;
-}
 
 bool TouchControls::fingerTaken(int id) const {
     for (const auto& r : m_sticks)
