@@ -146,8 +146,8 @@ TEST(BotScenario, NoisyKnocksAChairOverSheComesToTheNoiseAndSearches) {
     EXPECT_EQ(a.hash, b.hash);
 }
 
-// Out through the living-room window (the open button offers the jump by it), round the house and
-// into the well: the fall down its shaft kills, and the next morning begins.
+// Once she is down in the cellar, out through the living-room window (the open button offers the
+// jump by it), round the house and into the well: the fall down its shaft kills, and the next morning begins.
 TEST(BotScenario, WellOutThroughTheWindowAndDownTheWellTheFallKills) {
     struct Watched {
         scenario::BotReport report;

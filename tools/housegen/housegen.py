@@ -816,8 +816,9 @@ def build_rooms():
     living.append(box("sofa", (3.0, y[G] + 0.4, 0.7), (2.4, 0.8, 0.9), "fabric_red"))
     living += furniture("LitetBordVR", G, 3.0, 2.4, (1.0, 0.5, 0.6))
     living += furniture("LampaVR", G, 5.2, 0.6, (0.4, 1.6, 0.4), material="brass")
-    # (beside the arch to the kitchen, not in it: a picture on its rail would bar the way)
-    living += furniture("TavlaVR", G, 1.2, 5.8, (1.2, 0.8, 0.05), material="painting", dy=1.6)
+    # (beside the arch to the kitchen, not in it: a picture on its rail would bar the way; east of it,
+    # since west of it the chute's wall stands in front of this wall)
+    living += furniture("TavlaVR", G, 4.4, 5.8, (1.2, 0.8, 0.05), material="painting", dy=1.6)
     living.append(box("glassCabinetVR", (5.5, y[G] + 1.0, 5.0), (0.8, 2.0, 1.4), "wood_dark"))
     living.append(cabinet_door("vitrinDoor1", (5.08, y[G] + 0.3, 4.3), (0.7, 1.5, 0.04), "vitrindoorVRLclosed",
                                material="glass", yaw=-90, plan_level=G, plan_xz=(5.08, 4.65)))
@@ -1063,7 +1064,7 @@ def build_yard():
     plan(G, "hide", "car", 22.5, 0.5, 1.8, 4.2)
     gar += [car, volume("carTrigger", G, 20.8, 0.5, (1.2, 2.6, 3.0)),
             marker("cartargetTemp", G, 20.6, 0.5), marker("PlayerCarPos", G, 20.4, 1.6, dy=1.4, plan_it=False)]
-    gar += furniture("MetalCanOuthouse", G, 25.3, 3.3, (0.4, 0.6, 0.4), material="metal")
+    gar += furniture("MetalCanOuthouse", G, 25.3, 3.3, (0.4, 0.6, 0.4), material="metal", dy=0.02)  # on the garage floor
     gar.append(box("generator", (25.3, 0.42, 1.6), (0.6, 0.8, 0.9), "metal"))
     gar[-1]["components"].append(c_audio("generator_run", loop=True, spatial=1))
     plan(G, "fixture", "generator", 25.3, 1.6)
@@ -1899,8 +1900,45 @@ def write_png(path, size, pixel):
         f.write(data)
 
 
+def check_pieces_clear(objects):
+    """Every loose piece stands clear of the house's fixed and kinematic solids (walls, fixtures, shut
+    leaves and lids): one that starts inside a wall is thrown out of it by the physics at the first
+    step (into a shaft, onto her way) and falls with a noise before the player has done anything.
+    Turned objects are left out (no axis-aligned bounds). Returns "piece inside solid" lines."""
+    solids, pieces = [], []
+
+    def walk(o, at, moving):
+        if o.get("rotation"):
+            return
+        pos = [at[i] + o.get("position", [0, 0, 0])[i] for i in range(3)]
+        comps = o.get("components", [])
+        moving = moving or any(c["type"] == "Body" and not c.get("isKinematic") for c in comps)
+        if "prefab" in o and o["prefab"] in PIECE_PREFABS:
+            size = PIECE_PREFABS[o["prefab"]]["children"][0]["scale"]
+            pieces.append((o["name"], [pos[i] - size[i] / 2 for i in range(3)], [pos[i] + size[i] / 2 for i in range(3)]))
+        elif not moving:
+            scale = o.get("scale", [1, 1, 1])
+            for c in comps:
+                if c["type"] == "BoxCollider" and not c.get("isTrigger"):
+                    size = [c.get("size", [1, 1, 1])[i] * scale[i] for i in range(3)]
+                    centre = [pos[i] + c.get("center", [0, 0, 0])[i] for i in range(3)]
+                    solids.append((o["name"], [centre[i] - size[i] / 2 for i in range(3)],
+                                   [centre[i] + size[i] / 2 for i in range(3)]))
+        for ch in o.get("children", []):
+            walk(ch, pos, moving)
+
+    for o in objects:
+        walk(o, [0, 0, 0], False)
+    eps = 0.005  # resting on a floor, a table or its rail is touching, not overlapping
+    return ["%s inside %s" % (pn, sn) for pn, plo, phi in pieces for sn, slo, shi in solids
+            if all(plo[i] < shi[i] - eps and phi[i] > slo[i] + eps for i in range(3))]
+
+
 def main():
     scene = build_scene()
+    stuck = check_pieces_clear(scene["objects"])
+    if stuck:
+        sys.exit("housegen: loose pieces start inside the house's solids: " + "; ".join(stuck))
     os.makedirs(os.path.join(ROOT, "content", "textures"), exist_ok=True)
     for name, pattern in sorted(TEXTURES.items()):
         write_png(os.path.join(ROOT, "content", "textures", name + ".png"), 64, pattern)

@@ -213,24 +213,34 @@ struct Hideout {
 // The middle of a door leaf (it hangs from its hinge along its own x axis).
 Vec3 leafMiddle(const SceneObject& door) { return door.position() + door.rotation() * Vec3(0.65f, 1.5f, 0); }
 
+// Where she is: down in the cellar, or out of the house (it stands on x 0..16, z 0..12).
+bool inTheCellar(const Bot& bot) {
+    SceneObject* v = bot.object("VorlaParent");
+    return v && v->position().y < -1.8f;
+}
+bool outdoors(const Bot& bot) {
+    SceneObject* v = bot.object("VorlaParent");
+    if (!v) return false;
+    const Vec3 p = v->position();
+    return p.x < 0 || p.x > 16 || p.z < 0 || p.z > 12;
+}
+
+// Keeps still in the bedroom's far corner, round the bed from where he woke (she passes by the
+// bed on her rounds without noticing him there), until `away` holds; false if it never does.
+bool waitInTheBedroomCorner(Bot& bot, const std::function<bool()>& away) {
+    const float floor = bot.player() ? bot.player()->position().y - 1.38f : 0;
+    for (const Vec3& p : {Vec3{3.1f, floor, 10.6f}, Vec3{0.8f, floor, 11.2f}})
+        if (!bot.walkTo(p, 0.3f, 10)) return false;
+    return bot.runUntil(away, 600);
+}
+
 bool playNoisy(Bot& bot, BotReport& report, Watcher&) {
     if (!bot.runUntil([&] { return bot.inControl(); }, kMorningSeconds)) return false;
     Engine& e = bot.engine();
     // Wait till she is well away (in the cellar or out in the yard), so that there is time to
     // hide before she comes running to the noise.
-    const auto away = [&] {
-        SceneObject* v = bot.object("VorlaParent");
-        if (!v) return false;
-        const Vec3 p = v->position();
-        const bool outdoors = p.x < 0 || p.x > 16 || p.z < 0 || p.z > 12;  // the house stands on x 0..16, z 0..12
-        return p.y < -1.8f || outdoors;
-    };
-    // Meanwhile he keeps still in the bedroom's far corner, round the bed from where he woke: she
-    // passes by the bed on her rounds without noticing him there.
     const float floor = bot.player() ? bot.player()->position().y - 1.38f : 0;
-    for (const Vec3& p : {Vec3{3.1f, floor, 10.6f}, Vec3{0.8f, floor, 11.2f}})
-        if (!bot.walkTo(p, 0.3f, 10)) return false;
-    if (!bot.runUntil(away, 600)) return false;
+    if (!waitInTheBedroomCorner(bot, [&] { return inTheCellar(bot) || outdoors(bot); })) return false;
     if (!knockOver(bot, kTippable[0])) return false;
     report.milestones.push_back({"knocked over", bot.elapsed()});
     // Hide: into the children's room, shut the door behind, into the far corner.
@@ -250,11 +260,16 @@ bool playNoisy(Bot& bot, BotReport& report, Watcher&) {
     return true;
 }
 
-// Out through the living-room window and round the house into the backyard, where he walks over
-// the well's low curb and falls in: the fall kills, and he wakes in bed the next morning.
+// Once she is down in the cellar, out through the living-room window and round the house into the
+// backyard, where he walks over the well's low curb and falls in: the fall kills, and he wakes in
+// bed the next morning.
 bool playWell(Bot& bot, BotReport& report, Watcher& w) {
     if (!bot.runUntil([&] { return bot.inControl(); }, kMorningSeconds)) return false;
     Engine& e = bot.engine();
+    // She walks her rounds on the ground floor too, and the way down passes the kitchen and the
+    // living room's arch: wait till she is down in the cellar.
+    if (!waitInTheBedroomCorner(bot, [&] { return inTheCellar(bot); })) return false;
+    report.milestones.push_back({"she is in the cellar", bot.elapsed()});
     // Down to the living room, into the volume by the window where the jump is offered.
     const Vec3 byTheWindow{1.0f, 0, 3.0f};
     if (bot.navigate([&] { return byTheWindow; }, 0.3f, 120) != Bot::Walk::Arrived) return false;
