@@ -1,7 +1,9 @@
 #include "engine/json_lines.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <limits>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -92,6 +94,7 @@ public:
 
     std::size_t errorPosition = 0;
     std::string errorMessage;
+    bool tooDeep = false;
 
 private:
     struct Frame {
@@ -137,6 +140,11 @@ private:
     }
 
     bool open(json&& container, bool isArray) {
+        if (frames_.size() >= static_cast<std::size_t>(kMaxJsonDepth)) {
+            tooDeep = true;
+            errorPosition = consumed_;
+            return false;
+        }
         json* slot = place(std::move(container));
         // Elements of the container cannot move while we are inside it: only it grows.
         frames_.push_back(Frame{slot, isArray, path_.size(), 0, {}});
@@ -202,6 +210,12 @@ std::optional<JsonDoc> parseJsonWithLines(std::string_view text, std::string& er
     const CountingIterator first(text.data(), &consumed);
     const CountingIterator last(text.data() + text.size(), &consumed);
     const bool ok = json::sax_parse(first, last, &sax, nlohmann::detail::input_format_t::json, true, false);
+    if (!ok && sax.tooDeep) {
+        const int line = table.lineAt(sax.errorPosition == 0 ? 0 : sax.errorPosition - 1);
+        error = "line " + std::to_string(line) + ": too deeply nested (more than " + std::to_string(kMaxJsonDepth) +
+                " levels of arrays and objects)";
+        return std::nullopt;
+    }
     if (!ok) {
         // The parser counts the offending character in its position.
         const std::size_t at = sax.errorPosition == 0 ? 0 : std::min(sax.errorPosition - 1, text.size());
@@ -238,6 +252,56 @@ std::optional<JsonDoc> loadJsonFile(const std::filesystem::path& path, std::stri
     doc->source = path.string();
     error.clear();
     return doc;
+}
+
+std::string quoteShort(const json& value, std::size_t maxChars) {
+    // Long texts are cut before dumping, so a huge value costs no more than its cut.
+    std::string text;
+    if (value.is_string() && value.get_ref<const std::string&>().size() > maxChars)
+        text = json(value.get_ref<const std::string&>().substr(0, maxChars)).dump(-1, ' ', false,
+                                                                                 json::error_handler_t::replace);
+    else
+        text = value.dump(-1, ' ', false, json::error_handler_t::replace);
+    if (text.size() <= maxChars) return text;
+    // Cut on a character boundary of the UTF-8 text.
+    std::size_t cut = maxChars;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return text.substr(0, cut) + "...";
+}
+
+std::optional<long long> jsonInteger(const json& value, long long lo, long long hi) {
+    if (value.is_number_unsigned()) {
+        const auto u = value.get<json::number_unsigned_t>();
+        if (hi < 0 || u > static_cast<unsigned long long>(hi)) return std::nullopt;
+        const auto v = static_cast<long long>(u);
+        return v < lo ? std::nullopt : std::optional<long long>(v);
+    }
+    if (value.is_number_integer()) {
+        const auto v = static_cast<long long>(value.get<json::number_integer_t>());
+        return v < lo || v > hi ? std::nullopt : std::optional<long long>(v);
+    }
+    if (value.is_number_float()) {
+        const double d = value.get<double>();
+        // Compared as doubles before any conversion: NaN and out-of-range values fail here.
+        if (!(d >= static_cast<double>(lo) && d <= static_cast<double>(hi)) || d != std::trunc(d)) return std::nullopt;
+        // The bounds rounded to doubles may sit just outside the range (2^63 for LLONG_MAX).
+        if (d >= 9.2233720368547758e18 || d < -9.2233720368547758e18) return std::nullopt;
+        const auto v = static_cast<long long>(d);
+        return v < lo || v > hi ? std::nullopt : std::optional<long long>(v);
+    }
+    return std::nullopt;
+}
+
+std::optional<int> jsonInt(const json& value) {
+    const auto v = jsonInteger(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    return v ? std::optional<int>(static_cast<int>(*v)) : std::nullopt;
+}
+
+std::optional<float> jsonFloat(const json& value) {
+    if (!value.is_number()) return std::nullopt;
+    const double d = value.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) return std::nullopt;
+    return static_cast<float>(d);
 }
 
 }  // namespace eng

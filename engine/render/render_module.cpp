@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/camera.h"
+#include "engine/content_names.h"
 #include "engine/json_lines.h"
 #include "engine/log.h"
 #include "engine/mesh_renderer.h"
@@ -172,10 +173,12 @@ std::shared_ptr<Material> RenderModule::sharedMaterial(std::string_view name) {
     auto m = std::make_shared<Material>();
     m->name = std::string(name);
     if (m_engine) {
-        const auto path = std::filesystem::path(m_engine->config().contentRoot) / "materials" / (std::string(name) + ".json");
+        const auto path = contentFile(m_engine->config().contentRoot, "materials", name, ".json", "material");
         std::string err;
-        auto doc = loadJsonFile(path, err);
-        if (!doc) {
+        auto doc = path.empty() ? std::nullopt : loadJsonFile(path, err);
+        if (path.empty()) {
+            logError("material '", quoteShort(std::string(name)), "' drawn plain white");
+        } else if (!doc) {
             logError(err, "; material '", name, "' drawn plain white");
         } else if (!doc->root.is_object()) {
             logError(doc->where(""), ": material '", name, "': expected an object; drawn plain white");
@@ -185,7 +188,7 @@ std::shared_ptr<Material> RenderModule::sharedMaterial(std::string_view name) {
                 if (j["shader"].is_string() && Material::isKnownShader(j["shader"].get<std::string>()))
                     m->shader = j["shader"];
                 else
-                    logError(doc->where("/shader"), ": shader: unknown shader ", j["shader"].dump(), "; using ", m->shader);
+                    logError(doc->where("/shader"), ": shader: unknown shader ", quoteShort(j["shader"]), "; using ", m->shader);
             }
             if (j.contains("color") && !readColor(j["color"], m->color))
                 logError(doc->where("/color"), ": color: expected [r, g, b] or [r, g, b, a]; white kept");

@@ -11,6 +11,12 @@
 
 namespace eng {
 
+/// How deep arrays and objects may nest in any file the game reads. Our deepest content nests
+/// some 15 levels; a file past this is refused ("too deeply nested") before it is built, so a
+/// hostile file can neither make the reader's memory grow with the square of its depth nor make
+/// a later copy or print of a value recurse off the stack.
+inline constexpr int kMaxJsonDepth = 64;
+
 struct JsonDoc {
     nlohmann::json root;
     /// Where the text came from (a file path), empty for in-memory text.
@@ -29,11 +35,25 @@ struct JsonDoc {
 /// Escapes one object key for use as a JSON pointer token ("~" -> "~0", "/" -> "~1").
 std::string jsonPointerToken(std::string_view key);
 
-/// Parses strict JSON (no comments). On a syntax error returns nullopt and sets `error` to
-/// "line L: message" (an error at the end of the input is on the last line of the text).
+/// Parses strict JSON (no comments), nested at most kMaxJsonDepth deep. On a syntax error or
+/// deeper nesting returns nullopt and sets `error` to "line L: message" (an error at the end of
+/// the input is on the last line of the text; nesting is "line L: too deeply nested ...").
+/// Every reader of game files goes through here (or loadJsonFile).
 std::optional<JsonDoc> parseJsonWithLines(std::string_view text, std::string& error);
 
 /// Reads and parses a file; `error` is "path: cannot read ..." or "path:L: message".
 std::optional<JsonDoc> loadJsonFile(const std::filesystem::path& path, std::string& error);
+
+/// A value for a log line: its JSON text, cut to about `maxChars` characters ("..." marks a cut).
+std::string quoteShort(const nlohmann::json& value, std::size_t maxChars = 48);
+
+/// A whole number within [lo, hi], from an integer or an integral float (3.0); nullopt for
+/// anything else, including 1e20, 4294967301 for an int and non-numbers. Never converts a
+/// number that does not fit.
+std::optional<long long> jsonInteger(const nlohmann::json& value, long long lo, long long hi);
+/// jsonInteger over the range of int.
+std::optional<int> jsonInt(const nlohmann::json& value);
+/// A number that is finite as a float; nullopt for non-numbers and for 1e300.
+std::optional<float> jsonFloat(const nlohmann::json& value);
 
 }  // namespace eng
