@@ -435,7 +435,8 @@ struct NavWorld::Impl {
                 changed = true;
             }
             if (want && !o.ref) {
-                const dtStatus s = withRoom([&] { return submitAdd(o); });
+                auto& obstacle = o;  // clang 14 cannot capture a structured binding
+                const dtStatus s = withRoom([&] { return submitAdd(obstacle); });
                 if (dtStatusFailed(s)) {
                     logWarn("nav: obstacle ", id, " could not be carved (",
                             dtStatusDetail(s, DT_OUT_OF_MEMORY) ? "too many obstacles" : "bad shape",
