@@ -20,9 +20,9 @@ namespace fuzzjson {
 
 using json = nlohmann::json;
 
-/// Placeholder strings that become number tokens JSON cannot hold after dumping (1e999 reads as
-/// infinity, -0 as a negative zero).
-inline const char* const kRawTokens[] = {"1e999", "-1e999", "-0", "1e-400", "123456789012345678901234567890"};
+/// Placeholder strings that become number tokens a dump never writes: past the float range, a
+/// negative zero, an underflow, more digits than any integer type, an overflow the reader refuses.
+inline const char* const kRawTokens[] = {"3.5e38", "-3.5e38", "-0", "1e-400", "123456789012345678901234567890", "1e999"};
 inline const std::string kRawMark = "\x01raw";
 
 inline json interestingNumber(std::mt19937& rng) {
