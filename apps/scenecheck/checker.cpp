@@ -184,10 +184,20 @@ std::vector<std::string> checkContent(const std::vector<std::string>& paths) {
         }
         eng::Engine& e = engineFor(root);
         eng::SceneBuild b;
+        // Prefabs the file places are built on the way and log their own problems (a cycle
+        // through them, say): those are problems too.
+        std::vector<std::string> nested;
+        auto build = [&](auto how) {
+            eng::LogSink old = eng::setLogSink([&](eng::LogLevel level, std::string_view l) {
+                if (level != eng::LogLevel::Info) nested.emplace_back(l);
+            });
+            b = how();
+            eng::setLogSink(std::move(old));
+        };
         switch (kindOf(f, root)) {
             case Kind::Project: continue;  // checked with its engine
-            case Kind::Scene: b = eng::buildSceneFile(e, f.string(), true); break;
-            case Kind::Prefab: b = eng::buildPrefabFile(e, f.string()); break;
+            case Kind::Scene: build([&] { return eng::buildSceneFile(e, f.string(), true); }); break;
+            case Kind::Prefab: build([&] { return eng::buildPrefabFile(e, f.string()); }); break;
             case Kind::Clip: {
                 // Read as the game reads it; a scene naming it later finds it read.
                 const std::string name = fs::relative(f, root / "clips").replace_extension().generic_string();
@@ -210,10 +220,14 @@ std::vector<std::string> checkContent(const std::vector<std::string>& paths) {
                 continue;
             }
         }
+        problems.insert(problems.end(), nested.begin(), nested.end());
         problems.insert(problems.end(), b.errors.begin(), b.errors.end());
         const std::string file = f.string();
         ClipCheck cc{root, file, problems, clipCache[root], controllersRead};
         for (eng::SceneObject* r : b.roots) checkMoving(cc, *r);
     }
+    // A prefab placed by several files reports its problems once.
+    std::set<std::string> seen;
+    std::erase_if(problems, [&](const std::string& p) { return !seen.insert(p).second; });
     return problems;
 }
