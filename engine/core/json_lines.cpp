@@ -1,6 +1,7 @@
 #include "engine/json_lines.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -100,42 +101,37 @@ private:
     struct Frame {
         json* value;
         bool isArray;
-        std::size_t pathLength;  // length of the pointer prefix for this container
-        std::size_t nextIndex = 0;
+        std::uint32_t node;  // the container's line node
         std::string key;
     };
 
     int currentLine() const { return table_.lineAt(consumed_ == 0 ? 0 : consumed_ - 1); }
 
-    /// Places `v` in the current container, records its line, returns where it now lives.
-    json* place(json&& v) {
-        const int line = currentLine();
+    /// Places `v` in the current container, records its line in a new node (`lastNode_`),
+    /// returns where the value now lives.
+    json* place(json&& v, bool isArray) {
+        const auto node = static_cast<std::uint32_t>(doc_.lineNodes.size());
+        doc_.lineNodes.push_back({currentLine(), isArray, {}, {}});
+        lastNode_ = node;
         if (frames_.empty()) {
             doc_.root = std::move(v);
-            path_.clear();
-            doc_.lines[path_] = line;
             return &doc_.root;
         }
         Frame& f = frames_.back();
-        path_.resize(f.pathLength);
-        path_ += '/';
-        json* slot = nullptr;
+        JsonDoc::LineNode& parent = doc_.lineNodes[f.node];
         if (f.isArray) {
-            path_ += std::to_string(f.nextIndex++);
+            parent.items.push_back(node);
             f.value->push_back(std::move(v));
-            slot = &f.value->back();
-        } else {
-            path_ += jsonPointerToken(f.key);
-            json& member = (*f.value)[f.key];
-            member = std::move(v);
-            slot = &member;
+            return &f.value->back();
         }
-        doc_.lines[path_] = line;
-        return slot;
+        parent.members[f.key] = node;  // a repeated key: the last one counts, as in the value
+        json& member = (*f.value)[f.key];
+        member = std::move(v);
+        return &member;
     }
 
     bool add(json&& v) {
-        place(std::move(v));
+        place(std::move(v), false);
         return true;
     }
 
@@ -145,9 +141,9 @@ private:
             errorPosition = consumed_;
             return false;
         }
-        json* slot = place(std::move(container));
+        json* slot = place(std::move(container), isArray);
         // Elements of the container cannot move while we are inside it: only it grows.
-        frames_.push_back(Frame{slot, isArray, path_.size(), 0, {}});
+        frames_.push_back(Frame{slot, isArray, lastNode_, {}});
         return true;
     }
 
@@ -160,7 +156,7 @@ private:
     const LineTable& table_;
     const std::size_t& consumed_;
     std::vector<Frame> frames_;
-    std::string path_;
+    std::uint32_t lastNode_ = 0;
 };
 
 /// nlohmann's messages start with "[json.exception.parse_error.101] parse error at line 2,
@@ -178,8 +174,49 @@ std::string trimParserMessage(const std::string& what) {
 }  // namespace
 
 int JsonDoc::lineOf(const std::string& pointer) const {
-    const auto it = lines.find(pointer);
-    return it == lines.end() ? 0 : it->second;
+    if (lineNodes.empty() || (!pointer.empty() && pointer[0] != '/')) return 0;
+    std::uint32_t at = 0;
+    std::string token;
+    for (std::size_t pos = 0; pos < pointer.size();) {
+        const std::size_t next = std::min(pointer.find('/', pos + 1), pointer.size());
+        token.clear();
+        for (std::size_t i = pos + 1; i < next; ++i) {
+            if (pointer[i] == '~' && i + 1 < next && (pointer[i + 1] == '0' || pointer[i + 1] == '1')) {
+                token += pointer[++i] == '0' ? '~' : '/';
+            } else {
+                token += pointer[i];
+            }
+        }
+        const LineNode& n = lineNodes[at];
+        if (n.isArray) {
+            std::size_t index = 0;
+            const auto [end, err] = std::from_chars(token.data(), token.data() + token.size(), index);
+            if (token.empty() || err != std::errc() || end != token.data() + token.size() || index >= n.items.size())
+                return 0;
+            at = n.items[index];
+        } else {
+            const auto it = n.members.find(token);
+            if (it == n.members.end()) return 0;
+            at = it->second;
+        }
+        pos = next;
+    }
+    return lineNodes[at].line;
+}
+
+std::vector<std::pair<std::string, int>> JsonDoc::allLines() const {
+    std::vector<std::pair<std::string, int>> out;
+    if (lineNodes.empty()) return out;
+    std::vector<std::pair<std::uint32_t, std::string>> todo{{0, std::string()}};
+    while (!todo.empty()) {
+        auto [node, pointer] = std::move(todo.back());
+        todo.pop_back();
+        const LineNode& n = lineNodes[node];
+        out.emplace_back(pointer, n.line);
+        for (std::size_t i = 0; i < n.items.size(); ++i) todo.emplace_back(n.items[i], pointer + "/" + std::to_string(i));
+        for (const auto& [key, child] : n.members) todo.emplace_back(child, pointer + "/" + jsonPointerToken(key));
+    }
+    return out;
 }
 
 std::string JsonDoc::where(const std::string& pointer) const {

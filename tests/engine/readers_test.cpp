@@ -100,6 +100,24 @@ TEST(BoundedJson, NestingPastTheLimitIsRefusedOnItsLine) {
     }
 }
 
+TEST(BoundedJson, LongKeysCostTheirLengthOnce) {
+    // 100 KB of key over 30,000 values: remembering each value's line by its whole path took
+    // some 3 GB; one line node per value takes a few MB.
+    const std::string key(100000, 'k');
+    std::string text = "{\"" + key + "\": [\n0";
+    for (int i = 1; i < 30000; ++i) text += ",\n" + std::to_string(i);
+    text += "]}";
+    std::string error;
+    const auto doc = parseJsonWithLines(text, error);
+    ASSERT_TRUE(doc) << error;
+    EXPECT_EQ(doc->lineOf("/" + key + "/0"), 2);
+    EXPECT_EQ(doc->lineOf("/" + key + "/29999"), 30001);
+    EXPECT_EQ(doc->lineOf("/" + key + "/30000"), 0);
+    EXPECT_EQ(doc->lineOf("/" + key + "/x"), 0);
+    EXPECT_EQ(doc->lineOf("/" + key), 1);
+    EXPECT_EQ(doc->lineOf("/" + key + "/0/deeper"), 0);
+}
+
 TEST(BoundedJson, FilesNameFileAndLine) {
     TempDir d;
     const std::string f = d.write("deep.json", "{\n  \"objects\":\n" + nested(500) + "\n}\n");

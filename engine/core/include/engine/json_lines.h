@@ -1,11 +1,14 @@
 #pragma once
 /// JSON documents that remember where each value was written, so a scene or data file error can
 /// say "file:line: field" instead of just "field".
+#include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -21,15 +24,24 @@ struct JsonDoc {
     nlohmann::json root;
     /// Where the text came from (a file path), empty for in-memory text.
     std::string source;
-    /// 1-based line of every value, keyed by JSON pointer ("" is the root, "/objects/3/name" a
-    /// member). A key maps to the line of its value; a container to the line of its opening bracket.
-    std::unordered_map<std::string, int> lines;
+    /// Where each value was written: one node per value, lineNodes[0] the root. A container's
+    /// node lists its elements' or members' nodes, so this costs memory in proportion to the text
+    /// however long its keys or deep its paths (a map keyed by whole pointers did not).
+    struct LineNode {
+        int line = 0;  // 1-based; of the value, or of a container's opening bracket
+        bool isArray = false;
+        std::vector<std::uint32_t> items;                           // an array's elements
+        std::map<std::string, std::uint32_t, std::less<>> members;  // an object's members
+    };
+    std::vector<LineNode> lineNodes;
 
     /// Line of the value at `pointer`, or 0 if there is no such value.
     int lineOf(const std::string& pointer) const;
     int lineOf(const nlohmann::json::json_pointer& pointer) const { return lineOf(pointer.to_string()); }
     /// "source:line" for messages ("source" alone if the pointer is unknown, "line N" without a source).
     std::string where(const std::string& pointer) const;
+    /// Every value's JSON pointer ("" is the root, "/objects/3/name" a member) with its line.
+    std::vector<std::pair<std::string, int>> allLines() const;
 };
 
 /// Escapes one object key for use as a JSON pointer token ("~" -> "~0", "/" -> "~1").
