@@ -118,7 +118,7 @@ bool RenderModule::loadQuality(const std::string& path) {
         }
         if (j.contains("pixelLightCount")) {
             const auto& v = j["pixelLightCount"];
-            if (v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() <= 8) q.pixelLightCount = v;
+            if (const auto n = jsonInteger(v, 0, 8); n && v.is_number_integer()) q.pixelLightCount = static_cast<int>(*n);
             else bad("pixelLightCount", "an integer in 0..8");
         }
         if (j.contains("fog")) {
@@ -133,8 +133,8 @@ bool RenderModule::loadQuality(const std::string& path) {
     int def = static_cast<int>(levels.size()) - 1;
     if (root.contains("default")) {
         const auto& v = root["default"];
-        if (v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() < static_cast<int>(levels.size()))
-            def = v;
+        if (const auto n = jsonInteger(v, 0, static_cast<long long>(levels.size()) - 1); n && v.is_number_integer())
+            def = static_cast<int>(*n);
         else
             logError(doc->where("/default"), ": default: expected a level index in 0..", levels.size() - 1,
                      "; using ", def);

@@ -431,3 +431,27 @@ TEST(AnimatorReader, WrongTypesAreFieldErrorsAndTheRestIsRead) {
         EXPECT_TRUE(cap.contains(c.field)) << text << "\n" << (cap.lines.empty() ? "" : cap.lines.front());
     }
 }
+
+TEST(QualityReader, CountsThatDoNotFitAreFieldErrors) {
+    TempDir d;
+    struct Case {
+        const char* text;
+        const char* field;
+    };
+    const Case cases[] = {
+        {R"({ "levels": [ { "name": "Only",
+  "pixelLightCount": 4294967301 } ] })", ":2: levels[0].pixelLightCount"},
+        {R"({ "levels": [ { "name": "Only", "pixelLightCount": 2 } ],
+  "default": 4294967296 })", ":2: default"},
+    };
+    for (const Case& c : cases) {
+        const std::string f = d.write("quality.json", c.text);
+        Engine e(contentAt(d.root));
+        RenderModule& render = RenderModule::of(e);
+        LogCapture cap;
+        ASSERT_TRUE(render.loadQuality(f));
+        EXPECT_TRUE(cap.contains(f + c.field)) << c.text << "\n" << (cap.lines.empty() ? "" : cap.lines.front());
+        EXPECT_EQ(render.qualityLevel(), 0);
+        EXPECT_NE(render.appliedQuality().pixelLightCount, 5) << "4294967301 is not 5";
+    }
+}
