@@ -11,14 +11,22 @@
 
 namespace fuzzsupport {
 
+/// A folder of this process's own, removed at exit.
 inline const std::filesystem::path& scratch() {
-    static const std::filesystem::path dir = [] {
-        const auto d = std::filesystem::temp_directory_path() / ("fivedays-fuzz-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(d);
+    struct Dir {
+        std::filesystem::path path;
+        ~Dir() {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    };
+    static const Dir dir{[] {
+        auto p = std::filesystem::temp_directory_path() / ("fivedays-fuzz-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(p);
         eng::setLogSink([](eng::LogLevel, std::string_view) {});
-        return d;
-    }();
-    return dir;
+        return p;
+    }()};
+    return dir.path;
 }
 
 inline void writeFile(const std::filesystem::path& p, const uint8_t* data, size_t size) {
