@@ -338,7 +338,7 @@ void Animator::setController(std::shared_ptr<const AnimatorController> c) {
     for (const AnimatorParam& p : m_ctrl->params) {
         Value v;
         v.f = p.defaultValue;
-        v.i = static_cast<int>(std::lround(p.defaultValue));
+        v.i = fitsInt(p.defaultValue) ? static_cast<int>(std::lround(p.defaultValue)) : 0;  // a float's int view
         v.b = p.defaultValue != 0;
         m_values.push_back(v);
     }
@@ -461,7 +461,7 @@ bool Animator::conditionsHold(const AnimatorTransition& t) const {
                 if (c.test == T::Greater ? !(v.f > c.value) : c.test == T::Less ? !(v.f < c.value) : true) return false;
                 break;
             case ParamType::Int: {
-                const int want = static_cast<int>(std::lround(c.value));
+                const int want = fitsInt(c.value) ? static_cast<int>(std::lround(c.value)) : 0;  // checked when read
                 const bool ok = c.test == T::Equals      ? v.i == want
                                 : c.test == T::NotEquals ? v.i != want
                                 : c.test == T::Greater   ? v.i > want
