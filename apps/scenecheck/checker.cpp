@@ -8,6 +8,7 @@
 #include <set>
 #include <tuple>
 
+#include "engine/content_names.h"
 #include "engine/engine.h"
 #include "engine/json_lines.h"
 #include "engine/animator.h"
@@ -43,7 +44,7 @@ void collect(const fs::path& p, std::vector<fs::path>& out, std::vector<std::str
     }
 }
 
-enum class Kind { Project, Scene, Prefab, Other };
+enum class Kind { Project, Scene, Prefab, Clip, Animator, Other };
 
 Kind kindOf(const fs::path& file, const fs::path& root) {
     if (file.filename() == "project.json" && file.parent_path() == root) return Kind::Project;
@@ -51,6 +52,8 @@ Kind kindOf(const fs::path& file, const fs::path& root) {
     const std::string top = rel.begin() == rel.end() ? "" : rel.begin()->string();
     if (top == "scenes") return Kind::Scene;
     if (top == "prefabs") return Kind::Prefab;
+    if (top == "clips") return Kind::Clip;
+    if (top == "animators") return Kind::Animator;
     return Kind::Other;
 }
 
@@ -92,12 +95,16 @@ struct ClipCheck {
     const std::string& file;
     std::vector<std::string>& out;
     std::map<std::string, std::shared_ptr<eng::AnimationClip>>& clips;
+    std::set<std::string>& controllers;  // controller files already read
 
     std::shared_ptr<eng::AnimationClip> clip(const std::string& name, const std::string& owner) {
         if (auto it = clips.find(name); it != clips.end()) return it->second;
-        const fs::path p = root / "clips" / (name + ".json");
+        const fs::path p = eng::isContentName(name) ? root / "clips" / (name + ".json") : fs::path();
         std::shared_ptr<eng::AnimationClip> c;
-        if (!fs::exists(p)) {
+        if (p.empty()) {
+            out.push_back(file + ": object '" + owner + "': ClipPlayer field 'clips': '" + name +
+                          "' is not a name inside the content folder");
+        } else if (!fs::exists(p)) {
             out.push_back(file + ": object '" + owner + "': ClipPlayer field 'clips': no clip '" + name + "' (" +
                           p.string() + ")");
         } else {
@@ -130,10 +137,21 @@ void checkMoving(ClipCheck& cc, eng::SceneObject& o) {
         for (eng::SceneObject* m : moved) flagUnbodiedColliders(cc.file, *m, "a clip", cc.out);
     }
     if (auto* an = o.getComponent<eng::Animator>(); an && !an->controllerName.empty()) {
-        const fs::path p = cc.root / "animators" / (an->controllerName + ".json");
-        if (!fs::exists(p))
+        const fs::path p = eng::isContentName(an->controllerName)
+                               ? (cc.root / "animators" / (an->controllerName + ".json")).lexically_normal()
+                               : fs::path();
+        if (p.empty()) {
+            cc.out.push_back(cc.file + ": object '" + o.path() + "': Animator field 'controller': '" +
+                             an->controllerName + "' is not a name inside the content folder");
+        } else if (!fs::exists(p)) {
             cc.out.push_back(cc.file + ": object '" + o.path() + "': Animator field 'controller': no controller '" +
                              an->controllerName + "' (" + p.string() + ")");
+        } else if (cc.controllers.insert(p.string()).second) {
+            // Each controller file once: what its reader logs are its problems.
+            eng::LogSink old = eng::setLogSink([&](eng::LogLevel, std::string_view l) { cc.out.emplace_back(l); });
+            eng::loadControllerFile(p);
+            eng::setLogSink(std::move(old));
+        }
     }
     for (eng::SceneObject* ch : o.children()) checkMoving(cc, *ch);
 }
@@ -556,6 +574,7 @@ CheckResult checkContent(const std::vector<std::string>& paths, const CheckOptio
     std::map<fs::path, std::unique_ptr<eng::Engine>> engines;
     std::map<fs::path, std::map<std::string, std::shared_ptr<eng::AnimationClip>>> clipCache;
     std::map<fs::path, std::vector<BuiltFile>> built;
+    std::set<std::string> controllersRead;
     auto engineFor = [&](const fs::path& root) -> eng::Engine& {
         auto& slot = engines[root];
         if (!slot) {
@@ -576,27 +595,52 @@ CheckResult checkContent(const std::vector<std::string>& paths, const CheckOptio
         eng::Engine& e = engineFor(root);
         eng::SceneBuild b;
         const Kind kind = kindOf(f, root);
+        // Prefabs the file places are built on the way and log their own problems (a cycle
+        // through them, say): those are problems too.
+        std::vector<std::string> nested;
+        auto build = [&](auto how) {
+            eng::LogSink old = eng::setLogSink([&](eng::LogLevel level, std::string_view l) {
+                if (level != eng::LogLevel::Info) nested.emplace_back(l);
+            });
+            b = how();
+            eng::setLogSink(std::move(old));
+        };
         switch (kind) {
-            case Kind::Project:
-                continue;  // checked with its engine
-            case Kind::Scene:
-                b = eng::buildSceneFile(e, f.string(), true);
-                break;
-            case Kind::Prefab:
-                b = eng::buildPrefabFile(e, f.string());
-                break;
+            case Kind::Project: continue;  // checked with its engine
+            case Kind::Scene: build([&] { return eng::buildSceneFile(e, f.string(), true); }); break;
+            case Kind::Prefab: build([&] { return eng::buildPrefabFile(e, f.string()); }); break;
+            case Kind::Clip: {
+                // Read as the game reads it; a scene naming it later finds it read.
+                const std::string name = fs::relative(f, root / "clips").replace_extension().generic_string();
+                if (clipCache[root].count(name)) continue;
+                eng::LogSink old = eng::setLogSink([&](eng::LogLevel, std::string_view l) { problems.emplace_back(l); });
+                clipCache[root][name] = eng::loadClipFile(f);
+                eng::setLogSink(std::move(old));
+                continue;
+            }
+            case Kind::Animator: {
+                if (!controllersRead.insert(f.lexically_normal().string()).second) continue;
+                eng::LogSink old = eng::setLogSink([&](eng::LogLevel, std::string_view l) { problems.emplace_back(l); });
+                eng::loadControllerFile(f);
+                eng::setLogSink(std::move(old));
+                continue;
+            }
             case Kind::Other: {
                 std::string err;
                 if (!eng::loadJsonFile(f, err)) problems.push_back(err);
                 continue;
             }
         }
+        problems.insert(problems.end(), nested.begin(), nested.end());
         problems.insert(problems.end(), b.errors.begin(), b.errors.end());
         const std::string file = f.string();
-        ClipCheck cc{root, file, problems, clipCache[root]};
+        ClipCheck cc{root, file, problems, clipCache[root], controllersRead};
         for (eng::SceneObject* r : b.roots) checkMoving(cc, *r);
         built[root].push_back({file, fs::relative(f, root).generic_string(), kind, b.roots});
     }
+    // A prefab placed by several files reports its problems once.
+    std::set<std::string> seen;
+    std::erase_if(problems, [&](const std::string& p) { return !seen.insert(p).second; });
 
     for (const fs::path& root : wiredRoots) {
         const size_t first = result.findings.size();

@@ -6,6 +6,7 @@
 
 #include "engine/audio.h"
 #include "engine/audio_source.h"
+#include "engine/content_names.h"
 #include "engine/log.h"
 
 #ifndef FIVEDAYS_GENERATED_SOUNDS
@@ -59,8 +60,13 @@ std::shared_ptr<AudioClip> AudioModule::clip(std::string_view name) {
     if (auto it = m_clips.find(name); it != m_clips.end()) return it->second;
     std::shared_ptr<AudioClip> found;
     bool exists = false;
+    if (!isContentName(name)) {
+        contentFile({}, {}, name, ".wav", "sound");  // logs the refusal
+        m_clips.emplace(std::string(name), nullptr);
+        return nullptr;
+    }
     for (const std::string& folder : m_folders) {
-        const auto path = std::filesystem::path(folder) / (std::string(name) + ".wav");
+        const auto path = contentFile(folder, {}, name, ".wav", "sound");
         std::error_code ec;
         if (!std::filesystem::is_regular_file(path, ec)) continue;
         exists = true;

@@ -1,7 +1,10 @@
 #include "engine/json_lines.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstddef>
+#include <limits>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -92,54 +95,55 @@ public:
 
     std::size_t errorPosition = 0;
     std::string errorMessage;
+    bool tooDeep = false;
 
 private:
     struct Frame {
         json* value;
         bool isArray;
-        std::size_t pathLength;  // length of the pointer prefix for this container
-        std::size_t nextIndex = 0;
+        std::uint32_t node;  // the container's line node
         std::string key;
     };
 
     int currentLine() const { return table_.lineAt(consumed_ == 0 ? 0 : consumed_ - 1); }
 
-    /// Places `v` in the current container, records its line, returns where it now lives.
-    json* place(json&& v) {
-        const int line = currentLine();
+    /// Places `v` in the current container, records its line in a new node (`lastNode_`),
+    /// returns where the value now lives.
+    json* place(json&& v, bool isArray) {
+        const auto node = static_cast<std::uint32_t>(doc_.lineNodes.size());
+        doc_.lineNodes.push_back({currentLine(), isArray, {}, {}});
+        lastNode_ = node;
         if (frames_.empty()) {
             doc_.root = std::move(v);
-            path_.clear();
-            doc_.lines[path_] = line;
             return &doc_.root;
         }
         Frame& f = frames_.back();
-        path_.resize(f.pathLength);
-        path_ += '/';
-        json* slot = nullptr;
+        JsonDoc::LineNode& parent = doc_.lineNodes[f.node];
         if (f.isArray) {
-            path_ += std::to_string(f.nextIndex++);
+            parent.items.push_back(node);
             f.value->push_back(std::move(v));
-            slot = &f.value->back();
-        } else {
-            path_ += jsonPointerToken(f.key);
-            json& member = (*f.value)[f.key];
-            member = std::move(v);
-            slot = &member;
+            return &f.value->back();
         }
-        doc_.lines[path_] = line;
-        return slot;
+        parent.members[f.key] = node;  // a repeated key: the last one counts, as in the value
+        json& member = (*f.value)[f.key];
+        member = std::move(v);
+        return &member;
     }
 
     bool add(json&& v) {
-        place(std::move(v));
+        place(std::move(v), false);
         return true;
     }
 
     bool open(json&& container, bool isArray) {
-        json* slot = place(std::move(container));
+        if (frames_.size() >= static_cast<std::size_t>(kMaxJsonDepth)) {
+            tooDeep = true;
+            errorPosition = consumed_;
+            return false;
+        }
+        json* slot = place(std::move(container), isArray);
         // Elements of the container cannot move while we are inside it: only it grows.
-        frames_.push_back(Frame{slot, isArray, path_.size(), 0, {}});
+        frames_.push_back(Frame{slot, isArray, lastNode_, {}});
         return true;
     }
 
@@ -152,7 +156,7 @@ private:
     const LineTable& table_;
     const std::size_t& consumed_;
     std::vector<Frame> frames_;
-    std::string path_;
+    std::uint32_t lastNode_ = 0;
 };
 
 /// nlohmann's messages start with "[json.exception.parse_error.101] parse error at line 2,
@@ -170,8 +174,49 @@ std::string trimParserMessage(const std::string& what) {
 }  // namespace
 
 int JsonDoc::lineOf(const std::string& pointer) const {
-    const auto it = lines.find(pointer);
-    return it == lines.end() ? 0 : it->second;
+    if (lineNodes.empty() || (!pointer.empty() && pointer[0] != '/')) return 0;
+    std::uint32_t at = 0;
+    std::string token;
+    for (std::size_t pos = 0; pos < pointer.size();) {
+        const std::size_t next = std::min(pointer.find('/', pos + 1), pointer.size());
+        token.clear();
+        for (std::size_t i = pos + 1; i < next; ++i) {
+            if (pointer[i] == '~' && i + 1 < next && (pointer[i + 1] == '0' || pointer[i + 1] == '1')) {
+                token += pointer[++i] == '0' ? '~' : '/';
+            } else {
+                token += pointer[i];
+            }
+        }
+        const LineNode& n = lineNodes[at];
+        if (n.isArray) {
+            std::size_t index = 0;
+            const auto [end, err] = std::from_chars(token.data(), token.data() + token.size(), index);
+            if (token.empty() || err != std::errc() || end != token.data() + token.size() || index >= n.items.size())
+                return 0;
+            at = n.items[index];
+        } else {
+            const auto it = n.members.find(token);
+            if (it == n.members.end()) return 0;
+            at = it->second;
+        }
+        pos = next;
+    }
+    return lineNodes[at].line;
+}
+
+std::vector<std::pair<std::string, int>> JsonDoc::allLines() const {
+    std::vector<std::pair<std::string, int>> out;
+    if (lineNodes.empty()) return out;
+    std::vector<std::pair<std::uint32_t, std::string>> todo{{0, std::string()}};
+    while (!todo.empty()) {
+        auto [node, pointer] = std::move(todo.back());
+        todo.pop_back();
+        const LineNode& n = lineNodes[node];
+        out.emplace_back(pointer, n.line);
+        for (std::size_t i = 0; i < n.items.size(); ++i) todo.emplace_back(n.items[i], pointer + "/" + std::to_string(i));
+        for (const auto& [key, child] : n.members) todo.emplace_back(child, pointer + "/" + jsonPointerToken(key));
+    }
+    return out;
 }
 
 std::string JsonDoc::where(const std::string& pointer) const {
@@ -202,6 +247,12 @@ std::optional<JsonDoc> parseJsonWithLines(std::string_view text, std::string& er
     const CountingIterator first(text.data(), &consumed);
     const CountingIterator last(text.data() + text.size(), &consumed);
     const bool ok = json::sax_parse(first, last, &sax, nlohmann::detail::input_format_t::json, true, false);
+    if (!ok && sax.tooDeep) {
+        const int line = table.lineAt(sax.errorPosition == 0 ? 0 : sax.errorPosition - 1);
+        error = "line " + std::to_string(line) + ": too deeply nested (more than " + std::to_string(kMaxJsonDepth) +
+                " levels of arrays and objects)";
+        return std::nullopt;
+    }
     if (!ok) {
         // The parser counts the offending character in its position.
         const std::size_t at = sax.errorPosition == 0 ? 0 : std::min(sax.errorPosition - 1, text.size());
@@ -238,6 +289,56 @@ std::optional<JsonDoc> loadJsonFile(const std::filesystem::path& path, std::stri
     doc->source = path.string();
     error.clear();
     return doc;
+}
+
+std::string quoteShort(const json& value, std::size_t maxChars) {
+    // Long texts are cut before dumping, so a huge value costs no more than its cut.
+    std::string text;
+    if (value.is_string() && value.get_ref<const std::string&>().size() > maxChars)
+        text = json(value.get_ref<const std::string&>().substr(0, maxChars)).dump(-1, ' ', false,
+                                                                                 json::error_handler_t::replace);
+    else
+        text = value.dump(-1, ' ', false, json::error_handler_t::replace);
+    if (text.size() <= maxChars) return text;
+    // Cut on a character boundary of the UTF-8 text.
+    std::size_t cut = maxChars;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return text.substr(0, cut) + "...";
+}
+
+std::optional<long long> jsonInteger(const json& value, long long lo, long long hi) {
+    if (value.is_number_unsigned()) {
+        const auto u = value.get<json::number_unsigned_t>();
+        if (hi < 0 || u > static_cast<unsigned long long>(hi)) return std::nullopt;
+        const auto v = static_cast<long long>(u);
+        return v < lo ? std::nullopt : std::optional<long long>(v);
+    }
+    if (value.is_number_integer()) {
+        const auto v = static_cast<long long>(value.get<json::number_integer_t>());
+        return v < lo || v > hi ? std::nullopt : std::optional<long long>(v);
+    }
+    if (value.is_number_float()) {
+        const double d = value.get<double>();
+        // Compared as doubles before any conversion: NaN and out-of-range values fail here.
+        if (!(d >= static_cast<double>(lo) && d <= static_cast<double>(hi)) || d != std::trunc(d)) return std::nullopt;
+        // The bounds rounded to doubles may sit just outside the range (2^63 for LLONG_MAX).
+        if (d >= 9.2233720368547758e18 || d < -9.2233720368547758e18) return std::nullopt;
+        const auto v = static_cast<long long>(d);
+        return v < lo || v > hi ? std::nullopt : std::optional<long long>(v);
+    }
+    return std::nullopt;
+}
+
+std::optional<int> jsonInt(const json& value) {
+    const auto v = jsonInteger(value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    return v ? std::optional<int>(static_cast<int>(*v)) : std::nullopt;
+}
+
+std::optional<float> jsonFloat(const json& value) {
+    if (!value.is_number()) return std::nullopt;
+    const double d = value.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > static_cast<double>(std::numeric_limits<float>::max())) return std::nullopt;
+    return static_cast<float>(d);
 }
 
 }  // namespace eng

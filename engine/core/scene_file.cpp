@@ -1,9 +1,11 @@
 #include "engine/scene_file.h"
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
 #include <set>
 
+#include "engine/content_names.h"
 #include "engine/engine.h"
 #include "engine/field_visitors.h"
 #include "engine/json_lines.h"
@@ -49,11 +51,20 @@ struct BuildContext {
     void error(const std::string& ptr, const std::string& msg) { out.errors.push_back(where(ptr) + ": " + msg); }
 };
 
+/// True (and an error naming the chain) when prefab `name` is being built: placing it would put
+/// a prefab inside itself.
+bool refusedAsCycle(BuildContext& ctx, const std::string& ptr, const std::string& name) {
+    const std::string chain = ctx.engine.prefabCycle(name);
+    if (chain.empty()) return false;
+    ctx.error(ptr, "prefab cycle: " + chain + " (a prefab cannot contain itself); left out");
+    return true;
+}
+
 bool readVec3(const json& v, Vec3& out) {
     if (!v.is_array() || v.size() != 3) return false;
-    for (int i = 0; i < 3; ++i)
-        if (!v[i].is_number()) return false;
-    out = Vec3(v[0].get<float>(), v[1].get<float>(), v[2].get<float>());
+    const std::optional<float> x = jsonFloat(v[0]), y = jsonFloat(v[1]), z = jsonFloat(v[2]);
+    if (!x || !y || !z) return false;
+    out = Vec3(*x, *y, *z);
     return true;
 }
 
@@ -70,16 +81,19 @@ public:
     }
     void field(std::string_view n, int& v) override {
         if (const json* j = get(n)) {
-            if (j->is_number_integer())
-                v = j->get<int>();
-            else if (j->is_number_float() && j->get<double>() == static_cast<double>(static_cast<int>(j->get<double>())))
-                v = static_cast<int>(j->get<double>());
+            if (const std::optional<int> i = jsonInt(*j))
+                v = *i;
             else
                 bad(n, FieldKind::Int);
         }
     }
     void field(std::string_view n, float& v) override {
-        if (const json* j = get(n)) j->is_number() ? void(v = j->get<float>()) : bad(n, FieldKind::Float);
+        if (const json* j = get(n)) {
+            if (const std::optional<float> f = jsonFloat(*j))
+                v = *f;
+            else
+                bad(n, FieldKind::Float);
+        }
     }
     void field(std::string_view n, std::string& v) override {
         if (const json* j = get(n)) j->is_string() ? void(v = j->get<std::string>()) : bad(n, FieldKind::String);
@@ -100,32 +114,37 @@ public:
     void field(std::string_view n, Color& v) override {
         if (const json* j = get(n)) {
             const bool ok = j->is_array() && (j->size() == 3 || j->size() == 4) &&
-                            std::all_of(j->begin(), j->end(), [](const json& e) { return e.is_number(); });
+                            std::all_of(j->begin(), j->end(), [](const json& e) { return jsonFloat(e).has_value(); });
             if (!ok) return bad(n, FieldKind::Color);
             v = Color{(*j)[0].get<float>(), (*j)[1].get<float>(), (*j)[2].get<float>(), j->size() == 4 ? (*j)[3].get<float>() : 1.0f};
         }
     }
+    /// All items or none: one bad item keeps the whole default list.
     template <class T>
-    void list(std::string_view n, std::vector<T>& v, FieldKind k, bool (*ok)(const json&)) {
+    void list(std::string_view n, std::vector<T>& v, FieldKind k, std::optional<T> (*read)(const json&)) {
         if (const json* j = get(n)) {
-            if (!j->is_array() || !std::all_of(j->begin(), j->end(), ok)) return bad(n, k);
-            v.clear();
-            for (auto& e : *j) v.push_back(e.get<T>());
+            if (!j->is_array()) return bad(n, k);
+            std::vector<T> items;
+            for (auto& e : *j) {
+                std::optional<T> item = read(e);
+                if (!item) return bad(n, k);
+                items.push_back(std::move(*item));
+            }
+            v = std::move(items);
         }
     }
-    void field(std::string_view n, std::vector<float>& v) override {
-        list(n, v, FieldKind::FloatList, [](const json& e) { return e.is_number(); });
-    }
-    void field(std::string_view n, std::vector<int>& v) override {
-        list(n, v, FieldKind::IntList, [](const json& e) { return e.is_number_integer(); });
-    }
+    void field(std::string_view n, std::vector<float>& v) override { list<float>(n, v, FieldKind::FloatList, jsonFloat); }
+    void field(std::string_view n, std::vector<int>& v) override { list<int>(n, v, FieldKind::IntList, jsonInt); }
     void field(std::string_view n, std::vector<std::string>& v) override {
-        list(n, v, FieldKind::StringList, [](const json& e) { return e.is_string(); });
+        list<std::string>(n, v, FieldKind::StringList, [](const json& e) {
+            return e.is_string() ? std::optional<std::string>(e.get<std::string>()) : std::nullopt;
+        });
     }
     void field(std::string_view n, PrefabRef& v) override {
         if (const json* j = get(n)) {
             if (j->is_null()) return void(v.reset());
             if (!j->is_string()) return bad(n, FieldKind::Prefab);
+            if (refusedAsCycle(m_ctx, ptr(n), j->get<std::string>())) return void(v.reset());
             v = m_ctx.engine.prefab(j->get<std::string>());
             if (!v) m_ctx.error(ptr(n), "field '" + std::string(n) + "': no prefab '" + j->get<std::string>() + "'");
         }
@@ -204,10 +223,10 @@ bool applyObjectKey(BuildContext& ctx, SceneObject& o, const std::string& key, c
                 ctx.error(p, "object '" + o.name() + "': tag '" + o.tag() + "' is not in the project's tag list");
         }
     } else if (key == "layer") {
-        if (!v.is_number_integer() || v.get<int>() < 0 || v.get<int>() > 31)
+        if (const std::optional<long long> layer = jsonInteger(v, 0, 31); !layer || !v.is_number_integer())
             ctx.error(p, "field 'layer': expected an integer 0..31");
         else
-            o.setLayer(v.get<int>());
+            o.setLayer(static_cast<int>(*layer));
     } else if (key == "active") {
         if (!v.is_boolean())
             ctx.error(p, "field 'active': expected a boolean");
@@ -262,6 +281,7 @@ SceneObject* buildPrefabInstance(BuildContext& ctx, const json& j, const std::st
         ctx.error(ptr + "/prefab", "field 'prefab': expected a prefab name");
         return nullptr;
     }
+    if (refusedAsCycle(ctx, ptr + "/prefab", pj.get<std::string>())) return nullptr;
     auto prefab = ctx.engine.prefab(pj.get<std::string>());
     if (!prefab || !prefab->root) {
         ctx.error(ptr + "/prefab", "no prefab '" + pj.get<std::string>() + "'");
@@ -284,7 +304,12 @@ SceneObject* buildPrefabInstance(BuildContext& ctx, const json& j, const std::st
                     ctx.error(op, "override: expected an object");
                     continue;
                 }
-                const std::string path = ov.value("path", std::string());
+                const auto pathIt = ov.find("path");
+                if (pathIt != ov.end() && !pathIt->is_string()) {
+                    ctx.error(op + "/path", "field 'path': expected a child path; override skipped");
+                    continue;
+                }
+                const std::string path = pathIt == ov.end() ? std::string() : pathIt->get<std::string>();
                 SceneObject* target = path.empty() ? o : o->findChild(path);
                 if (!target) {
                     ctx.error(op + "/path", "override: prefab '" + prefab->name + "' has no child '" + path + "'");
@@ -297,7 +322,7 @@ SceneObject* buildPrefabInstance(BuildContext& ctx, const json& j, const std::st
                         for (auto& comp : target->components())
                             if (comp->typeInfo().name == tj.get<std::string>()) c = comp.get();
                     if (!c) {
-                        ctx.error(op + "/component", "override: no component '" + tj.dump() + "' on '" + target->name() + "'");
+                        ctx.error(op + "/component", "override: no component " + quoteShort(tj) + " on '" + target->name() + "'");
                         continue;
                     }
                     bindComponent(ctx, *c, ov, op, o);
@@ -425,7 +450,19 @@ SceneBuild buildSceneFile(Engine& engine, const std::string& path, bool asTempla
     });
 }
 
-SceneBuild buildPrefabFile(Engine& engine, const std::string& path) {
+SceneBuild buildPrefabFile(Engine& engine, const std::string& path, std::string name) {
+    if (name.empty()) {
+        const std::string generic = std::filesystem::path(path).generic_string();
+        const std::size_t at = generic.rfind("prefabs/");
+        name = at == std::string::npos ? std::filesystem::path(path).stem().string() : generic.substr(at + 8);
+        if (name.size() > 5 && name.ends_with(".json")) name.resize(name.size() - 5);
+    }
+    // Known as being built while its instances are placed, so a cycle back to it is refused.
+    struct Building {
+        std::vector<std::string>& chain;
+        ~Building() { chain.pop_back(); }
+    } building{engine.prefabsBeingBuilt()};
+    building.chain.push_back(name);
     return buildFile(engine, path, true, [](BuildContext& ctx, const json& root) {
         // Paths inside a prefab start at its root.
         if (SceneObject* r = buildObject(ctx, root, "", nullptr, nullptr))
@@ -465,14 +502,29 @@ bool Engine::startScene(std::string_view name) {
     return false;
 }
 
+std::string Engine::prefabCycle(std::string_view name) const {
+    const auto it = std::find(m_prefabChain.begin(), m_prefabChain.end(), name);
+    if (it == m_prefabChain.end()) return {};
+    std::string chain;
+    for (auto i = it; i != m_prefabChain.end(); ++i) chain += *i + " -> ";
+    return chain + std::string(name);
+}
+
 std::shared_ptr<Prefab> Engine::prefab(std::string_view name) {
     if (auto it = m_prefabs.find(name); it != m_prefabs.end()) return it->second;
-    const std::string path = m_config.contentRoot + "/prefabs/" + std::string(name) + ".json";
-    if (name.empty() || name.find("..") != std::string_view::npos || !std::filesystem::exists(path)) {
+    if (const std::string chain = prefabCycle(name); !chain.empty()) {
+        logWarn("prefab cycle: ", chain, " (a prefab cannot contain itself); left out");
+        return nullptr;
+    }
+    const std::filesystem::path file = contentFile(m_config.contentRoot, "prefabs", name, ".json", "prefab");
+    if (file.empty()) return nullptr;
+    const std::string path = file.string();
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) {
         logWarn("prefab '", name, "': no file ", path);
         return nullptr;
     }
-    SceneBuild b = buildPrefabFile(*this, path);
+    SceneBuild b = buildPrefabFile(*this, path, std::string(name));
     for (auto& e : b.errors) logWarn(e);
     auto p = std::make_shared<Prefab>();
     p->name = std::string(name);
@@ -496,6 +548,12 @@ bool Engine::loadProject() {
         for (size_t i = 0; i < it->size(); ++i) {
             const json& s = (*it)[i];
             if (s.is_object() && s.value("name", json()).is_string() && s.value("file", json()).is_string()) {
+                if (!isContentName(s["file"].get<std::string>())) {
+                    logWarn(doc->where("/scenes/" + std::to_string(i) + "/file"),
+                            ": field 'file': not a path inside the content folder; scene left out");
+                    ok = false;
+                    continue;
+                }
                 info.scenes.push_back({s["name"].get<std::string>(), s["file"].get<std::string>()});
             } else {
                 logWarn(doc->where("/scenes/" + std::to_string(i)), ": scene entry needs \"name\" and \"file\"");
@@ -520,7 +578,9 @@ bool Engine::loadProject() {
     info.layers.assign(32, "");
     if (auto it = r.find("layers"); it != r.end() && it->is_object())
         for (auto& [k, v] : it->items()) {
-            const int idx = std::atoi(k.c_str());
+            int idx = -1;
+            const auto [end, err] = std::from_chars(k.data(), k.data() + k.size(), idx);
+            if (err != std::errc() || end != k.data() + k.size()) idx = -1;
             if (idx >= 0 && idx < 32 && v.is_string()) info.layers[static_cast<size_t>(idx)] = v.get<std::string>();
         }
     m_project = std::move(info);

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "engine/json_lines.h"
 #include "engine/log.h"
 
 namespace eng {
@@ -123,8 +124,11 @@ bool SettingsStore::load(const fs::path& path) {
         text = buf.str();
     }
 
-    json doc = json::parse(text, nullptr, false);
-    if (doc.is_discarded()) return damaged("is not valid JSON");
+    // The bounded reader: a file nested past kMaxJsonDepth is damaged like any other bad JSON.
+    std::string parseError;
+    std::optional<JsonDoc> parsed = parseJsonWithLines(text, parseError);
+    if (!parsed) return damaged("is not valid JSON (" + parseError + ")");
+    json doc = std::move(parsed->root);
     if (!doc.is_object()) return damaged("top level is not an object");
 
     bool clean = true;
@@ -158,7 +162,8 @@ bool SettingsStore::load(const fs::path& path) {
         else if (v.is_string())
             values_[it.key()] = v.get<std::string>();
         else
-            badEntry("key \"" + it.key() + "\" is neither an integer in range nor a text (" + v.dump() + ")");
+            badEntry("key " + quoteShort(json(it.key())) + " is neither an integer in range nor a text (" + quoteShort(v) +
+                     ")");
     }
     if (!clean) {
         const fs::path copy = setAside(true);

@@ -150,6 +150,58 @@ void Input::inputPhase() {
     }
 }
 
+bool readInputFrame(std::string_view line, const std::string& where, uint64_t& frame, std::vector<InputEvent>& events) {
+    std::string err;
+    auto doc = parseJsonWithLines(line, err);
+    if (!doc) {
+        logWarn(where, ": not an input frame (", err, "); skipped");
+        return false;
+    }
+    const json& root = doc->root;
+    if (!root.is_object() || !root.value("f", json()).is_number_unsigned() || !root.value("e", json()).is_array()) {
+        logWarn(where, ": not an input frame (expected {\"f\": frame, \"e\": [events]}); skipped");
+        return false;
+    }
+    frame = root["f"].get<uint64_t>();
+    events.clear();
+    for (const json& e : root["e"]) {
+        InputEvent ev;
+        if (!e.is_object()) {
+            logWarn(where, ": event: expected an object; skipped");
+            continue;
+        }
+        const auto k = e.find("k");
+        if (k == e.end() || !k->is_string() || !kindFromName(k->get<std::string>(), ev.kind)) {
+            logWarn(where, ": field 'k': unknown event kind", k == e.end() ? std::string() : " " + quoteShort(*k),
+                    "; event skipped");
+            continue;
+        }
+        bool good = true;
+        auto bad = [&](const char* field, const char* want, const json& v) {
+            logWarn(where, ": field '", field, "': expected ", want, ", not ", quoteShort(v), "; event skipped");
+            good = false;
+        };
+        if (const auto it = e.find("id"); it != e.end()) {
+            if (const auto id = jsonInt(*it)) ev.finger = *id;
+            else bad("id", "a whole number that fits an int", *it);
+        }
+        if (const auto it = e.find("n"); it != e.end()) {
+            if (it->is_string()) ev.name = it->get<std::string>();
+            else bad("n", "a text", *it);
+        }
+        if (const auto it = e.find("x"); it != e.end()) {
+            if (const auto x = jsonFloat(*it)) ev.x = *x;
+            else bad("x", "a finite number", *it);
+        }
+        if (const auto it = e.find("y"); it != e.end()) {
+            if (const auto y = jsonFloat(*it)) ev.y = *y;
+            else bad("y", "a finite number", *it);
+        }
+        if (good) events.push_back(std::move(ev));
+    }
+    return true;
+}
+
 bool Input::startRecording(const std::string& path) {
     m_record.open(path, std::ios::out | std::ios::trunc);
     if (!m_record) {
@@ -170,27 +222,9 @@ bool Input::startReplay(const std::string& path) {
     while (std::getline(in, text)) {
         ++lineNo;
         if (text.empty()) continue;
-        std::string err;
-        auto doc = parseJsonWithLines(text, err);
-        if (!doc || !doc->root.is_object() || !doc->root.value("f", json()).is_number_unsigned() ||
-            !doc->root.value("e", json()).is_array()) {
-            logWarn(path, ":", lineNo, ": not an input frame; skipped");
-            continue;
-        }
+        uint64_t frame = 0;
         std::vector<InputEvent> events;
-        for (const json& e : doc->root["e"]) {
-            InputEvent ev;
-            if (!e.is_object() || !kindFromName(e.value("k", std::string()), ev.kind)) {
-                logWarn(path, ":", lineNo, ": field 'k': unknown event kind; skipped");
-                continue;
-            }
-            ev.finger = e.value("id", 0);
-            ev.name = e.value("n", std::string());
-            ev.x = e.value("x", 0.0f);
-            ev.y = e.value("y", 0.0f);
-            events.push_back(std::move(ev));
-        }
-        m_replay[doc->root["f"].get<uint64_t>()] = std::move(events);
+        if (readInputFrame(text, path + ":" + std::to_string(lineNo), frame, events)) m_replay[frame] = std::move(events);
     }
     m_replaying = true;
     return true;

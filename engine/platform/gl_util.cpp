@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "engine/content_names.h"
 #include "engine/log.h"
 
 namespace eng::gl {
@@ -75,7 +76,7 @@ GLuint TextureCache::white() {
 GLuint TextureCache::get(std::string_view folder, std::string_view name) {
     std::string key = std::string(folder) + "/" + std::string(name);
     if (auto it = m_textures.find(key); it != m_textures.end()) return it->second;
-    const auto path = std::filesystem::path(m_root) / folder / (std::string(name) + ".png");
+    const auto path = contentFile(m_root, folder, name, ".png", "texture");
     int w = 0, h = 0, n = 0;
     unsigned char* data = stbi_load(path.string().c_str(), &w, &h, &n, 4);
     if (!data) {

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/camera.h"
+#include "engine/content_names.h"
 #include "engine/json_lines.h"
 #include "engine/log.h"
 #include "engine/mesh_renderer.h"
@@ -109,7 +110,7 @@ bool RenderModule::loadQuality(const std::string& path) {
         }
         if (j.contains("pixelLightCount")) {
             const auto& v = j["pixelLightCount"];
-            if (v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() <= 8) q.pixelLightCount = v;
+            if (const auto n = jsonInteger(v, 0, 8); n && v.is_number_integer()) q.pixelLightCount = static_cast<int>(*n);
             else bad("pixelLightCount", "an integer in 0..8");
         }
         if (j.contains("fog")) {
@@ -124,8 +125,8 @@ bool RenderModule::loadQuality(const std::string& path) {
     int def = static_cast<int>(levels.size()) - 1;
     if (root.contains("default")) {
         const auto& v = root["default"];
-        if (v.is_number_integer() && v.get<int>() >= 0 && v.get<int>() < static_cast<int>(levels.size()))
-            def = v;
+        if (const auto n = jsonInteger(v, 0, static_cast<long long>(levels.size()) - 1); n && v.is_number_integer())
+            def = static_cast<int>(*n);
         else
             logError(doc->where("/default"), ": default: expected a level index in 0..", levels.size() - 1,
                      "; using ", def);
@@ -164,10 +165,12 @@ std::shared_ptr<Material> RenderModule::sharedMaterial(std::string_view name) {
     auto m = std::make_shared<Material>();
     m->name = std::string(name);
     if (m_engine) {
-        const auto path = std::filesystem::path(m_engine->config().contentRoot) / "materials" / (std::string(name) + ".json");
+        const auto path = contentFile(m_engine->config().contentRoot, "materials", name, ".json", "material");
         std::string err;
-        auto doc = loadJsonFile(path, err);
-        if (!doc) {
+        auto doc = path.empty() ? std::nullopt : loadJsonFile(path, err);
+        if (path.empty()) {
+            logError("material '", quoteShort(std::string(name)), "' drawn plain white");
+        } else if (!doc) {
             logError(err, "; material '", name, "' drawn plain white");
         } else if (!doc->root.is_object()) {
             logError(doc->where(""), ": material '", name, "': expected an object; drawn plain white");
@@ -177,7 +180,7 @@ std::shared_ptr<Material> RenderModule::sharedMaterial(std::string_view name) {
                 if (j["shader"].is_string() && Material::isKnownShader(j["shader"].get<std::string>()))
                     m->shader = j["shader"];
                 else
-                    logError(doc->where("/shader"), ": shader: unknown shader ", j["shader"].dump(), "; using ", m->shader);
+                    logError(doc->where("/shader"), ": shader: unknown shader ", quoteShort(j["shader"]), "; using ", m->shader);
             }
             if (j.contains("color") && !readColor(j["color"], m->color))
                 logError(doc->where("/color"), ": color: expected [r, g, b] or [r, g, b, a]; white kept");

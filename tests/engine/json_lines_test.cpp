@@ -75,7 +75,8 @@ TEST(JsonLines, EveryValueKnowsItsLine) {
     // The document itself is complete and every recorded pointer resolves in it.
     EXPECT_EQ(doc->root["objects"][0]["components"][1]["fields"]["Player"], 42);
     EXPECT_EQ(doc->root, nlohmann::json::parse(kScene));
-    for (const auto& [ptr, line] : doc->lines)
+    EXPECT_EQ(doc->allLines().size(), 24u) << "one line for every value";
+    for (const auto& [ptr, line] : doc->allLines())
         EXPECT_TRUE(doc->root.contains(nlohmann::json::json_pointer(ptr))) << ptr;
     EXPECT_EQ(doc->lineOf(nlohmann::json::json_pointer("/objects/0/id")), 5);
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "engine/animator.h"
+#include "engine/content_names.h"
 #include "engine/log.h"
 
 namespace eng {
@@ -21,9 +22,8 @@ std::shared_ptr<const AnimationClip> AnimationModule::clip(std::string_view name
     if (name.empty()) {
         logWarn("animation: empty clip name");
     } else if (m_engine) {
-        const auto path =
-            std::filesystem::path(m_engine->config().contentRoot) / "clips" / (std::string(name) + ".json");
-        c = loadClipFile(path);  // logs when missing or broken
+        const auto path = contentFile(m_engine->config().contentRoot, "clips", name, ".json", "animation clip");
+        if (!path.empty()) c = loadClipFile(path);  // logs when missing or broken
     }
     m_clips.emplace(std::string(name), c);
     return c;
@@ -38,9 +38,8 @@ std::shared_ptr<const AnimatorController> AnimationModule::controller(std::strin
     if (auto it = m_controllers.find(name); it != m_controllers.end()) return it->second;
     std::shared_ptr<const AnimatorController> c;
     if (!name.empty() && m_engine) {
-        const auto path =
-            std::filesystem::path(m_engine->config().contentRoot) / "animators" / (std::string(name) + ".json");
-        c = loadControllerFile(path);
+        const auto path = contentFile(m_engine->config().contentRoot, "animators", name, ".json", "animator");
+        if (!path.empty()) c = loadControllerFile(path);
     }
     m_controllers.emplace(std::string(name), c);
     return c;

@@ -59,6 +59,9 @@ namespace {
 
 using json = nlohmann::json;
 
+/// An int parameter's number must round to an int (it is compared after rounding).
+bool fitsInt(float v) { return std::fabs(v) < 2147483520.0f; }
+
 struct ControllerReader {
     const JsonDoc& doc;
     AnimatorController& c;
@@ -126,6 +129,10 @@ struct ControllerReader {
             return;
         }
         p.name = o["name"].get<std::string>();
+        if (o.contains("type") && !o["type"].is_string()) {
+            bad(at(ptr, "type"), "type", "expected a text: bool, trigger, float or int (skipped)");
+            return;
+        }
         const std::string type = o.value("type", std::string());
         if (type == "bool")
             p.type = ParamType::Bool;
@@ -143,8 +150,8 @@ struct ControllerReader {
             const json& d = o["default"];
             if (d.is_boolean())
                 p.defaultValue = d.get<bool>() ? 1.0f : 0.0f;
-            else if (d.is_number())
-                p.defaultValue = d.get<float>();
+            else if (jsonFloat(d) && (p.type != ParamType::Int || fitsInt(*jsonFloat(d))))
+                p.defaultValue = *jsonFloat(d);
             else
                 bad(at(ptr, "default"), "default", "expected a number or true/false (keeping 0)");
         }
@@ -163,8 +170,8 @@ struct ControllerReader {
                 s.name = it->get<std::string>();
             else if (k == "clip" && it->is_string())
                 s.clip = it->get<std::string>();
-            else if (k == "speed" && it->is_number())
-                s.speed = it->get<float>();
+            else if (k == "speed" && jsonFloat(*it))
+                s.speed = *jsonFloat(*it);
             else if (k == "loop" && it->is_boolean())
                 s.loop = it->get<bool>();
             else if (k == "name" || k == "clip" || k == "speed" || k == "loop")
@@ -198,15 +205,15 @@ struct ControllerReader {
                 }
                 (k == "from" ? t.from : t.to) = v;
             } else if (k == "fade") {
-                if (!it->is_number() || it->get<float>() < 0)
+                if (!jsonFloat(*it) || *jsonFloat(*it) < 0)
                     bad(p, k, "expected seconds >= 0 (keeping 0)");
                 else
-                    t.fade = it->get<float>();
+                    t.fade = *jsonFloat(*it);
             } else if (k == "exitTime") {
-                if (!it->is_number())
+                if (!jsonFloat(*it))
                     bad(p, k, "expected a normalised time (ignored)");
                 else
-                    t.exitTime = it->get<float>();
+                    t.exitTime = *jsonFloat(*it);
             } else if (k == "conditions") {
                 eachOf(*it, p, "conditions", [&](auto& co, auto& cp) {
                     if (!condition(co, cp, t)) ok = false;
@@ -225,6 +232,11 @@ struct ControllerReader {
 
     bool condition(const json& o, const std::string& ptr, AnimatorTransition& t) {
         AnimatorCondition cond;
+        for (const char* field : {"param", "test"})
+            if (o.contains(field) && !o[field].is_string()) {
+                bad(at(ptr, field), field, "expected a text (transition skipped)");
+                return false;
+            }
         const std::string name = o.value("param", std::string());
         const AnimatorParam* p = findParam(name);
         if (!p) {
@@ -253,8 +265,8 @@ struct ControllerReader {
             const json& v = o["value"];
             if (v.is_boolean() && p->type == ParamType::Bool)
                 cond.value = v.get<bool>() ? 1.0f : 0.0f;
-            else if (v.is_number() && p->type != ParamType::Bool)
-                cond.value = v.get<float>();
+            else if (jsonFloat(v) && p->type != ParamType::Bool && (p->type != ParamType::Int || fitsInt(*jsonFloat(v))))
+                cond.value = *jsonFloat(v);
             else {
                 bad(at(ptr, "value"), "value", "wrong kind of value (transition skipped)");
                 return false;
@@ -326,7 +338,7 @@ void Animator::setController(std::shared_ptr<const AnimatorController> c) {
     for (const AnimatorParam& p : m_ctrl->params) {
         Value v;
         v.f = p.defaultValue;
-        v.i = static_cast<int>(std::lround(p.defaultValue));
+        v.i = fitsInt(p.defaultValue) ? static_cast<int>(std::lround(p.defaultValue)) : 0;  // a float's int view
         v.b = p.defaultValue != 0;
         m_values.push_back(v);
     }
@@ -451,7 +463,7 @@ bool Animator::conditionsHold(const AnimatorTransition& t) const {
                 if (c.test == T::Greater ? !(v.f > c.value) : c.test == T::Less ? !(v.f < c.value) : true) return false;
                 break;
             case ParamType::Int: {
-                const int want = static_cast<int>(std::lround(c.value));
+                const int want = fitsInt(c.value) ? static_cast<int>(std::lround(c.value)) : 0;  // checked when read
                 const bool ok = c.test == T::Equals      ? v.i == want
                                 : c.test == T::NotEquals ? v.i != want
                                 : c.test == T::Greater   ? v.i > want

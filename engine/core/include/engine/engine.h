@@ -180,8 +180,14 @@ public:
     SceneObject* spawn(const SceneObject& tmpl, const Vec3& pos, const Quat& rot, SceneObject* parent = nullptr);
     SceneObject* spawn(const SceneObject& tmpl);
     SceneObject* spawn(const Prefab& prefab, const Vec3& pos, const Quat& rot, SceneObject* parent = nullptr);
-    /// A prefab by name (content/prefabs/NAME.json), loaded once; null and a log line if missing.
+    /// A prefab by name (content/prefabs/NAME.json), loaded once; null and a log line if missing,
+    /// if NAME leaves the prefab folder, or if NAME is being built (a prefab inside itself).
     std::shared_ptr<Prefab> prefab(std::string_view name);
+    /// While prefab files are being built: "A -> B -> A" when `name` is one of them (placing it
+    /// now would put a prefab inside itself), else empty.
+    std::string prefabCycle(std::string_view name) const;
+    /// The prefabs being built, outermost first (kept by the prefab file reader).
+    std::vector<std::string>& prefabsBeingBuilt() { return m_prefabChain; }
 
     // --- scenes ---
     /// Loads content/project.json (build list, tags, layers). False and a log line on error.
@@ -302,6 +308,7 @@ private:
     std::vector<std::unique_ptr<SceneObject>> m_objects;    // creation order
     std::vector<std::unique_ptr<SceneObject>> m_templates;  // prefab templates
     std::map<std::string, std::shared_ptr<Prefab>, std::less<>> m_prefabs;
+    std::vector<std::string> m_prefabChain;  // prefab files being built, outermost first
     uint64_t m_nextCreationId = 1;
     uint64_t m_poseEpoch = 1;
 

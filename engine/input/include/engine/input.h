@@ -32,6 +32,12 @@ struct InputEvent {
     float x = 0, y = 0;  // touch position, or axis value in x
 };
 
+/// One line of an input record: {"f": FRAME, "e": [{"k": KIND, "id": FINGER, "n": NAME, "x": X,
+/// "y": Y}, ...]}. False (and a log line "where: ...") when the line is no frame; an event with
+/// an unknown kind or a wrongly typed or out-of-range field is logged, naming the field, and left
+/// out. `where` is "file:line".
+bool readInputFrame(std::string_view line, const std::string& where, uint64_t& frame, std::vector<InputEvent>& events);
+
 class Input : public EngineModule {
 public:
     /// Queues an event for the next input phase.
