@@ -18,21 +18,12 @@
 #include "engine/sim_modules.h"
 #include "engine/user_paths.h"
 #include "fivedays/options.h"
-#include "scenarios/bots/bots.h"
+#include "bots/bots.h"
 
 namespace {
 
 volatile std::sig_atomic_t g_stop = 0;  // set by SIGINT/SIGTERM; the loop ends cleanly
 extern "C" void onSignal(int) { g_stop = 1; }
-
-std::string findContent(const char* argv0) {
-    // Next to the source tree the executable was built from, else the working directory.
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    for (fs::path p = fs::absolute(argv0, ec).parent_path(); !p.empty() && p != p.root_path(); p = p.parent_path())
-        if (fs::exists(p / "content" / "project.json", ec)) return (p / "content").string();
-    return "content";
-}
 
 void runHeadless(eng::Engine& engine, const Options& opt) {
     const auto frameTime = std::chrono::duration<double>(opt.dt);
@@ -135,7 +126,7 @@ int main(int argc, char** argv) {
     }
 
     eng::EngineConfig cfg;
-    cfg.contentRoot = opt.content.empty() ? findContent(argv[0]) : opt.content;
+    cfg.contentRoot = opt.content.empty() ? eng::defaultContentDir() : opt.content;
     cfg.seed = opt.seed;
     const bool botSettings = !opt.bot.empty() && opt.prefs.empty();
     cfg.prefsFile = !opt.prefs.empty() ? opt.prefs : botSettings ? botSettingsFile() : eng::defaultSettingsPath();

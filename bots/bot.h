@@ -12,8 +12,10 @@
 
 namespace scenario {
 
-/// The house scene loaded headless with every module, as the game starts it.
-std::unique_ptr<eng::Engine> startHouse(uint64_t seed = 1, const std::string& prefsFile = "");
+/// The house scene loaded headless with every module, as the game starts it, from the content
+/// folder `contentRoot` (empty: the one the game finds itself, `eng::defaultContentDir()`).
+std::unique_ptr<eng::Engine> startHouse(uint64_t seed = 1, const std::string& prefsFile = "",
+                                        const std::string& contentRoot = "");
 
 class Bot {
 public:

@@ -1,4 +1,4 @@
-#include "scenarios/bots/bots.h"
+#include "bots/bots.h"
 
 #include <cstdio>
 #include <functional>

@@ -1,4 +1,4 @@
-#include "scenarios/bot.h"
+#include "bots/bot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,14 +9,15 @@
 #include "engine/navigation.h"
 #include "engine/sim_modules.h"
 #include "engine/ui.h"
+#include "engine/user_paths.h"
 
 namespace scenario {
 
 using namespace eng;
 
-std::unique_ptr<Engine> startHouse(uint64_t seed, const std::string& prefsFile) {
+std::unique_ptr<Engine> startHouse(uint64_t seed, const std::string& prefsFile, const std::string& contentRoot) {
     EngineConfig cfg;
-    cfg.contentRoot = FIVEDAYS_SOURCE_DIR "/content";
+    cfg.contentRoot = contentRoot.empty() ? defaultContentDir() : contentRoot;
     cfg.seed = seed;
     cfg.prefsFile = prefsFile;
     auto e = std::make_unique<Engine>(cfg);
