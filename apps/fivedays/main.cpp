@@ -125,6 +125,18 @@ int main(int argc, char** argv) {
         opt.headless = true;
     }
 
+    // A folder where a file belongs is a typo: refuse it before anything reads or moves it.
+    auto folder = [](const std::string& flag, const std::string& path, const char* what) {
+        std::error_code ec;
+        if (path.empty() || !std::filesystem::is_directory(path, ec)) return false;
+        std::fprintf(stderr, "fivedays: %s %s: is a folder, not %s\n", flag.c_str(), path.c_str(), what);
+        return true;
+    };
+    if (folder(opt.prefs.empty() ? "settings file" : "--prefs", opt.prefs.empty() ? eng::defaultSettingsPath() : opt.prefs,
+               "a settings file") ||
+        folder("--input", opt.input, "an input record") || folder("--record", opt.record, "a file to record to"))
+        return 2;
+
     eng::EngineConfig cfg;
     cfg.contentRoot = opt.content.empty() ? eng::defaultContentDir() : opt.content;
     cfg.seed = opt.seed;
@@ -181,5 +193,9 @@ int main(int argc, char** argv) {
     }
     if (opt.hash) std::printf("state-hash: %016llx\n", static_cast<unsigned long long>(engine.stateHash()));
     if (botSettings) removeSettingsFile(cfg.prefsFile);
+    if (!opt.record.empty() && !input.finishRecording()) {
+        std::fprintf(stderr, "fivedays: --record %s: the recording could not be written in full\n", opt.record.c_str());
+        if (status == 0) status = 1;
+    }
     return status;
 }

@@ -1,6 +1,8 @@
 #include "engine/input.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "engine/field_visitors.h"
@@ -147,10 +149,28 @@ void Input::inputPhase() {
             line["e"].push_back({{"k", kindName(e.kind)}, {"id", e.finger}, {"n", e.name}, {"x", e.x}, {"y", e.y}});
         m_record << line.dump() << '\n';
         m_record.flush();
+        if (!m_record) {
+            logError("input record: cannot write ", m_recordPath, ": ", std::strerror(errno), "; recording stopped");
+            m_recordFailed = true;
+            m_record.close();
+        }
     }
 }
 
+bool Input::finishRecording() {
+    if (m_record.is_open()) {
+        m_record.close();
+        if (m_record.fail() && !m_recordFailed) {
+            logError("input record: cannot write ", m_recordPath, ": ", std::strerror(errno));
+            m_recordFailed = true;
+        }
+    }
+    return !m_recordFailed;
+}
+
 bool Input::startRecording(const std::string& path) {
+    m_recordPath = path;
+    m_recordFailed = false;
     m_record.open(path, std::ios::out | std::ios::trunc);
     if (!m_record) {
         logWarn("input record: cannot write ", path);

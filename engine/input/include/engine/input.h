@@ -51,7 +51,10 @@ public:
     const std::vector<InputEvent>& frameEvents() const { return m_frameEvents; }
 
     /// Records every frame's events to `path` (one JSON line per frame). False if unwritable.
+    /// A write that fails later (a full disk) is logged once and ends the recording.
     bool startRecording(const std::string& path);
+    /// Closes the recording; false when any of it could not be written.
+    bool finishRecording();
     /// Replays a recording: frame k gets the events recorded for frame k. False if unreadable.
     bool startReplay(const std::string& path);
     bool isReplaying() const { return m_replaying; }
@@ -67,6 +70,8 @@ private:
     std::map<std::string, float, std::less<>> m_axes;
     std::map<std::string, int, std::less<>> m_buttons;  // 0 up, 1 held, 2 down this frame, 3 up this frame
     std::ofstream m_record;
+    std::string m_recordPath;
+    bool m_recordFailed = false;
     uint64_t m_frame = 0;
     bool m_replaying = false;
     std::map<uint64_t, std::vector<InputEvent>> m_replay;
