@@ -65,14 +65,15 @@ bool Input::buttonUp(std::string_view name) const {
 }
 
 void Input::apply(const InputEvent& e) {
+    // The finger's touch that has not ended, or end().
     auto find = [&](int finger) {
-        return std::find_if(m_touches.begin(), m_touches.end(), [&](const Touch& t) {
-            return t.fingerId == finger && t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled;
-        });
+        const auto live = m_live.find(finger);
+        return live == m_live.end() ? m_touches.end() : m_touches.begin() + static_cast<std::ptrdiff_t>(live->second);
     };
     switch (e.kind) {
         case InputEvent::Kind::TouchDown: {
             if (find(e.finger) != m_touches.end()) break;  // already down: ignore the repeat
+            m_live[e.finger] = m_touches.size();
             m_touches.push_back({e.finger, TouchPhase::Began, {e.x, e.y}, {0, 0}});
             break;
         }
@@ -100,6 +101,7 @@ void Input::apply(const InputEvent& e) {
                 m_pendingEnd.emplace_back(e.finger, end);
             } else {
                 it->phase = end;
+                m_live.erase(e.finger);
             }
             break;
         }
@@ -121,13 +123,19 @@ void Input::inputPhase() {
     ++m_frame;
     // Last frame's ended touches go; the rest are stationary until an event says otherwise.
     std::erase_if(m_touches, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
-    for (Touch& t : m_touches) {
+    m_live.clear();
+    for (size_t i = 0; i < m_touches.size(); ++i) {
+        Touch& t = m_touches[i];
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = Vec2(0);
+        m_live[t.fingerId] = i;
     }
+    // Touches that went down and up in one frame end now.
     for (auto& [finger, phase] : m_pendingEnd)
-        for (Touch& t : m_touches)
-            if (t.fingerId == finger && t.phase == TouchPhase::Stationary) t.phase = phase;
+        if (const auto live = m_live.find(finger); live != m_live.end()) {
+            m_touches[live->second].phase = phase;
+            m_live.erase(live);
+        }
     m_pendingEnd.clear();
     for (auto& [name, s] : m_buttons) {
         if (s == 2) s = 1;

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/engine.h"
@@ -76,6 +77,9 @@ private:
     bool m_replaying = false;
     std::map<uint64_t, std::vector<InputEvent>> m_replay;
     std::vector<std::pair<int, TouchPhase>> m_pendingEnd;    // ups to show next frame
+    /// Finger id -> index in m_touches of its touch that has not ended: events find their touch
+    /// in constant time, so a frame costs time linear in its events and touches.
+    std::unordered_map<int, size_t> m_live;
 };
 
 }  // namespace eng
