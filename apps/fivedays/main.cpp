@@ -2,11 +2,16 @@
 // (the desktop platform) or headless.
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
+
+#include <nlohmann/json.hpp>
 
 #include <unistd.h>
 
@@ -15,8 +20,10 @@
 #include "engine/input.h"
 #include "engine/log.h"
 #include "engine/platform.h"
+#include "engine/settings_store.h"
 #include "engine/sim_modules.h"
 #include "engine/user_paths.h"
+#include "fivedays/crash_record.h"
 #include "fivedays/options.h"
 #include "bots/bots.h"
 
@@ -30,6 +37,7 @@ void runHeadless(eng::Engine& engine, const Options& opt) {
     auto next = std::chrono::steady_clock::now();
     for (long long i = 0; (opt.frames < 0 || i < opt.frames) && !g_stop; ++i) {
         engine.frame(opt.dt);
+        crash::crashIfAsked(*engine.module<eng::Input>());
         if (opt.frames < 0) {
             // An open-ended headless run keeps real-time pace instead of spinning.
             next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(frameTime);
@@ -53,6 +61,7 @@ void runWindowed(eng::Engine& engine, eng::Platform& platform, const Options& op
         if (!platform.pollEvents()) break;
         if (fixed && i == opt.frames - 1) platform.requestCapture();
         engine.frame(dt);
+        crash::crashIfAsked(*engine.module<eng::Input>());
         if (!fixed && !platform.vsyncActive()) {
             std::this_thread::sleep_until(next);
             next = std::max(next + pace, clock::now());
@@ -81,7 +90,10 @@ void removeSettingsFile(const std::string& path) {
 // Exit 1 when the bot gave up before its end, 0 when it finished or used up its frames.
 int runBot(eng::Engine& engine, const Options& opt, eng::Platform* platform) {
     scenario::Bot bot(engine, opt.dt);
-    if (platform) bot.observer = [platform] { platform->pollEvents(); };
+    bot.observer = [platform, &engine] {
+        if (platform) platform->pollEvents();
+        crash::crashIfAsked(*engine.module<eng::Input>());
+    };
     if (opt.frames >= 0)
         bot.limitFrames(opt.frames, [&] {
             if (platform && !opt.screenshot.empty()) platform->requestCapture();
@@ -90,6 +102,47 @@ int runBot(eng::Engine& engine, const Options& opt, eng::Platform* platform) {
     scenario::playBot(opt.bot, bot, report);
     std::printf("bot %s:\n%s", opt.bot.c_str(), report.text().c_str());
     return report.finished || report.count("out of frames") > 0 ? 0 : 1;
+}
+
+// The settings file as it is before the game starts (an object, empty when there is none or it
+// is damaged): a crash file carries it, so that a replay starts from the same settings.
+nlohmann::json settingsSnapshot(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec) || std::filesystem::file_size(path, ec) > (1u << 20))
+        return nlohmann::json::object();
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    nlohmann::json doc = nlohmann::json::parse(text.str(), nullptr, false);
+    return doc.is_object() ? doc : nlohmann::json::object();
+}
+
+// The first line of an input file when it is a crash file's header, else null.
+nlohmann::json crashHeader(const std::string& path) {
+    std::ifstream in(path);
+    std::string line;
+    if (!std::getline(in, line) || line.size() > (std::size_t{16} << 20)) return nullptr;
+    nlohmann::json doc = nlohmann::json::parse(line, nullptr, false);
+    if (!doc.is_object() || !doc.contains("crash") || !doc["crash"].is_object()) return nullptr;
+    return doc["crash"];
+}
+
+// Arms the crash record: the header states the options that replay this run and the settings
+// it started from; the replay reads its settings from the header into a store of its own.
+void armCrashRecord(eng::Input& input, const Options& opt, const nlohmann::json& settings) {
+    std::vector<std::string> args = {"--headless", "--seed", std::to_string(opt.seed)};
+    if (!opt.scene.empty()) args.insert(args.end(), {"--scene", opt.scene});
+    if (!opt.content.empty()) args.insert(args.end(), {"--content", opt.content});
+    if (opt.dt != Options{}.dt) {
+        std::ostringstream dt;
+        dt.precision(17);
+        dt << opt.dt;
+        args.insert(args.end(), {"--dt", dt.str()});
+    }
+    std::string command = "fivedays";
+    for (const std::string& a : args) command += " " + a;
+    const nlohmann::json header = {{"crash", {{"options", args}, {"settings", settings}}}};
+    crash::arm(input, header.dump(), command);
 }
 
 bool knownBot(const std::string& name) {
@@ -142,11 +195,25 @@ int main(int argc, char** argv) {
     cfg.seed = opt.seed;
     const bool botSettings = !opt.bot.empty() && opt.prefs.empty();
     cfg.prefsFile = !opt.prefs.empty() ? opt.prefs : botSettings ? botSettingsFile() : eng::defaultSettingsPath();
+    // A crash file replayed without --prefs starts from the settings it carries, in memory.
+    const nlohmann::json replayed = opt.input.empty() ? nlohmann::json() : crashHeader(opt.input);
+    const bool replayedSettings = replayed.is_object() && replayed.value("settings", nlohmann::json()).is_object() &&
+                                  opt.prefs.empty();
+    if (replayedSettings) cfg.prefsFile.clear();
+    const nlohmann::json startSettings = replayedSettings ? replayed["settings"] : settingsSnapshot(cfg.prefsFile);
     eng::Engine engine(cfg);
+    if (replayedSettings)
+        for (const auto& [key, value] : startSettings.items()) {
+            if (value.is_number_integer() && value.get<long long>() >= INT_MIN && value.get<long long>() <= INT_MAX)
+                engine.settings().setInt(key, static_cast<int>(value.get<long long>()));
+            else if (value.is_string())
+                engine.settings().setString(key, value.get<std::string>());
+        }
     eng::installSimModules(engine);
     auto& input = *engine.module<eng::Input>();
     if (!opt.record.empty() && !input.startRecording(opt.record)) return 2;
     if (!opt.input.empty() && !input.startReplay(opt.input)) return 2;
+    armCrashRecord(input, opt, startSettings);
 
     eng::Platform* platform = nullptr;
     if (!opt.headless) {

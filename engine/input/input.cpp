@@ -151,11 +151,24 @@ void Input::inputPhase() {
     }
     for (const InputEvent& e : m_frameEvents) apply(e);
 
+    const bool keep = m_keptMax > 0 && !m_keptFull && !m_frameEvents.empty();
+    if (!m_record.is_open() && !keep) return;
+    json line = {{"f", m_frame}, {"e", json::array()}};
+    for (const InputEvent& e : m_frameEvents)
+        line["e"].push_back({{"k", kindName(e.kind)}, {"id", e.finger}, {"n", e.name}, {"x", e.x}, {"y", e.y}});
+    const std::string text = line.dump() + '\n';
+    if (keep) {
+        if (m_kept.size() + text.size() > m_keptMax) {
+            m_keptFull = true;
+        } else {
+            // Grow ahead, so that appending a frame seldom reallocates.
+            if (m_kept.capacity() < m_kept.size() + text.size())
+                m_kept.reserve(std::min(m_keptMax, 2 * (m_kept.size() + text.size())));
+            m_kept += text;
+        }
+    }
     if (m_record.is_open()) {
-        json line = {{"f", m_frame}, {"e", json::array()}};
-        for (const InputEvent& e : m_frameEvents)
-            line["e"].push_back({{"k", kindName(e.kind)}, {"id", e.finger}, {"n", e.name}, {"x", e.x}, {"y", e.y}});
-        m_record << line.dump() << '\n';
+        m_record << text;
         m_record.flush();
         if (!m_record) {
             logError("input record: cannot write ", m_recordPath, ": ", std::strerror(errno), "; recording stopped");
@@ -163,6 +176,12 @@ void Input::inputPhase() {
             m_record.close();
         }
     }
+}
+
+void Input::keepRecordInMemory(size_t maxBytes) {
+    m_keptMax = maxBytes;
+    m_keptFull = false;
+    m_kept.clear();
 }
 
 bool Input::finishRecording() {
@@ -200,6 +219,9 @@ bool Input::startReplay(const std::string& path) {
         if (text.empty()) continue;
         std::string err;
         auto doc = parseJsonWithLines(text, err);
+        // A crash file's header and footer say what the game was run with; they hold no input.
+        if (doc && doc->root.is_object() && (doc->root.contains("crash") || doc->root.contains("crashed")))
+            continue;
         if (!doc || !doc->root.is_object() || !doc->root.value("f", json()).is_number_unsigned() ||
             !doc->root.value("e", json()).is_array()) {
             logWarn(path, ":", lineNo, ": not an input frame; skipped");

@@ -435,7 +435,7 @@ struct NavWorld::Impl {
                 changed = true;
             }
             if (want && !o.ref) {
-                const dtStatus s = withRoom([&] { return submitAdd(o); });
+                const dtStatus s = withRoom([&, &obstacle = o] { return submitAdd(obstacle); });
                 if (dtStatusFailed(s)) {
                     logWarn("nav: obstacle ", id, " could not be carved (",
                             dtStatusDetail(s, DT_OUT_OF_MEMORY) ? "too many obstacles" : "bad shape",

@@ -761,7 +761,8 @@ TEST(PhysicsWorld, RaycastsMatchOneColliderWorlds) {
             ASSERT_EQ(got.size(), want.size()) << "ray " << r;
             for (size_t k = 1; k < got.size(); ++k) EXPECT_LE(got[k - 1].distance, got[k].distance);
             for (const auto& [dist, id] : want) {
-                const auto it = std::find_if(got.begin(), got.end(), [&](const RaycastHit& h) { return h.collider == id; });
+                const auto it = std::find_if(got.begin(), got.end(),
+                                             [&, wanted = id](const RaycastHit& h) { return h.collider == wanted; });
                 ASSERT_NE(it, got.end());
                 EXPECT_NEAR(it->distance, dist, 1e-3f);
             }

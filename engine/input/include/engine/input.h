@@ -56,6 +56,15 @@ public:
     bool startRecording(const std::string& path);
     /// Closes the recording; false when any of it could not be written.
     bool finishRecording();
+    /// Keeps the lines a recording would hold, for the frames that had events, in memory (up to
+    /// `maxBytes`; past that the kept record stops growing and `memoryRecordComplete()` is false),
+    /// so that a crash handler can write them out with write(2): replaying them gives the same
+    /// input as a recording.
+    void keepRecordInMemory(size_t maxBytes);
+    const std::string& memoryRecord() const { return m_kept; }
+    bool memoryRecordComplete() const { return !m_keptFull; }
+    /// Input phases run so far: the frame number the record gives this frame's events.
+    uint64_t frameNumber() const { return m_frame; }
     /// Replays a recording: frame k gets the events recorded for frame k. False if unreadable.
     bool startReplay(const std::string& path);
     bool isReplaying() const { return m_replaying; }
@@ -72,6 +81,9 @@ private:
     std::map<std::string, int, std::less<>> m_buttons;  // 0 up, 1 held, 2 down this frame, 3 up this frame
     std::ofstream m_record;
     std::string m_recordPath;
+    std::string m_kept;
+    size_t m_keptMax = 0;  // 0: nothing kept in memory
+    bool m_keptFull = false;
     bool m_recordFailed = false;
     uint64_t m_frame = 0;
     bool m_replaying = false;
