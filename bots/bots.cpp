@@ -208,11 +208,15 @@ struct Hideout {
 // The middle of a door leaf (it hangs from its hinge along its own x axis).
 Vec3 leafMiddle(const SceneObject& door) { return door.position() + door.rotation() * Vec3(0.65f, 1.5f, 0); }
 
+// How long the noisy bot waits for her to be well away.
+constexpr double kAwayWithinSeconds = 1800;
+
 bool playNoisy(Bot& bot, BotReport& report, Watcher&) {
     if (!bot.runUntil([&] { return bot.inControl(); }, kMorningSeconds)) return false;
     Engine& e = bot.engine();
-    // Wait till she is well away (in the cellar or out in the yard), so that there is time to
-    // hide before she comes running to the noise.
+    // Wait till she is well away (down at the bottom of the cellar or out in the yard), so that
+    // there is time to hide before she comes running to the noise. Her rounds pick waypoints at
+    // random and can go a quarter of an hour without either, so he waits up to half an hour.
     const auto away = [&] {
         SceneObject* v = bot.object("VorlaParent");
         if (!v) return false;
@@ -225,7 +229,7 @@ bool playNoisy(Bot& bot, BotReport& report, Watcher&) {
     const float floor = bot.player() ? bot.player()->position().y - 1.38f : 0;
     for (const Vec3& p : {Vec3{3.1f, floor, 10.6f}, Vec3{0.8f, floor, 11.2f}})
         if (!bot.walkTo(p, 0.3f, 10)) return false;
-    if (!bot.runUntil(away, 600)) return false;
+    if (!bot.runUntil(away, kAwayWithinSeconds)) return false;
     if (!knockOver(bot, kTippable[0])) return false;
     report.milestones.push_back({"knocked over", bot.elapsed()});
     // Hide: into the children's room, shut the door behind, into the far corner.
