@@ -155,6 +155,13 @@ void crashIfAsked(const eng::Input& input) {
     const unsigned long long at = std::strtoull(asked, &end, 10);
     if (input.frameNumber() != at) return;
     if (std::strcmp(end, ":abort") == 0) std::abort();
+    if (std::strcmp(end, ":use-after-free") == 0) {
+        // What a sanitizer build reports (others may not notice).
+        auto* p = new volatile int[4];
+        delete[] p;
+        p[1] = 1;
+        ::raise(SIGSEGV);  // not caught: crash all the same
+    }
     ::raise(SIGSEGV);
 }
 

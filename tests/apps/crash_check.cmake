@@ -1,12 +1,16 @@
-# A crash leaves what replays it: a bot run made to crash at input frame 1400 (a signal, then an
-# abort) writes the options, its starting settings and the input so far to a crash file named on
+# A crash leaves what replays it: a bot run made to crash at input frame 1400 (a signal, an
+# abort, and in sanitizer builds a write to freed memory) writes the options, its starting settings and the input so far to a crash file named on
 # stderr; --input of that file with the options it states plays the same frames (same state hash
 # as the bot's own run cut at that frame) and crashes again at the same frame.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 set(ENV{TMPDIR} ${WORK})
 set(settings "{\"DiffData\": 2, \"randomNR\": 3}")
-foreach(how "1400" "1400:abort")
+set(hows "1400" "1400:abort")
+if(SANITIZE)
+  list(APPEND hows "1400:use-after-free")  # a sanitizer's report, not a signal
+endif()
+foreach(how ${hows})
   file(WRITE ${WORK}/prefs.json "${settings}")
   set(ENV{FIVEDAYS_CRASH_AT_FRAME} ${how})
   execute_process(COMMAND ${EXE} --headless --bot caught --seed 3 --prefs ${WORK}/prefs.json
