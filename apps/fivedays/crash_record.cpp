@@ -157,9 +157,10 @@ void crashIfAsked(const eng::Input& input) {
     if (std::strcmp(end, ":abort") == 0) std::abort();
     if (std::strcmp(end, ":use-after-free") == 0) {
         // What a sanitizer build reports (others may not notice).
-        auto* p = new volatile int[4];
+        auto* p = new int[4];
+        int* volatile dangling = p;  // read back after the delete: the compiler cannot see it dangle
         delete[] p;
-        p[1] = 1;
+        dangling[1] = 1;
         ::raise(SIGSEGV);  // not caught: crash all the same
     }
     ::raise(SIGSEGV);
