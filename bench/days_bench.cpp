@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "scenarios/bots/bots.h"
+#include "bots/bots.h"
 
 static void BM_DaysBotTimeFactor(benchmark::State& state) {
     double game = 0, wall = 0;

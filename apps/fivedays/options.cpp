@@ -27,6 +27,11 @@ const char* usageText() {
 }
 
 bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
+    auto given = [&](std::string_view flag) {
+        for (int i = 1; i < argc; ++i)
+            if (flag == argv[i]) return true;
+        return false;
+    };
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
         auto value = [&](std::string& out) {
@@ -99,6 +104,11 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             return false;
         }
     }
+    for (auto [flag, path] : {std::pair{"--prefs", &o.prefs}, {"--record", &o.record}, {"--input", &o.input}})
+        if (given(flag) && path->empty()) {
+            error = std::string(flag) + ": expected a file name, got ''";
+            return false;
+        }
     if (!o.bot.empty() && !o.input.empty()) {
         error = "--bot drives the input itself and cannot be used with --input";
         return false;

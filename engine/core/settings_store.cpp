@@ -1,6 +1,7 @@
 #include "engine/settings_store.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -70,6 +71,26 @@ bool writeAll(int fd, const std::string& data) {
     return true;
 }
 
+/// `file` with every symbolic link along the chain followed (up to a bound, against loops); a
+/// dangling link gives the path it names, so the first write creates that file.
+fs::path followLinks(const fs::path& file) {
+    fs::path p = file;
+    std::error_code ec;
+    for (int hop = 0; hop < 40 && fs::is_symlink(fs::symlink_status(p, ec)); ++hop) {
+        const fs::path link = fs::read_symlink(p, ec);
+        if (ec) break;
+        p = (link.is_absolute() ? link : p.parent_path() / link).lexically_normal();
+    }
+    return p;
+}
+
+/// A file nobody may write (the owner took the write bits away), or one this process may not.
+bool isReadOnlyFile(const fs::path& file, const fs::file_status& st) {
+    if (!fs::is_regular_file(st)) return false;
+    constexpr fs::perms anyWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    return (st.permissions() & anyWrite) == fs::perms::none || ::access(file.c_str(), W_OK) != 0;
+}
+
 }  // namespace
 
 SettingsStore::~SettingsStore() {
@@ -86,11 +107,45 @@ fs::path SettingsStore::tempPathFor(const fs::path& file) {
 bool SettingsStore::open(const fs::path& path) {
     if (dirty_) flush();
     path_ = path;
+    target_ = followLinks(path);
     values_.clear();
     dirty_ = false;
     writable_ = true;
+    readOnly_ = false;
     lastWriteError_.clear();
+    std::error_code ec;
+    const fs::file_status st = fs::status(target_, ec);
+    if (fs::is_directory(st)) {
+        readOnly_ = true;
+        logError(path.string(), ": is a folder, not a settings file; left alone, and settings are not saved");
+        return false;
+    }
+    if (isReadOnlyFile(target_, st)) {
+        readOnly_ = true;
+        logInfo(path.string(), ": the file is read-only; settings changed in this session are not saved");
+    }
+    if (!readOnly_) removeStaleTemps();
     return load(path);
+}
+
+void SettingsStore::removeStaleTemps() const {
+    const fs::path dir = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
+    const std::string prefix = target_.filename().string() + ".tmp-";
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+        const std::string digits = name.substr(prefix.size());
+        if (digits.size() > 9 || digits.find_first_not_of("0123456789") != std::string::npos) continue;
+        const long pid = std::stol(digits);
+        // A live process (or one we may not signal) may still be writing its temp file.
+        if (pid <= 0 || pid == static_cast<long>(::getpid()) || ::kill(static_cast<pid_t>(pid), 0) == 0 ||
+            errno != ESRCH)
+            continue;
+        std::error_code rm;
+        if (fs::remove(it->path(), rm))
+            logInfo(path_.string(), ": removed ", it->path().string(), ", left by an unfinished save");
+    }
 }
 
 bool SettingsStore::load(const fs::path& path) {
@@ -106,6 +161,10 @@ bool SettingsStore::load(const fs::path& path) {
         logInfo(name, ": ignoring unfinished write ", tempPathFor(path).string(), " (it will be replaced)");
 
     auto damaged = [&](const std::string& why) {
+        if (readOnly_) {
+            logError(name, ": ", why, "; left as it is (nothing is saved) and the store starts empty");
+            return false;
+        }
         const fs::path aside = setAside(false);
         if (aside.empty())
             logError(name, ": ", why, "; could not move it aside, so it will not be overwritten this session");
@@ -184,7 +243,7 @@ fs::path SettingsStore::setAside(bool keepOriginal) {
     std::error_code ec;
     fs::path target;
     for (int n = 0; n < 10000; ++n) {
-        target = path_;
+        target = target_;
         target += n == 0 ? std::string(".corrupt") : ".corrupt." + std::to_string(n);
         if (!fs::exists(fs::symlink_status(target, ec))) break;
         target.clear();
@@ -194,9 +253,9 @@ fs::path SettingsStore::setAside(bool keepOriginal) {
         return {};
     }
     if (keepOriginal)
-        fs::copy_file(path_, target, fs::copy_options::none, ec);
+        fs::copy_file(target_, target, fs::copy_options::none, ec);
     else
-        fs::rename(path_, target, ec);
+        fs::rename(target_, target, ec);
     if (ec) {
         logError(path_.string(), ": cannot ", keepOriginal ? "copy" : "rename", " to ", target.string(), ": ",
                  ec.message());
@@ -263,6 +322,7 @@ void SettingsStore::deleteAll() {
 bool SettingsStore::flush() {
     if (!dirty_) return true;
     if (path_.empty()) return true;  // memory-only store
+    if (readOnly_) return false;      // said so once at open
     if (!writable_) {
         reportWriteFailure("the damaged original could not be moved aside, so it is not overwritten");
         return false;
@@ -293,10 +353,10 @@ void SettingsStore::reportWriteFailure(const std::string& error) {
 }
 
 bool SettingsStore::writeFile(const std::string& contents, std::string& error) const {
-    const fs::path tmp = tempPathFor(path_);
-    const fs::path dir = path_.has_parent_path() ? path_.parent_path() : fs::path(".");
+    const fs::path tmp = tempPathFor(target_);
+    const fs::path dir = target_.has_parent_path() ? target_.parent_path() : fs::path(".");
     std::error_code ec;
-    if (path_.has_parent_path()) {
+    if (target_.has_parent_path()) {
         fs::create_directories(dir, ec);
         if (ec) {
             error = "cannot create folder " + dir.string() + ": " + ec.message();
@@ -323,7 +383,7 @@ bool SettingsStore::writeFile(const std::string& contents, std::string& error) c
         ::unlink(tmp.c_str());
         return false;
     }
-    if (::rename(tmp.c_str(), path_.c_str()) != 0) {
+    if (::rename(tmp.c_str(), target_.c_str()) != 0) {
         error = "cannot rename " + tmp.string() + " over it: " + errnoText(errno);
         ::unlink(tmp.c_str());
         return false;

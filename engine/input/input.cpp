@@ -1,6 +1,8 @@
 #include "engine/input.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "engine/field_visitors.h"
@@ -63,14 +65,15 @@ bool Input::buttonUp(std::string_view name) const {
 }
 
 void Input::apply(const InputEvent& e) {
+    // The finger's touch that has not ended, or end().
     auto find = [&](int finger) {
-        return std::find_if(m_touches.begin(), m_touches.end(), [&](const Touch& t) {
-            return t.fingerId == finger && t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled;
-        });
+        const auto live = m_live.find(finger);
+        return live == m_live.end() ? m_touches.end() : m_touches.begin() + static_cast<std::ptrdiff_t>(live->second);
     };
     switch (e.kind) {
         case InputEvent::Kind::TouchDown: {
             if (find(e.finger) != m_touches.end()) break;  // already down: ignore the repeat
+            m_live[e.finger] = m_touches.size();
             m_touches.push_back({e.finger, TouchPhase::Began, {e.x, e.y}, {0, 0}});
             break;
         }
@@ -98,6 +101,7 @@ void Input::apply(const InputEvent& e) {
                 m_pendingEnd.emplace_back(e.finger, end);
             } else {
                 it->phase = end;
+                m_live.erase(e.finger);
             }
             break;
         }
@@ -119,13 +123,19 @@ void Input::inputPhase() {
     ++m_frame;
     // Last frame's ended touches go; the rest are stationary until an event says otherwise.
     std::erase_if(m_touches, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
-    for (Touch& t : m_touches) {
+    m_live.clear();
+    for (size_t i = 0; i < m_touches.size(); ++i) {
+        Touch& t = m_touches[i];
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = Vec2(0);
+        m_live[t.fingerId] = i;
     }
+    // Touches that went down and up in one frame end now.
     for (auto& [finger, phase] : m_pendingEnd)
-        for (Touch& t : m_touches)
-            if (t.fingerId == finger && t.phase == TouchPhase::Stationary) t.phase = phase;
+        if (const auto live = m_live.find(finger); live != m_live.end()) {
+            m_touches[live->second].phase = phase;
+            m_live.erase(live);
+        }
     m_pendingEnd.clear();
     for (auto& [name, s] : m_buttons) {
         if (s == 2) s = 1;
@@ -141,14 +151,41 @@ void Input::inputPhase() {
     }
     for (const InputEvent& e : m_frameEvents) apply(e);
 
+    const bool keep = m_keptMax > 0 && !m_keptFull && !m_frameEvents.empty();
+    if (!m_record.is_open() && !keep) return;
+    json line = {{"f", m_frame}, {"e", json::array()}};
+    for (const InputEvent& e : m_frameEvents)
+        line["e"].push_back({{"k", kindName(e.kind)}, {"id", e.finger}, {"n", e.name}, {"x", e.x}, {"y", e.y}});
+    const std::string text = line.dump() + '\n';
+    if (keep) {
+        if (m_kept.size() + text.size() > m_keptMax) {
+            m_keptFull = true;
+        } else {
+            // Grow ahead, so that appending a frame seldom reallocates.
+            if (m_kept.capacity() < m_kept.size() + text.size())
+                m_kept.reserve(std::min(m_keptMax, 2 * (m_kept.size() + text.size())));
+            m_kept += text;
+        }
+    }
     if (m_record.is_open()) {
-        json line = {{"f", m_frame}, {"e", json::array()}};
-        for (const InputEvent& e : m_frameEvents)
-            line["e"].push_back({{"k", kindName(e.kind)}, {"id", e.finger}, {"n", e.name}, {"x", e.x}, {"y", e.y}});
-        m_record << line.dump() << '\n';
+        m_record << text;
         m_record.flush();
+        if (!m_record) {
+            logError("input record: cannot write ", m_recordPath, ": ", std::strerror(errno), "; recording stopped");
+            m_recordFailed = true;
+            m_record.close();
+        }
     }
 }
+
+namespace {
+bool isCrashFileLine(std::string_view line) {
+    if (line.find("\"crash") == std::string_view::npos) return false;
+    std::string err;
+    auto doc = parseJsonWithLines(line, err);
+    return doc && doc->root.is_object() && (doc->root.contains("crash") || doc->root.contains("crashed"));
+}
+}  // namespace
 
 bool readInputFrame(std::string_view line, const std::string& where, uint64_t& frame, std::vector<InputEvent>& events) {
     std::string err;
@@ -202,7 +239,26 @@ bool readInputFrame(std::string_view line, const std::string& where, uint64_t& f
     return true;
 }
 
+void Input::keepRecordInMemory(size_t maxBytes) {
+    m_keptMax = maxBytes;
+    m_keptFull = false;
+    m_kept.clear();
+}
+
+bool Input::finishRecording() {
+    if (m_record.is_open()) {
+        m_record.close();
+        if (m_record.fail() && !m_recordFailed) {
+            logError("input record: cannot write ", m_recordPath, ": ", std::strerror(errno));
+            m_recordFailed = true;
+        }
+    }
+    return !m_recordFailed;
+}
+
 bool Input::startRecording(const std::string& path) {
+    m_recordPath = path;
+    m_recordFailed = false;
     m_record.open(path, std::ios::out | std::ios::trunc);
     if (!m_record) {
         logWarn("input record: cannot write ", path);
@@ -222,6 +278,8 @@ bool Input::startReplay(const std::string& path) {
     while (std::getline(in, text)) {
         ++lineNo;
         if (text.empty()) continue;
+        // A crash file's header and footer say what the game was run with; they hold no input.
+        if (isCrashFileLine(text)) continue;
         uint64_t frame = 0;
         std::vector<InputEvent> events;
         if (readInputFrame(text, path + ":" + std::to_string(lineNo), frame, events)) m_replay[frame] = std::move(events);

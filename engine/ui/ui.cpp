@@ -271,9 +271,8 @@ void UiModule::hitTestMany(const std::vector<Vec2>& points, std::vector<SceneObj
 }
 
 bool UiModule::touchOwnedByUi(int fingerId) const {
-    for (const Finger& f : m_fingers)
-        if (f.id == fingerId) return f.overUi;
-    return false;
+    const auto it = m_fingerIndex.find(fingerId);
+    return it != m_fingerIndex.end() && m_fingers[it->second].overUi;
 }
 
 SceneObject* UiModule::currentSelection() const { return m_selection.get(); }
@@ -288,6 +287,7 @@ void UiModule::setSelection(SceneObject* obj) { m_selection = obj; }
 void UiModule::sceneUnloading() {
     // Kept objects keep their handles; presses into the old scene end here.
     m_fingers.clear();
+    m_fingerIndex.clear();
 }
 
 void UiModule::setHover(Finger& f, SceneObject* hit, const PointerEvent& e) {
@@ -362,11 +362,13 @@ void UiModule::inputPhase() {
         hitTestMany(points, hits);
         for (size_t i = 0; i < touches.size(); ++i) {
             const Touch& t = touches[i];
-            auto it =
-                std::find_if(m_fingers.begin(), m_fingers.end(), [&](const Finger& f) { return f.id == t.fingerId; });
+            const auto known = m_fingerIndex.find(t.fingerId);
+            auto it = known == m_fingerIndex.end() ? m_fingers.end()
+                                                   : m_fingers.begin() + static_cast<std::ptrdiff_t>(known->second);
             if (it == m_fingers.end()) {
                 // A touch held from before this module saw it counts as not over the UI.
                 if (t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled) continue;
+                m_fingerIndex[t.fingerId] = m_fingers.size();
                 m_fingers.push_back({t.fingerId, {}, {}, {}, false, false});
                 it = m_fingers.end() - 1;
                 if (t.phase != TouchPhase::Began) {
@@ -379,12 +381,10 @@ void UiModule::inputPhase() {
         }
     }
     // Ended touches keep their ownership for the frame they end in (the touch kit reads it).
-    std::erase_if(m_fingers, [&](const Finger& f) {
-        if (!f.seen) return true;
-        for (const Touch& t : touches)
-            if (t.fingerId == f.id) return false;
-        return true;
-    });
+    // A finger seen this frame has a touch this frame, so `seen` alone says which to keep.
+    std::erase_if(m_fingers, [&](const Finger& f) { return !f.seen; });
+    m_fingerIndex.clear();
+    for (size_t i = 0; i < m_fingers.size(); ++i) m_fingerIndex[m_fingers[i].id] = i;
 }
 
 }  // namespace eng

@@ -11,7 +11,9 @@ int storedInt(Engine& e, const char* key) { return e.settings().getInt(key, 0); 
 
 void saveSensitivityData::describe(Fields& f) { f.field("sliderValue", sliderValue); }
 
-void saveSensitivityData::start() { sliderValue = static_cast<float>(storedInt(engine(), keys::slideData) + 1); }
+float lookSensitivity(Engine& e) { return static_cast<float>(storedInt(e, keys::slideData)) + 1.0f; }
+
+void saveSensitivityData::start() { sliderValue = lookSensitivity(engine()); }
 
 void SaveSensitivityData::awake() { engine().keepAlive(object()); }
 

@@ -57,3 +57,6 @@ public:
 
 /// Reads a stored integer with the game's default of 0.
 int storedInt(eng::Engine& e, const char* key);
+
+/// The look sensitivity: "slideData" + 1, summed as a float so that no stored value overflows.
+float lookSensitivity(eng::Engine& e);

@@ -22,7 +22,7 @@ void CameraFollowExample::describe(Fields& f) {
 
 void CameraFollowExample::start() {
     if (senseHolder) SensData = senseHolder->getComponent<saveSensitivityData>();
-    const float sens = static_cast<float>(storedInt(engine(), keys::slideData) + 1);
+    const float sens = lookSensitivity(engine());
     PitchSpeed = sens * 0.5f;
     YawSpeed = sens;
 }
@@ -32,7 +32,7 @@ void CameraFollowExample::update() {
     const Input& in = *engine().module<Input>();
     // Pitch uses last frame's yaw speed.
     PitchSpeed = playerActive && playerActive->activeInHierarchy() ? YawSpeed * 0.5f : 0.0f;
-    YawSpeed = static_cast<float>(storedInt(engine(), keys::slideData) + 1);
+    YawSpeed = lookSensitivity(engine());
     rotationx += in.axisRaw("Mouse Y") * PitchSpeed * 5 * dt;
     if (player) player->rotate({0, in.axisRaw("Mouse X") * YawSpeed * 5 * dt, 0}, Space::World);
     rotationx = std::clamp(rotationx, -80.0f, 80.0f);

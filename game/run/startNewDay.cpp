@@ -156,7 +156,7 @@ void startNewDay::setupRun() {
     // 2. Sensitivity.
     if (savedValue)
         if (auto* s = savedValue->getComponent<saveSensitivityData>())
-            s->sliderValue = static_cast<float>(storedInt(e, keys::slideData) + 1);
+            s->sliderValue = lookSensitivity(e);
     // 3. Item layout.
     layOutItems();
     // 4. Day one; fog.

@@ -60,3 +60,62 @@ TEST(Input, MoveDeltaAndAxesAndButtons) {
     EXPECT_TRUE(in.buttonUp("jump"));
     EXPECT_FALSE(in.button("jump"));
 }
+
+// Thousands of fingers in one frame keep their phases and their order (oldest first), with ids
+// reused once their touch has gone: the touch list finds each finger's touch by id.
+TEST(Input, PhasesAndOrderHoldForThousandsOfTouches) {
+    constexpr int kFingers = 4000;
+    auto id = [](int i) { return (i * 7919) % 100003; };  // scattered, distinct ids
+    Engine e;
+    Input& in = e.addModule<Input>();
+    auto phases = [&] {
+        std::vector<std::pair<int, TouchPhase>> got;
+        for (const Touch& t : in.touches()) got.emplace_back(t.fingerId, t.phase);
+        return got;
+    };
+
+    std::vector<std::pair<int, TouchPhase>> want;
+    for (int i = 0; i < kFingers; ++i) {
+        in.feed(touch(K::TouchDown, id(i), 1, 1));
+        want.emplace_back(id(i), TouchPhase::Began);
+    }
+    e.frame(0.02);
+    ASSERT_EQ(phases(), want);
+
+    // By i % 4: moved, lifted, cancelled, held (its repeated down ignored); then fingers that go
+    // down and up within this frame.
+    want.clear();
+    for (int i = 0; i < kFingers; ++i) {
+        const K k[] = {K::TouchMove, K::TouchUp, K::TouchCancel, K::TouchDown};
+        in.feed(touch(k[i % 4], id(i), 4, 1));
+        const TouchPhase p[] = {TouchPhase::Moved, TouchPhase::Ended, TouchPhase::Canceled, TouchPhase::Stationary};
+        want.emplace_back(id(i), p[i % 4]);
+    }
+    for (int i = 0; i < kFingers; ++i) {
+        in.feed(touch(K::TouchDown, 200000 + i, 2, 2));
+        in.feed(touch(K::TouchUp, 200000 + i, 2, 2));
+        want.emplace_back(200000 + i, TouchPhase::Began);
+    }
+    e.frame(0.02);
+    ASSERT_EQ(phases(), want);
+    EXPECT_EQ(in.touches()[0].deltaPosition, Vec2(3, 0));
+    EXPECT_EQ(in.touches()[3].position, Vec2(1, 1)) << "a repeated down moves nothing";
+
+    // The lifted fingers' ids go down again: new touches at the end.
+    want.clear();
+    for (int i = 0; i < kFingers; ++i)
+        if (i % 4 == 0 || i % 4 == 3) want.emplace_back(id(i), TouchPhase::Stationary);
+    for (int i = 0; i < kFingers; ++i) want.emplace_back(200000 + i, TouchPhase::Ended);
+    for (int i = 1; i < kFingers; i += 4) {
+        in.feed(touch(K::TouchDown, id(i), 5, 5));
+        want.emplace_back(id(i), TouchPhase::Began);
+    }
+    e.frame(0.02);
+    ASSERT_EQ(phases(), want);
+
+    for (int i = 0; i < kFingers; ++i) in.feed(touch(K::TouchUp, id(i), 5, 5));
+    e.frame(0.02);
+    for (const Touch& t : in.touches()) EXPECT_EQ(t.phase, TouchPhase::Ended);
+    e.frame(0.02);
+    EXPECT_EQ(in.touchCount(), 0);
+}

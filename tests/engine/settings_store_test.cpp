@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -318,4 +319,120 @@ TEST_F(SettingsStoreTest, FirstLayoutFilesAreReadAndSavedFlat) {
     }
     EXPECT_EQ(nlohmann::json::parse(readAll(file_)), nlohmann::json::parse(R"({"DiffData": 3, "beforeTime": "12"})"));
     EXPECT_FALSE(fs::exists(file_.string() + ".corrupt"));
+}
+
+// What is at the settings path decides what a save may do: a folder is never moved or written,
+// a read-only file is read but never written (said once), a link is followed and the file it
+// leads to is written, the link kept.
+TEST_F(SettingsStoreTest, SavesRespectWhatIsAtThePath) {
+    struct Case {
+        const char* what;
+        void (*make)(const fs::path& file);
+        bool saves;
+        const char* said;  // logged once at open, or nothing
+        void (*check)(const fs::path& file);
+    };
+    const Case cases[] = {
+        {"folder",
+         [](const fs::path& f) {
+             fs::create_directories(f);
+             writeAll(f / "mine.txt", "keep");
+         },
+         false, "is a folder, not a settings file",
+         [](const fs::path& f) {
+             EXPECT_TRUE(fs::is_directory(f));
+             EXPECT_EQ(readAll(f / "mine.txt"), "keep");
+             EXPECT_FALSE(fs::exists(fs::path(f.string() + ".corrupt")));
+         }},
+        {"read-only file",
+         [](const fs::path& f) {
+             writeAll(f, "{\"level\": 1}");
+             fs::permissions(f, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         },
+         false, "read-only",
+         [](const fs::path& f) { EXPECT_EQ(readAll(f), "{\"level\": 1}"); }},
+        {"read-only damaged file",
+         [](const fs::path& f) {
+             writeAll(f, "{broken");
+             fs::permissions(f, fs::perms::owner_read);
+         },
+         false, "read-only",
+         [](const fs::path& f) {
+             EXPECT_EQ(readAll(f), "{broken");
+             EXPECT_FALSE(fs::exists(fs::path(f.string() + ".corrupt")));
+         }},
+        {"link to a file in another folder",
+         [](const fs::path& f) {
+             fs::create_directories(f.parent_path() / "real");
+             writeAll(f.parent_path() / "real" / "settings.json", "{\"level\": 1}");
+             fs::create_symlink("real/settings.json", f);
+         },
+         true, nullptr,
+         [](const fs::path& f) {
+             EXPECT_TRUE(fs::is_symlink(fs::symlink_status(f)));
+             SettingsStore again;
+             again.open(f.parent_path() / "real" / "settings.json");
+             EXPECT_EQ(again.getInt("level"), 2);
+         }},
+        {"link to a damaged file",
+         [](const fs::path& f) {
+             fs::create_directories(f.parent_path() / "real");
+             writeAll(f.parent_path() / "real" / "settings.json", "{broken");
+             fs::create_symlink("real/settings.json", f);
+         },
+         true, nullptr,
+         [](const fs::path& f) {
+             EXPECT_TRUE(fs::is_symlink(fs::symlink_status(f)));
+             EXPECT_EQ(readAll(f.parent_path() / "real" / "settings.json.corrupt"), "{broken");
+             SettingsStore again;
+             again.open(f);
+             EXPECT_EQ(again.getInt("level"), 2);
+         }},
+    };
+    for (const Case& c : cases) {
+        const fs::path folder = dir_ / "case";
+        fs::create_directories(folder);
+        const fs::path file = folder / "prefs.json";
+        c.make(file);
+        lines_.clear();
+        {
+            SettingsStore s;
+            s.open(file);
+            s.setInt("level", 2);
+            for (int frame = 0; frame < 3; ++frame) EXPECT_EQ(s.flush(), c.saves) << c.what;
+            EXPECT_EQ(s.isReadOnly(), !c.saves) << c.what;
+            EXPECT_EQ(s.getInt("level"), 2) << c.what << ": the game goes on with the value";
+        }
+        if (c.said) {
+            EXPECT_EQ(std::count_if(lines_.begin(), lines_.end(),
+                                    [&](const std::string& l) { return l.find(c.said) != std::string::npos; }),
+                      1)
+                << c.what << "\n" << dump();
+        }
+        c.check(file);
+        std::error_code ec;
+        fs::permissions(file, fs::perms::owner_all, ec);
+        fs::remove_all(folder);
+    }
+}
+
+// A kill during a save leaves <file>.tmp-<pid>; the next start removes those whose process is gone
+// and leaves the temp files of running processes (and other files) alone.
+TEST_F(SettingsStoreTest, TempFilesOfEndedProcessesAreRemoved) {
+    const pid_t dead = ::fork();
+    if (dead == 0) ::_exit(0);
+    ASSERT_GT(dead, 0);
+    ASSERT_EQ(::waitpid(dead, nullptr, 0), dead);
+    const std::string base = file_.string();
+    const std::vector<std::string> gone = {base + ".tmp-" + std::to_string(dead), base + ".tmp-999999999"};
+    const std::vector<std::string> kept = {base + ".tmp-" + std::to_string(::getppid()), base + ".tmp-abc",
+                                           base + ".tmp", (dir_ / "other.json.tmp-999999999").string()};
+    for (const auto& p : gone) writeAll(p, "{\"half\":");
+    for (const auto& p : kept) writeAll(p, "{\"half\":");
+    writeAll(file_, "{\"level\": 3}");
+    SettingsStore s;
+    EXPECT_TRUE(s.open(file_));
+    EXPECT_EQ(s.getInt("level"), 3);
+    for (const auto& p : gone) EXPECT_FALSE(fs::exists(p)) << p;
+    for (const auto& p : kept) EXPECT_TRUE(fs::exists(p)) << p;
 }

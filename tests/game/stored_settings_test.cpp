@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <utility>
+
 #include "core/difficulty.h"
 #include "core/settings_keys.h"
 #include "core/stored_settings.h"
 #include "engine/mesh_renderer.h"
 #include "engine/settings_store.h"
+#include "engine/sim_modules.h"
+#include "player/CameraFollowExample.h"
 
 using namespace eng;
 
@@ -57,11 +62,18 @@ TEST(StoredSettings, FreshInstallReadsZeroEverywhere) {
 }
 
 TEST(StoredSettings, SensitivityHolderAddsOne) {
-    Engine e;
-    e.settings().setInt(keys::slideData, 75);
-    auto* s = e.createObject("savedValue").addComponent<saveSensitivityData>();
-    e.frame(0.02);
-    EXPECT_FLOAT_EQ(s->sliderValue, 76.0f);
+    // Any stored integer, the extremes too: the sum must not overflow.
+    const std::pair<int, float> cases[] = {{75, 76.0f}, {0, 1.0f}, {INT_MAX, 2147483648.0f}, {INT_MIN, -2147483647.0f}};
+    for (const auto& [stored, expected] : cases) {
+        Engine e;
+        installSimModules(e);
+        e.settings().setInt(keys::slideData, stored);
+        auto* s = e.createObject("savedValue").addComponent<saveSensitivityData>();
+        auto* cam = e.createObject("cam").addComponent<CameraFollowExample>();
+        e.frame(0.02);
+        EXPECT_FLOAT_EQ(s->sliderValue, expected) << stored;
+        EXPECT_FLOAT_EQ(cam->YawSpeed, expected) << stored;
+    }
 }
 
 TEST(StoredSettings, SasSwitchesItsObjectOffOnPracticeOnly) {

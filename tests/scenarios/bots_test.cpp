@@ -8,7 +8,7 @@
 #include "core/settings_keys.h"
 #include "enemy/EnemyAIVorla.h"
 #include "engine/settings_store.h"
-#include "scenarios/bots/bots.h"
+#include "bots/bots.h"
 
 using namespace eng;
 

@@ -6,7 +6,7 @@
 #include "run/playerCaught.h"
 #include "run/startNewDay.h"
 #include "engine/camera.h"
-#include "scenarios/bot.h"
+#include "bots/bot.h"
 
 using namespace eng;
 

@@ -12,7 +12,7 @@
 #include "engine/render.h"
 #include "engine/settings_store.h"
 #include "engine/ui.h"
-#include "scenarios/bots/bots.h"
+#include "bots/bots.h"
 
 using namespace eng;
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "enemy/EnemyAIVorla.h"
-#include "scenarios/bot.h"
+#include "bots/bot.h"
 
 using namespace eng;
 

@@ -13,7 +13,7 @@
 #include "engine/physics.h"
 #include "run/playerCaught.h"
 #include "run/startNewDay.h"
-#include "scenarios/bot.h"
+#include "bots/bot.h"
 
 using namespace eng;
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "enemy/EnemyAIVorla.h"
-#include "scenarios/bot.h"
+#include "bots/bot.h"
 
 using namespace eng;
 

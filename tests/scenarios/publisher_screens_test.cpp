@@ -8,7 +8,7 @@
 #include "engine/settings_store.h"
 #include "engine/sim_modules.h"
 #include "engine/ui.h"
-#include "scenarios/bot.h"
+#include "bots/bot.h"
 
 using namespace eng;
 

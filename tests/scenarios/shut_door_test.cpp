@@ -13,7 +13,7 @@
 #include "enemy/EnemyAIVorla.h"
 #include "engine/settings_store.h"
 #include "engine/sim_modules.h"
-#include "scenarios/bot.h"
+#include "bots/bot.h"
 
 using namespace eng;
 

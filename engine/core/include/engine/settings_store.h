@@ -13,8 +13,12 @@
 ///   <file>.corrupt (then .corrupt.1, .corrupt.2 ...), logged, and the store starts empty.
 /// - a single entry of another type (1.5, true, a list, an int out of range ...): logged with file
 ///   and key and skipped; the file is first copied aside as above so the entry is kept.
-/// Writes are atomic: <file>.tmp in the same folder, fsync, rename over the file, fsync folder.
-/// A kill at any point leaves either the old or the new file; a stray <file>.tmp is ignored.
+/// - a folder at the path: left alone, logged, and nothing is saved this session.
+/// - a read-only file: read, logged once, and nothing is saved this session (the game goes on).
+/// - a symbolic link: followed; the file it leads to is read, written and (if damaged) moved aside.
+/// Writes are atomic: <file>.tmp-<pid> in the same folder, fsync, rename over the file, fsync
+/// folder. A kill at any point leaves either the old or the new file; a temp file left by a
+/// process that is no longer running is removed when the store opens.
 #include <filesystem>
 #include <map>
 #include <string>
@@ -38,6 +42,10 @@ public:
     /// file. Returns false if the file was damaged in any way (the store is still usable).
     bool open(const std::filesystem::path& path);
     const std::filesystem::path& path() const { return path_; }
+    /// The file that is written: `path()` with symbolic links followed.
+    const std::filesystem::path& target() const { return target_; }
+    /// True when the file is read-only or not a file: nothing is saved this session.
+    bool isReadOnly() const { return readOnly_; }
 
     int getInt(std::string_view key, int def = 0) const;
     void setInt(std::string_view key, int value);
@@ -64,13 +72,18 @@ private:
     /// Moves (or copies) the damaged file out of the way; returns the new name, empty on failure.
     std::filesystem::path setAside(bool keepOriginal);
     bool writeFile(const std::string& contents, std::string& error) const;
+    /// Removes temp files next to the target that processes no longer running left behind.
+    void removeStaleTemps() const;
     void reportWriteFailure(const std::string& error);
 
     std::filesystem::path path_;
+    std::filesystem::path target_;  // path_ with symbolic links followed
     std::map<std::string, Value, std::less<>> values_;
     bool dirty_ = false;
     /// False when a damaged file could not be moved aside: writing would destroy it.
     bool writable_ = true;
+    /// True for a read-only file or a folder at the path: the store never writes (said once at open).
+    bool readOnly_ = false;
     std::string lastWriteError_;
 };
 

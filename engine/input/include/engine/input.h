@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/engine.h"
@@ -57,7 +58,19 @@ public:
     const std::vector<InputEvent>& frameEvents() const { return m_frameEvents; }
 
     /// Records every frame's events to `path` (one JSON line per frame). False if unwritable.
+    /// A write that fails later (a full disk) is logged once and ends the recording.
     bool startRecording(const std::string& path);
+    /// Closes the recording; false when any of it could not be written.
+    bool finishRecording();
+    /// Keeps the lines a recording would hold, for the frames that had events, in memory (up to
+    /// `maxBytes`; past that the kept record stops growing and `memoryRecordComplete()` is false),
+    /// so that a crash handler can write them out with write(2): replaying them gives the same
+    /// input as a recording.
+    void keepRecordInMemory(size_t maxBytes);
+    const std::string& memoryRecord() const { return m_kept; }
+    bool memoryRecordComplete() const { return !m_keptFull; }
+    /// Input phases run so far: the frame number the record gives this frame's events.
+    uint64_t frameNumber() const { return m_frame; }
     /// Replays a recording: frame k gets the events recorded for frame k. False if unreadable.
     bool startReplay(const std::string& path);
     bool isReplaying() const { return m_replaying; }
@@ -73,10 +86,18 @@ private:
     std::map<std::string, float, std::less<>> m_axes;
     std::map<std::string, int, std::less<>> m_buttons;  // 0 up, 1 held, 2 down this frame, 3 up this frame
     std::ofstream m_record;
+    std::string m_recordPath;
+    std::string m_kept;
+    size_t m_keptMax = 0;  // 0: nothing kept in memory
+    bool m_keptFull = false;
+    bool m_recordFailed = false;
     uint64_t m_frame = 0;
     bool m_replaying = false;
     std::map<uint64_t, std::vector<InputEvent>> m_replay;
     std::vector<std::pair<int, TouchPhase>> m_pendingEnd;    // ups to show next frame
+    /// Finger id -> index in m_touches of its touch that has not ended: events find their touch
+    /// in constant time, so a frame costs time linear in its events and touches.
+    std::unordered_map<int, size_t> m_live;
 };
 
 }  // namespace eng

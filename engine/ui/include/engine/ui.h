@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/engine.h"
@@ -441,6 +442,7 @@ private:
     std::vector<Ref<Canvas>> m_canvases;
     uint64_t m_canvasOrder = 0;
     std::vector<Finger> m_fingers;
+    std::unordered_map<int, size_t> m_fingerIndex;  // finger id -> index in m_fingers
     Ref<SceneObject> m_selection;
     mutable std::vector<Target> m_scratch;
     mutable std::vector<Target> m_drawn;

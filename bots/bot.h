@@ -12,12 +12,16 @@
 
 namespace scenario {
 
-/// The house scene loaded headless with every module, as the game starts it.
-std::unique_ptr<eng::Engine> startHouse(uint64_t seed = 1, const std::string& prefsFile = "");
+/// The house scene loaded headless with every module, as the game starts it, from the content
+/// folder `contentRoot` (empty: the one the game finds itself, `eng::defaultContentDir()`).
+std::unique_ptr<eng::Engine> startHouse(uint64_t seed = 1, const std::string& prefsFile = "",
+                                        const std::string& contentRoot = "");
 /// The game's own start scene (the first of the build list), headless with every module.
-std::unique_ptr<eng::Engine> startGame(uint64_t seed = 1, const std::string& prefsFile = "");
-/// A build-list scene (empty: the start scene), headless with every module; `before` runs
-/// before the scene loads (tests write the stored settings a player would have).
+std::unique_ptr<eng::Engine> startGame(uint64_t seed = 1, const std::string& prefsFile = "",
+                                       const std::string& contentRoot = "");
+/// A build-list scene (empty: the start scene) of the content the game finds itself, headless
+/// with every module; `before` runs before the scene loads (tests write the stored settings a
+/// player would have).
 std::unique_ptr<eng::Engine> startAt(const std::string& scene, uint64_t seed = 1,
                                      const std::function<void(eng::Engine&)>& before = {});
 

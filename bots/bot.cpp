@@ -1,4 +1,4 @@
-#include "scenarios/bot.h"
+#include "bots/bot.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +9,7 @@
 #include "engine/navigation.h"
 #include "engine/sim_modules.h"
 #include "engine/ui.h"
+#include "engine/user_paths.h"
 
 namespace scenario {
 
@@ -16,9 +17,9 @@ using namespace eng;
 
 namespace {
 std::unique_ptr<Engine> startIn(const std::string& scene, uint64_t seed, const std::string& prefsFile,
-                                const std::function<void(Engine&)>& before = {}) {
+                                const std::string& contentRoot, const std::function<void(Engine&)>& before = {}) {
     EngineConfig cfg;
-    cfg.contentRoot = FIVEDAYS_SOURCE_DIR "/content";
+    cfg.contentRoot = contentRoot.empty() ? defaultContentDir() : contentRoot;
     cfg.seed = seed;
     cfg.prefsFile = prefsFile;
     auto e = std::make_unique<Engine>(cfg);
@@ -31,14 +32,16 @@ std::unique_ptr<Engine> startIn(const std::string& scene, uint64_t seed, const s
 }  // namespace
 
 std::unique_ptr<Engine> startAt(const std::string& scene, uint64_t seed, const std::function<void(Engine&)>& before) {
-    return startIn(scene, seed, "", before);
+    return startIn(scene, seed, "", "", before);
 }
 
-std::unique_ptr<Engine> startHouse(uint64_t seed, const std::string& prefsFile) {
-    return startIn("Scene", seed, prefsFile);
+std::unique_ptr<Engine> startHouse(uint64_t seed, const std::string& prefsFile, const std::string& contentRoot) {
+    return startIn("Scene", seed, prefsFile, contentRoot);
 }
 
-std::unique_ptr<Engine> startGame(uint64_t seed, const std::string& prefsFile) { return startIn("", seed, prefsFile); }
+std::unique_ptr<Engine> startGame(uint64_t seed, const std::string& prefsFile, const std::string& contentRoot) {
+    return startIn("", seed, prefsFile, contentRoot);
+}
 
 Bot::Bot(Engine& e, double dt) : m_engine(e), m_dt(dt) {}
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "scenarios/bot.h"
+#include "bots/bot.h"
 
 namespace scenario {
 

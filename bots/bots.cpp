@@ -1,4 +1,4 @@
-#include "scenarios/bots/bots.h"
+#include "bots/bots.h"
 
 #include <cstdio>
 #include <functional>
@@ -225,13 +225,17 @@ bool outdoors(const Bot& bot) {
     return p.x < 0 || p.x > 16 || p.z < 0 || p.z > 12;
 }
 
+// How long he waits for her to be well away: her rounds pick waypoints at random and can go a
+// quarter of an hour without the cellar or the yard.
+constexpr double kAwayWithinSeconds = 1800;
+
 // Keeps still in the bedroom's far corner, round the bed from where he woke (she passes by the
 // bed on her rounds without noticing him there), until `away` holds; false if it never does.
 bool waitInTheBedroomCorner(Bot& bot, const std::function<bool()>& away) {
     const float floor = bot.player() ? bot.player()->position().y - 1.38f : 0;
     for (const Vec3& p : {Vec3{3.1f, floor, 10.6f}, Vec3{0.8f, floor, 11.2f}})
         if (!bot.walkTo(p, 0.3f, 10)) return false;
-    return bot.runUntil(away, 600);
+    return bot.runUntil(away, kAwayWithinSeconds);
 }
 
 bool playNoisy(Bot& bot, BotReport& report, Watcher&) {
