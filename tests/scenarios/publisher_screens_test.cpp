@@ -14,28 +14,13 @@ using namespace eng;
 
 namespace {
 
-// The game's build list around the publisher's screens (their own files). The splash ("1") and
-// the main menu come from the project when it lists them; until then the menu stands in for "1".
+// The game as it ships: its own build list, started at `scene`.
 std::unique_ptr<Engine> startAt(const std::string& scene) {
     EngineConfig cfg;
     cfg.contentRoot = FIVEDAYS_SOURCE_DIR "/content";
     auto e = std::make_unique<Engine>(cfg);
     installSimModules(*e);
-    e->loadProject();
-    auto fileOf = [&](const std::string& name, const std::string& fallback) {
-        for (const SceneEntry& s : e->project().scenes)
-            if (s.name == name) return s.file;
-        return fallback;
-    };
-    const std::string menu = fileOf("Menu", "scenes/menu.json");
-    e->project().scenes = {{"0", "scenes/publisher_start.json"},
-                           {"1", fileOf("1", menu)},
-                           {"Menu", menu},
-                           {"Scene", fileOf("Scene", "scenes/Scene.json")},
-                           {"EndScene", fileOf("EndScene", menu)},
-                           {"policy", "scenes/publisher_policy.json"},
-                           {"Home", "scenes/publisher_home.json"}};
-    if (!e->startScene(scene)) return nullptr;
+    if (!e->loadProject() || !e->startScene(scene)) return nullptr;
     return e;
 }
 
@@ -43,7 +28,7 @@ struct Played {
     std::vector<std::string> steps;  // what the player saw, in order
     std::vector<std::string> calls;  // what the platform side was asked, in order
     uint64_t hash = 0;
-    int gdpr = -1;
+    bool answerStored = true;
 };
 
 Played consent() {
@@ -61,7 +46,7 @@ Played consent() {
     bot.run(0.1);
     out.steps.push_back("now " + scene() + " at index " + std::to_string(e->activeSceneIndex()));
     out.hash = e->stateHash();
-    out.gdpr = e->settings().getInt(keys::GDPRoption, 0);
+    out.answerStored = e->settings().hasKey(keys::GDPRoption);
     return out;
 }
 
@@ -95,7 +80,7 @@ TEST(PublisherScreens, TheStartScreenLeadsThroughTheConsentScreenToTheMainMenu) 
     EXPECT_EQ(a.steps, steps);
     // The consent screen registers its privacy button; the press opens the policy page.
     EXPECT_EQ(a.calls, (std::vector<std::string>{"SetPolicy", "Policy"}));
-    EXPECT_EQ(a.gdpr, 1) << "the answer is stored";
+    EXPECT_FALSE(a.answerStored) << "the consent screen asks on every launch";
 
     const Played b = consent();
     EXPECT_EQ(a.steps, b.steps);
