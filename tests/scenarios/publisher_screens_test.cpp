@@ -1,7 +1,10 @@
 // The publisher's screens played through their on-screen buttons: the start screen gives way to
 // the consent screen, agreeing reaches the main menu; on the home screen the advert and start
-// buttons call the platform and start the game at the scene named "1". Each run twice, the same.
+// buttons call the platform and start the game at the splash "1", which goes on to the main menu.
+// Each run twice, the same.
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include "core/settings_keys.h"
 #include "engine/publisher.h"
@@ -65,8 +68,15 @@ Played home() {
     bot.run(0.1);
     out.calls = e->module<PublisherBridge>()->standIn()->methods();  // the home screen's calls
     if (bot.tap("Canvas/StartButton")) out.steps.push_back("start game");
+    const double splashFrom = bot.elapsed();
     bot.run(0.1);
     out.steps.push_back("now " + e->activeSceneName());
+    // The splash shows its logo sequence (3.4 s, 2 s, 0.05 s, 5 s), then the main menu.
+    if (bot.runUntil([&] { return e->activeSceneName() == "Menu"; }, 12)) {
+        char took[32];
+        std::snprintf(took, sizeof took, "menu after %.1f s", bot.elapsed() - splashFrom);
+        out.steps.push_back(took);
+    }
     out.hash = e->stateHash();
     return out;
 }
@@ -88,13 +98,13 @@ TEST(PublisherScreens, TheStartScreenLeadsThroughTheConsentScreenToTheMainMenu) 
     EXPECT_EQ(a.hash, b.hash);
 }
 
-TEST(PublisherScreens, HomeShowsWhatThePlatformAllowsAndStartGameReachesTheSplash) {
+TEST(PublisherScreens, HomeShowsWhatThePlatformAllowsAndStartGameGoesThroughTheSplashToTheMenu) {
     const Played a = home();
     const std::vector<std::string> steps = {
         "Canvas/StartButton shown",    "Canvas/PolicyButton shown", "Canvas/MoreGameButton hidden",
         "Canvas/ZhuXiaoButton shown",  "Canvas/EmailText shown",    "客服邮箱：kefu@fivedays-game.com",
         "tapped the address",          "watched a video",           "start game",
-        "now 1"};
+        "now 1",                       "menu after 10.5 s"};
     EXPECT_EQ(a.steps, steps);
     // The advert panel on opening, the four registrations, the video; the address is no button.
     EXPECT_EQ(a.calls, (std::vector<std::string>{"ShowAD_Panel", "SetPolicy", "SetMoreGame", "SetZhuXiao", "SetEmail",
