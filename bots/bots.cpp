@@ -303,9 +303,10 @@ bool playWell(Bot& bot, BotReport& report, Watcher& w) {
     return bot.runUntil([&] { return bot.inControl() || w.inMenu(); }, kMorningSeconds);
 }
 
-// The way in, as a new player takes it: waits through the splash for the menu, taps the play
-// picture once it has faded in, picks the difficulty from the drop-down, turns fog on, starts,
-// waits for the controls, pauses (time stops) and resumes, and walks out from the bed.
+// The way in, as a new player takes it: waits on the start screen for the consent screen, opens
+// the privacy policy from it and agrees, waits on the menu for the play picture to fade in and
+// taps it, picks the difficulty from the drop-down, turns fog on, starts, waits for the
+// controls, pauses (time stops) and resumes, and walks out from the bed.
 constexpr const char* kDifficultyEntries[] = {"Extreme", "Hard", "Normal", "Easy", "Practice"};
 
 bool playMenu(Bot& bot, BotReport& report, Watcher&, const std::string& choice) {
@@ -320,6 +321,14 @@ bool playMenu(Bot& bot, BotReport& report, Watcher&, const std::string& choice) 
     }
     const std::string menu = "Canvas/allButtons/Menu", page = "Canvas/allButtons/difficultyMenu",
                       options = "Canvas/OptionButtons";
+    // The start screen gives way to the consent screen after a moment; it asks on every launch.
+    if (!bot.runUntil([&] { return e.activeSceneName() == "policy"; }, 5)) return false;
+    note("consent screen");
+    if (!bot.tap("Canvas/Panel/PolicyButton")) return false;
+    note("read the policy");
+    if (!bot.tap("Canvas/Panel/AgreeButton")) return false;
+    note("agreed");
+    if (!bot.runUntil([&] { return e.activeSceneName() == "Menu"; }, 1)) return false;
     // The side buttons show once the play picture has faded in and takes a touch.
     if (!bot.runUntil([&] { return bot.object(menu + "/helpButton") != nullptr; }, 20)) return false;
     note("play ready");

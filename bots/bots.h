@@ -29,7 +29,8 @@ struct BotReport {
 /// morning), "noisy" knocks a loose piece of furniture to the floor and hides behind a shut
 /// door, "days" is caught every day until the run is lost, "well" jumps out through the
 /// living-room window and falls down the well (the fall kills; he wakes the next morning),
-/// "menu" comes in from the game's own start through the splash and the menu ("menu:Hard" picks
+/// "menu" comes in from the game's own start through the consent screen (reads the policy and
+/// agrees) and the menu ("menu:Hard" picks
 /// that difficulty: Extreme, Hard, Normal, Easy or Practice; Normal by default), turns fog on,
 /// starts, pauses and resumes, and walks out from the bed.
 const std::vector<std::string>& botNames();

@@ -61,13 +61,10 @@ void TovraStart::start() {
 
 void TovraStart::OpenPolicy() { engine().loadScene("policy"); }
 
-void TovraStart::Agree() {
-    engine().settings().setInt(keys::GDPRoption, 1);
-    engine().loadScene(2);
-}
-
-// The player answered, so the answer is stored; the consent screen stays.
-void TovraStart::Refuse() { engine().settings().setInt(keys::GDPRoption, 1); }
+// The consent screen comes back on every launch, so neither answer is stored: Agree goes on to
+// the main menu (build index 2), Refuse leaves the screen up.
+void TovraStart::Agree() { engine().loadScene(2); }
+void TovraStart::Refuse() {}
 
 // --- homeSrc -----------------------------------------------------------------------------------
 

@@ -27,7 +27,8 @@ public:
 };
 
 /// On the start screen (`m_index` 0) opens the consent screen after 2 s; on the consent screen
-/// its Agree goes on to the main menu. Either answer is stored as "GDPRoption" 1.
+/// Agree goes on to the main menu (build index 2) and Refuse leaves it up; neither is stored, so
+/// the consent screen shows on every launch.
 class TovraStart : public eng::Behaviour {
     ENGINE_COMPONENT(TovraStart)
 public:

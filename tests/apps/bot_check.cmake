@@ -1,6 +1,6 @@
 # --bot plays the house headless: an unknown name is refused with the list of bots; --frames caps
 # the play; "caught" prints its milestones, finishes, and leaves no settings file of its own behind;
-# "menu" starts where a plain start does and comes in through the menu.
+# "menu" starts where a plain start does and comes in through the consent screen and the menu.
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 execute_process(COMMAND ${EXE} --headless --bot nobody OUTPUT_QUIET ERROR_VARIABLE err RESULT_VARIABLE rc)
@@ -28,7 +28,7 @@ if(left)
   message(FATAL_ERROR "the bot's settings file was left behind: ${left}")
 endif()
 execute_process(COMMAND ${EXE} --headless --bot menu:Easy OUTPUT_VARIABLE out ERROR_QUIET RESULT_VARIABLE rc)
-foreach(expected " menu\n" " difficulty Easy\n" " house\n" " time stopped\n" " walked\n" "finished\n")
+foreach(expected " consent screen\n" " agreed\n" " menu\n" " difficulty Easy\n" " house\n" " time stopped\n" " walked\n" "finished\n")
   string(FIND "${out}" "${expected}" at)
   if(NOT rc EQUAL 0 OR at EQUAL -1)
     message(FATAL_ERROR "the menu bot: missing '${expected}' (${rc}) in:\n${out}")

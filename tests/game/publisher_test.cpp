@@ -47,21 +47,6 @@ struct Rig {
     }
 };
 
-// The publisher's build list: the start, consent and home screens, and stand-ins for the
-// scenes they lead to (the scene named "1" and the main menu at index 2).
-void publisherBuildList(Engine& e) {
-    e.loadProject();
-    auto fileOf = [&](const std::string& name, const std::string& fallback) {
-        for (const SceneEntry& s : e.project().scenes)
-            if (s.name == name) return s.file;
-        return fallback;
-    };
-    const std::string menu = fileOf("Menu", "scenes/menu.json");
-    e.project().scenes = {{"0", "scenes/publisher_start.json"}, {"1", fileOf("1", menu)},
-                          {"Menu", menu},                        {"policy", "scenes/publisher_policy.json"},
-                          {"Home", "scenes/publisher_home.json"}};
-}
-
 }  // namespace
 
 TEST(PublisherGame, EachPressAndActivationCallsThePlatformInOrder) {
@@ -213,7 +198,7 @@ TEST(PublisherGame, TheContactAnswerShowsTheAddressOrHidesIt) {
 TEST(PublisherGame, OneLiveADSSSurvivesLoadsAndASceneDoubleRemovesItself) {
     Engine e{contentConfig()};
     installSimModules(e);
-    publisherBuildList(e);
+    ASSERT_TRUE(e.loadProject());  // the game's build list
     ASSERT_TRUE(e.startScene("Home"));
     ADSS& kept = ADSS::instance(e);
     int rewards = 0;
@@ -251,7 +236,7 @@ TEST(PublisherGame, AfterAVideoFromAnAdvertButtonTheRewardChangesNothing) {
 TEST(PublisherGame, TheStartScreenOpensTheConsentScreenAndAgreeGoesToTheMenu) {
     Engine e{contentConfig()};
     installSimModules(e);
-    publisherBuildList(e);
+    ASSERT_TRUE(e.loadProject());  // the game's build list
     ASSERT_TRUE(e.startScene("0"));
     for (int i = 0; i < 95; ++i) e.frame(0.02);
     EXPECT_EQ(e.activeSceneName(), "0") << "not before 2 s";
@@ -262,18 +247,18 @@ TEST(PublisherGame, TheStartScreenOpensTheConsentScreenAndAgreeGoesToTheMenu) {
     t->getComponent<TovraStart>()->Refuse();
     e.frame(0.02);
     EXPECT_EQ(e.activeSceneName(), "policy") << "refusing keeps the consent screen";
-    EXPECT_EQ(e.settings().getInt(keys::GDPRoption, 0), 1) << "the answer is stored";
-    e.settings().deleteAll();
     t->getComponent<TovraStart>()->Agree();
     e.frame(0.02);
     EXPECT_EQ(e.activeSceneIndex(), 2);
-    EXPECT_EQ(e.settings().getInt(keys::GDPRoption, 0), 1);
+    EXPECT_EQ(e.activeSceneName(), "Menu");
+    // Neither answer is stored: the next launch asks again.
+    EXPECT_FALSE(e.settings().hasKey(keys::GDPRoption));
 }
 
 TEST(PublisherGame, HomeStartGameLoadsTheSceneAfterTheStoredLevel) {
     Engine e{contentConfig()};
     installSimModules(e);
-    publisherBuildList(e);
+    ASSERT_TRUE(e.loadProject());  // the game's build list
     ASSERT_TRUE(e.startScene("Home"));
     e.find("HomeController")->getComponent<homeSrc>()->开始游戏();
     e.frame(0.02);
@@ -288,7 +273,7 @@ TEST(PublisherGame, HomeStartGameLoadsTheSceneAfterTheStoredLevel) {
 TEST(PublisherGame, TheStartScreenTurnsTimeAndSoundBackOn) {
     Engine e{contentConfig()};
     installSimModules(e);
-    publisherBuildList(e);
+    ASSERT_TRUE(e.loadProject());  // the game's build list
     e.setTimeScale(0);  // left paused by a game that ended mid-pause
     e.module<AudioModule>()->setMasterVolume(0.2f);
     e.module<AudioModule>()->setPaused(true);

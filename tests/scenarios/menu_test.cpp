@@ -4,11 +4,14 @@
 // and the menu bot from the game's own start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 #include "core/settings_keys.h"
 #include "core/stored_settings.h"
 #include "engine/audio_source.h"
+#include "engine/publisher.h"
 #include "engine/render.h"
 #include "engine/settings_store.h"
 #include "engine/ui.h"
@@ -283,8 +286,9 @@ TEST(MenuScenario, LeavingThePausedGameLandsInTheMenuWithTimeRunning) {
     }
 }
 
-// The menu bot from the game's own start: splash, menu, a difficulty, fog, the house, a pause
-// and a walk; twice the same, and the stored settings are what it chose.
+// The menu bot from the game's own start: the consent screen (the policy read, agreed), the menu,
+// a difficulty, fog, the house, a pause and a walk; twice the same, and the stored settings are
+// what it chose.
 TEST(MenuScenario, MenuBotFromAPlainStartTwiceTheSame) {
     struct Row {
         const char* difficulty;
@@ -302,10 +306,15 @@ TEST(MenuScenario, MenuBotFromAPlainStartTwiceTheSame) {
             scenario::BotReport report;
             ASSERT_TRUE(scenario::playBot(std::string("menu:") + r.difficulty, bot, report));
             ASSERT_TRUE(report.finished) << report.text();
-            for (const char* m : {"menu", "play ready", "fog on", "house", "control", "paused", "time stopped",
+            for (const char* m : {"consent screen", "read the policy", "agreed", "menu", "play ready", "fog on", "house", "control", "paused", "time stopped",
                                   "resumed", "time runs", "walked"})
                 EXPECT_GE(report.at(m), 0) << m << "\n" << report.text();
+            EXPECT_LE(report.at("agreed"), report.at("menu"));
             EXPECT_LT(report.at("menu"), report.at("house"));
+            // The privacy page was asked for before the consent was given.
+            const auto calls = e->module<PublisherBridge>()->standIn()->methods();
+            EXPECT_EQ(std::vector<std::string>(calls.begin(), calls.begin() + std::min<size_t>(2, calls.size())),
+                      (std::vector<std::string>{"SetPolicy", "Policy"}));
             EXPECT_EQ(e->settings().getInt(keys::DiffData, -1), r.diffData);
             EXPECT_EQ(e->settings().getInt(keys::fogOnExtreme, -1), r.fogOnExtreme);
             EXPECT_EQ(e->settings().getInt(keys::fogOnOff, 0), r.fogOnOff);

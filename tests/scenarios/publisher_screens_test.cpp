@@ -1,7 +1,10 @@
 // The publisher's screens played through their on-screen buttons: the start screen gives way to
 // the consent screen, agreeing reaches the main menu; on the home screen the advert and start
-// buttons call the platform and start the game at the scene named "1". Each run twice, the same.
+// buttons call the platform and start the game at the splash "1", which goes on to the main menu.
+// Each run twice, the same.
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include "core/settings_keys.h"
 #include "engine/publisher.h"
@@ -14,28 +17,13 @@ using namespace eng;
 
 namespace {
 
-// The game's build list around the publisher's screens (their own files). The splash ("1") and
-// the main menu come from the project when it lists them; until then the menu stands in for "1".
+// The game as it ships: its own build list, started at `scene`.
 std::unique_ptr<Engine> startAt(const std::string& scene) {
     EngineConfig cfg;
     cfg.contentRoot = FIVEDAYS_SOURCE_DIR "/content";
     auto e = std::make_unique<Engine>(cfg);
     installSimModules(*e);
-    e->loadProject();
-    auto fileOf = [&](const std::string& name, const std::string& fallback) {
-        for (const SceneEntry& s : e->project().scenes)
-            if (s.name == name) return s.file;
-        return fallback;
-    };
-    const std::string menu = fileOf("Menu", "scenes/menu.json");
-    e->project().scenes = {{"0", "scenes/publisher_start.json"},
-                           {"1", fileOf("1", menu)},
-                           {"Menu", menu},
-                           {"Scene", fileOf("Scene", "scenes/Scene.json")},
-                           {"EndScene", fileOf("EndScene", menu)},
-                           {"policy", "scenes/publisher_policy.json"},
-                           {"Home", "scenes/publisher_home.json"}};
-    if (!e->startScene(scene)) return nullptr;
+    if (!e->loadProject() || !e->startScene(scene)) return nullptr;
     return e;
 }
 
@@ -43,7 +31,7 @@ struct Played {
     std::vector<std::string> steps;  // what the player saw, in order
     std::vector<std::string> calls;  // what the platform side was asked, in order
     uint64_t hash = 0;
-    int gdpr = -1;
+    bool answerStored = true;
 };
 
 Played consent() {
@@ -61,7 +49,7 @@ Played consent() {
     bot.run(0.1);
     out.steps.push_back("now " + scene() + " at index " + std::to_string(e->activeSceneIndex()));
     out.hash = e->stateHash();
-    out.gdpr = e->settings().getInt(keys::GDPRoption, 0);
+    out.answerStored = e->settings().hasKey(keys::GDPRoption);
     return out;
 }
 
@@ -80,8 +68,15 @@ Played home() {
     bot.run(0.1);
     out.calls = e->module<PublisherBridge>()->standIn()->methods();  // the home screen's calls
     if (bot.tap("Canvas/StartButton")) out.steps.push_back("start game");
+    const double splashFrom = bot.elapsed();
     bot.run(0.1);
     out.steps.push_back("now " + e->activeSceneName());
+    // The splash shows its logo sequence (3.4 s, 2 s, 0.05 s, 5 s), then the main menu.
+    if (bot.runUntil([&] { return e->activeSceneName() == "Menu"; }, 12)) {
+        char took[32];
+        std::snprintf(took, sizeof took, "menu after %.1f s", bot.elapsed() - splashFrom);
+        out.steps.push_back(took);
+    }
     out.hash = e->stateHash();
     return out;
 }
@@ -95,7 +90,7 @@ TEST(PublisherScreens, TheStartScreenLeadsThroughTheConsentScreenToTheMainMenu) 
     EXPECT_EQ(a.steps, steps);
     // The consent screen registers its privacy button; the press opens the policy page.
     EXPECT_EQ(a.calls, (std::vector<std::string>{"SetPolicy", "Policy"}));
-    EXPECT_EQ(a.gdpr, 1) << "the answer is stored";
+    EXPECT_FALSE(a.answerStored) << "the consent screen asks on every launch";
 
     const Played b = consent();
     EXPECT_EQ(a.steps, b.steps);
@@ -103,13 +98,13 @@ TEST(PublisherScreens, TheStartScreenLeadsThroughTheConsentScreenToTheMainMenu) 
     EXPECT_EQ(a.hash, b.hash);
 }
 
-TEST(PublisherScreens, HomeShowsWhatThePlatformAllowsAndStartGameReachesTheSplash) {
+TEST(PublisherScreens, HomeShowsWhatThePlatformAllowsAndStartGameGoesThroughTheSplashToTheMenu) {
     const Played a = home();
     const std::vector<std::string> steps = {
         "Canvas/StartButton shown",    "Canvas/PolicyButton shown", "Canvas/MoreGameButton hidden",
         "Canvas/ZhuXiaoButton shown",  "Canvas/EmailText shown",    "客服邮箱：kefu@fivedays-game.com",
         "tapped the address",          "watched a video",           "start game",
-        "now 1"};
+        "now 1",                       "menu after 10.5 s"};
     EXPECT_EQ(a.steps, steps);
     // The advert panel on opening, the four registrations, the video; the address is no button.
     EXPECT_EQ(a.calls, (std::vector<std::string>{"ShowAD_Panel", "SetPolicy", "SetMoreGame", "SetZhuXiao", "SetEmail",
