@@ -414,6 +414,7 @@ void PhysicsModule::createCollider(Collider& c) {
 void PhysicsModule::syncTransforms() {
     // Nothing moved anywhere since the last sync: queries in a row cost nothing.
     const uint64_t epoch = m_engine.poseEpoch();
+    m_posesPushed = 0;
     if (epoch == m_syncedEpoch) return;
     m_syncedEpoch = epoch;
     for (Body* b : m_bodies) {
@@ -421,6 +422,7 @@ void PhysicsModule::syncTransforms() {
         if (!b->m_id || o.poseVersion() == b->m_syncedVersion) continue;
         m_world->setPose(b->m_id, o.position(), o.rotation());
         b->m_syncedVersion = o.poseVersion();
+        ++m_posesPushed;
     }
     for (size_t i = 0; i < m_colliders.size(); ++i) {
         Collider* c = m_colliders[i];
@@ -435,6 +437,7 @@ void PhysicsModule::syncTransforms() {
             // A transform write teleports the capsule.
             auto* cc = static_cast<CharacterCapsule*>(c);
             if (cc->m_character) m_world->setCharacterPosition(cc->m_character, o.position());
+            ++m_posesPushed;
             continue;
         }
         if (!c->m_id) continue;
@@ -448,6 +451,7 @@ void PhysicsModule::syncTransforms() {
             continue;
         }
         if (onBodyObject) continue;  // moves with its body
+        ++m_posesPushed;
         ColliderDef shapeOnly;
         c->shape(shapeOnly);
         const Vec3 centreWorld = o.transformPoint(shapeOnly.localPosition);
@@ -483,11 +487,23 @@ void toObjectAndBody(Collider* c, F call) {
 }  // namespace
 
 void PhysicsModule::dispatchEvents() {
-    // Copy the lists: handlers may create or destroy colliders.
+    // Copy the lists: handlers may create or destroy colliders. The copies keep their storage
+    // from step to step (taken out while in use, so nothing sees them half-written).
     const auto te = m_world->triggerEvents();
-    std::vector<TriggerEvent> triggers(te.begin(), te.end());
+    std::vector<TriggerEvent> triggers = std::move(m_triggerScratch);
+    triggers.assign(te.begin(), te.end());
     const auto ce = m_world->collisionEvents();
-    std::vector<CollisionEvent> collisions(ce.begin(), ce.end());
+    std::vector<CollisionEvent> collisions = std::move(m_collisionScratch);
+    collisions.assign(ce.begin(), ce.end());
+    struct GiveBack {
+        PhysicsModule& m;
+        std::vector<TriggerEvent>& t;
+        std::vector<CollisionEvent>& c;
+        ~GiveBack() {
+            m.m_triggerScratch = std::move(t);
+            m.m_collisionScratch = std::move(c);
+        }
+    } giveBack{*this, triggers, collisions};
     for (const TriggerEvent& e : triggers) {
         Collider* t = colliderFromId(e.trigger);
         Collider* o = colliderFromId(e.other);
@@ -524,7 +540,7 @@ void PhysicsModule::physicsStep(float dt) {
     for (Body* b : m_bodies) b->applyFields();  // public fields written since the last step take effect
     syncTransforms();
     m_world->step(dt);
-    writeBack();
+    if (!m_world->lastStepSkipped()) writeBack();  // a skipped step moved nothing
     dispatchEvents();
 }
 

@@ -191,13 +191,24 @@ void PhysicsWorld::step(float dt) {
     Impl& w = *impl_;
     w.flush();
     w.lastDt = dt;
-    ++w.stepCount;
     w.pairsWorkedOut = 0;
+    // Nothing asleep can wake by itself and nothing else moved: the step would find the very
+    // contacts the last one found. stepCount stays, so the resting-pair check still compares
+    // poses with those the last simulated step saw.
+    const bool awake = w.anyDynamicAwake();
+    w.lastStepSkipped = !awake && w.changes == w.changesAtStep;
+    if (w.lastStepSkipped) {
+        w.repeatStays();
+        return;
+    }
+    ++w.stepCount;
+    w.changesAtStep = w.changes;
     w.joints.forEach([dt](SlotKey, Impl::JointRec& j) {
         if (j.motor) j.hinge->setMaxMotorImpulse(j.motorMaxForce * dt);
     });
     w.world.stepSimulation(dt, 0, dt);
     w.movablesMoved = true;
+    if (awake) ++w.changes;
     // Only the simulation moves bodies in a step, and only dynamic ones: kinematic bodies carry
     // their triggers along when their pose is written.
     w.bodies.forEach([&w](SlotKey, Impl::BodyRec& b) {
@@ -206,6 +217,8 @@ void PhysicsWorld::step(float dt) {
     w.buildEvents();
 }
 
+bool PhysicsWorld::lastStepSkipped() const { return impl_->lastStepSkipped; }
+
 Vec3 PhysicsWorld::gravity() const { return toVec(impl_->world.getGravity()); }
 void PhysicsWorld::setGravity(const Vec3& g) {
     if (!finite(g)) {
@@ -213,6 +226,7 @@ void PhysicsWorld::setGravity(const Vec3& g) {
         return;
     }
     impl_->world.setGravity(toBt(g));
+    ++impl_->changes;
     impl_->bodies.forEach([](SlotKey, Impl::BodyRec& b) {
         if (b.type == BodyType::Dynamic && b.useGravity) b.rb->activate(true);
     });

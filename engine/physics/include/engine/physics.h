@@ -265,6 +265,8 @@ public:
 
     /// Pushes moved transforms into the world (done before every step and query).
     void syncTransforms();
+    /// Poses (bodies, colliders, capsules) the last syncTransforms() pushed into the world.
+    int posesPushed() const { return m_posesPushed; }
 
     void physicsStep(float dt) override;
     /// Particle collisions: the first solid collider on the segment.
@@ -290,6 +292,9 @@ private:
     std::vector<Collider*> m_colliders;
     std::vector<Body*> m_bodies;
     uint64_t m_syncedEpoch = 0;  // the engine's pose epoch at the last full sync
+    int m_posesPushed = 0;
+    std::vector<TriggerEvent> m_triggerScratch;
+    std::vector<CollisionEvent> m_collisionScratch;
 };
 
 /// The engine's physics module (added on first use).
