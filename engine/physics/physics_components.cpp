@@ -15,7 +15,10 @@ template <class T>
 T* unpackHandle(Engine& e, uint64_t data) {
     if (data == 0) return nullptr;
     Handled* h = e.handles().resolve(static_cast<uint32_t>(data >> 32), static_cast<uint32_t>(data & 0xffffffffu));
-    return dynamic_cast<T*>(h);
+    // The data was packed from a T and the handle's generation matches, so it still names that
+    // very T (a reused slot has a new generation and resolves to null). Events look colliders
+    // up by the thousand a second: no run-time cast.
+    return static_cast<T*>(h);
 }
 
 bool live(const Component* c) {

@@ -207,13 +207,19 @@ void PhysicsWorld::step(float dt) {
         if (j.motor) j.hinge->setMaxMotorImpulse(j.motorMaxForce * dt);
     });
     w.world.stepSimulation(dt, 0, dt);
-    w.movablesMoved = true;
-    if (awake) ++w.changes;
-    // Only the simulation moves bodies in a step, and only dynamic ones: kinematic bodies carry
-    // their triggers along when their pose is written.
-    w.bodies.forEach([&w](SlotKey, Impl::BodyRec& b) {
-        if (b.hasTriggers && b.type == BodyType::Dynamic && b.rb->isActive()) w.syncBodyTriggers(b);
+    // Only the simulation moves bodies in a step, and only dynamic awake ones (also those a
+    // contact woke within it): kinematic bodies carry their triggers along when their pose is
+    // written. When none moved, the ray tree of movables keeps its bounds.
+    bool moved = awake;
+    w.bodies.forEach([&w, &moved](SlotKey, Impl::BodyRec& b) {
+        if (b.type != BodyType::Dynamic || !b.rb->isActive()) return;
+        moved = true;
+        w.syncBodyTriggers(b);
     });
+    if (moved) {
+        w.movablesMoved = true;
+        ++w.changes;
+    }
     w.buildEvents();
 }
 
