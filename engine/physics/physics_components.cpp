@@ -321,6 +321,7 @@ void PhysicsModule::registerBody(Body& b) {
     b.m_id = m_world->createBody(d);
     b.m_applied = {b.mass, b.drag, b.angularDrag, b.useGravity, b.isKinematic};
     b.m_syncedVersion = o.poseVersion();
+    o.watchPose();
     m_bodies.push_back(&b);
     m_syncedEpoch = 0;
     // Colliders already in the subtree now move with this body.
@@ -350,6 +351,7 @@ void PhysicsModule::unregisterBody(Body& b) {
 
 void PhysicsModule::registerCollider(Collider& c) {
     createCollider(c);
+    c.object().watchPose();
     m_colliders.push_back(&c);
     m_syncedEpoch = 0;
 }
@@ -419,53 +421,78 @@ void PhysicsModule::syncTransforms() {
     const uint64_t epoch = m_engine.poseEpoch();
     m_posesPushed = 0;
     if (epoch == m_syncedEpoch) return;
+    // Only objects written since the last sync are looked at; after a registration (epoch 0)
+    // everything is, once.
+    m_engine.takePoseWrites(m_written);
+    const bool everything = m_syncedEpoch == 0;
     m_syncedEpoch = epoch;
-    for (Body* b : m_bodies) {
-        SceneObject& o = b->object();
-        if (!b->m_id || o.poseVersion() == b->m_syncedVersion) continue;
-        m_world->setPose(b->m_id, o.position(), o.rotation());
-        b->m_syncedVersion = o.poseVersion();
-        ++m_posesPushed;
+    m_posesChecked = 0;
+    if (everything) {
+        for (Body* b : m_bodies) syncBody(*b);
+        for (size_t i = 0; i < m_colliders.size(); ++i)
+            if (!syncCollider(*m_colliders[i], epoch)) --i;  // re-registered at the end; reached again
+        return;
     }
-    for (size_t i = 0; i < m_colliders.size(); ++i) {
-        Collider* c = m_colliders[i];
-        SceneObject& o = c->object();
-        if (o.layer() != c->m_builtLayer && c->m_id) {
-            m_world->setColliderLayer(c->m_id, o.layer());
-            c->m_builtLayer = o.layer();
+    // Bodies before colliders, as above: a collider's pose is relative to its body's.
+    for (SceneObject* o : m_written)
+        for (const auto& comp : o->components())
+            if (auto* b = dynamic_cast<Body*>(comp.get()); b && b->m_id) syncBody(*b);
+    for (SceneObject* o : m_written)
+        for (size_t k = 0; k < o->components().size(); ++k) {
+            auto* c = dynamic_cast<Collider*>(o->components()[k].get());
+            if (!c || !(c->m_id || (c->m_isCharacter && static_cast<CharacterCapsule*>(c)->m_character))) continue;
+            syncCollider(*c, epoch);
         }
-        if (o.poseVersion() == c->m_syncedVersion) continue;
-        c->m_syncedVersion = o.poseVersion();
-        if (c->m_isCharacter) {
-            // A transform write teleports the capsule.
-            auto* cc = static_cast<CharacterCapsule*>(c);
-            if (cc->m_character) m_world->setCharacterPosition(cc->m_character, o.position());
-            ++m_posesPushed;
-            continue;
-        }
-        if (!c->m_id) continue;
-        Body* body = c->m_body.get();
-        const bool onBodyObject = body && &body->object() == &o;
-        if (glm::any(glm::greaterThan(glm::abs(o.lossyScale() - c->m_builtScale), Vec3(1e-5f)))) {
-            unregisterCollider(*c);
-            registerCollider(*c);  // re-appended at the end; this loop reaches it again harmlessly
-            m_syncedEpoch = epoch;
-            --i;
-            continue;
-        }
-        if (onBodyObject) continue;  // moves with its body
-        ++m_posesPushed;
-        ColliderDef shapeOnly;
-        c->shape(shapeOnly);
-        const Vec3 centreWorld = o.transformPoint(shapeOnly.localPosition);
-        if (body) {
-            const SceneObject& bo = body->object();
-            const Quat inv = glm::inverse(bo.rotation());
-            m_world->setColliderPose(c->m_id, inv * (centreWorld - bo.position()), glm::normalize(inv * o.rotation()));
-        } else {
-            m_world->setColliderPose(c->m_id, centreWorld, o.rotation());
-        }
+}
+
+void PhysicsModule::syncBody(Body& b) {
+    ++m_posesChecked;
+    SceneObject& o = b.object();
+    if (!b.m_id || o.poseVersion() == b.m_syncedVersion) return;
+    m_world->setPose(b.m_id, o.position(), o.rotation());
+    b.m_syncedVersion = o.poseVersion();
+    ++m_posesPushed;
+}
+
+bool PhysicsModule::syncCollider(Collider& cr, uint64_t epoch) {
+    ++m_posesChecked;
+    Collider* c = &cr;
+    SceneObject& o = c->object();
+    if (o.layer() != c->m_builtLayer && c->m_id) {
+        m_world->setColliderLayer(c->m_id, o.layer());
+        c->m_builtLayer = o.layer();
     }
+    if (o.poseVersion() == c->m_syncedVersion) return true;
+    c->m_syncedVersion = o.poseVersion();
+    if (c->m_isCharacter) {
+        // A transform write teleports the capsule.
+        auto* cc = static_cast<CharacterCapsule*>(c);
+        if (cc->m_character) m_world->setCharacterPosition(cc->m_character, o.position());
+        ++m_posesPushed;
+        return true;
+    }
+    if (!c->m_id) return true;
+    Body* body = c->m_body.get();
+    const bool onBodyObject = body && &body->object() == &o;
+    if (glm::any(glm::greaterThan(glm::abs(o.lossyScale() - c->m_builtScale), Vec3(1e-5f)))) {
+        unregisterCollider(*c);
+        registerCollider(*c);  // rebuilt at the new scale and pose
+        m_syncedEpoch = epoch;
+        return false;
+    }
+    if (onBodyObject) return true;  // moves with its body
+    ++m_posesPushed;
+    ColliderDef shapeOnly;
+    c->shape(shapeOnly);
+    const Vec3 centreWorld = o.transformPoint(shapeOnly.localPosition);
+    if (body) {
+        const SceneObject& bo = body->object();
+        const Quat inv = glm::inverse(bo.rotation());
+        m_world->setColliderPose(c->m_id, inv * (centreWorld - bo.position()), glm::normalize(inv * o.rotation()));
+    } else {
+        m_world->setColliderPose(c->m_id, centreWorld, o.rotation());
+    }
+    return true;
 }
 
 void PhysicsModule::writeBack() {

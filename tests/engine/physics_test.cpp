@@ -92,11 +92,13 @@ TEST(Physics, ASettledSceneDoesNoWorkYetKeepsItsStays) {
         EXPECT_EQ(p.world().pairsWorkedOut(), 0);
         EXPECT_EQ(listener->stays, stays + 1);
     }
-    // One wall written: one pose pushed and a step simulated; then quiet again.
+    // One wall written: only its collider looked at, one pose pushed and a step simulated; then
+    // quiet again.
     w.e.find("Wall")->setPosition({6, 1, 0});
     runFrames(w.e, 1);
     EXPECT_FALSE(p.world().lastStepSkipped());
     EXPECT_EQ(p.posesPushed(), 1);
+    EXPECT_EQ(p.posesChecked(), 1) << "the sync looked at colliders nobody wrote";
     runFrames(w.e, 1);
     EXPECT_TRUE(p.world().lastStepSkipped());
     EXPECT_EQ(p.posesPushed(), 0);

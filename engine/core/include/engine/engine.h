@@ -226,6 +226,11 @@ public:
     uint64_t nextPoseVersion() { return ++m_poseEpoch; }
     /// Grows with every transform write (and layer change) anywhere in the world.
     uint64_t poseEpoch() const { return m_poseEpoch; }
+    /// Hands over the watched objects (SceneObject::watchPose) whose pose or layer changed since
+    /// the last call, each once, in the order they were first written. For the one module that
+    /// mirrors poses (physics), so it touches only what was written.
+    void takePoseWrites(std::vector<SceneObject*>& out);
+    void poseWritten(SceneObject& o);
     /// Builds an object that is not yet awake (scene loading, spawning); see activateBuilt.
     SceneObject& createDormant(std::string name, SceneObject* parent, bool asTemplate);
     /// A dormant copy of `tmpl` (components and fields copied, inner references re-pointed).
@@ -300,6 +305,7 @@ private:
     std::map<std::string, std::shared_ptr<Prefab>, std::less<>> m_prefabs;
     uint64_t m_nextCreationId = 1;
     uint64_t m_poseEpoch = 1;
+    std::vector<SceneObject*> m_poseWrites;  // watched objects written since the last take
 
     std::vector<Ref<Component>> m_startQueue;
     std::vector<Component*> m_runnable[3];  // fixed, frame and late step, in call order
