@@ -166,6 +166,22 @@ inline float segmentDistance2(const btVector3& p, float hc) {
     return (p - btVector3(0, y, 0)).length2();
 }
 
+/// The library's world with two per-step passes narrowed to what can change. Objects that are
+/// not dynamic never move in a step: their bounds are refreshed when their pose is written
+/// (PhysicsWorld::Impl::flush), so only awake dynamic bodies' bounds are refreshed each step. A
+/// kinematic body's velocity is worked out from its last two poses; one that stood still over the
+/// last two steps of the same length would get the very figures it already has, so it is left be.
+class StepWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void updateAabbs() override;
+    /// Forgets that a kinematic body stood still (its velocity must be worked out again).
+    static void kinematicMoved(btRigidBody& b) { b.setUserIndex3(0); }
+
+protected:
+    void saveKinematicState(btScalar timeStep) override;
+};
+
 }  // namespace physics_detail
 
 struct PhysicsWorld::Impl : btOverlapFilterCallback {
@@ -182,7 +198,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    physics_detail::StepWorld world{&dispatcher, &broadphase, &solver, &config};
 
     // Records of every id. Bullet objects carry the bare slot index in their userIndex;
     // records refer to each other by slot too (a body's colliders, a joint's bodies).

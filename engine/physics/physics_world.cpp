@@ -3,6 +3,7 @@
 // character live in their own files over the same state (physics_internal.h).
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "physics_internal.h"
 
@@ -27,6 +28,29 @@ PhysicsWorld::Impl::~Impl() {
         if (c.own && c.inWorld) world.removeCollisionObject(c.own.get());
     });
     bodies.forEach([&](SlotKey, BodyRec& b) { world.removeRigidBody(b.rb.get()); });
+}
+
+// --- the library's step, narrowed -----------------------------------------------------------
+
+void physics_detail::StepWorld::updateAabbs() {
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject* o = m_collisionObjects[i];
+        if (o->isActive() && !o->isStaticOrKinematicObject()) updateSingleAabb(o);
+    }
+}
+
+void physics_detail::StepWorld::saveKinematicState(btScalar timeStep) {
+    // userIndex3 holds the bits of the step length the body last stood still over (0: none).
+    int tag = 0;
+    std::memcpy(&tag, &timeStep, sizeof tag);
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* b = m_nonStaticRigidBodies[i];
+        if (!b->isKinematicObject() || b->getActivationState() == ISLAND_SLEEPING) continue;
+        const bool still = b->getWorldTransform() == b->getInterpolationWorldTransform();
+        if (still && b->getUserIndex3() == tag && tag != 0) continue;
+        b->saveKinematicState(timeStep);
+        b->setUserIndex3(still ? tag : 0);
+    }
 }
 
 // --- broadphase filter and narrowphase -----------------------------------------------------
@@ -435,6 +459,7 @@ void PhysicsWorld::setKinematic(BodyId id, bool kinematic) {
     rb->setAngularVelocity(btVector3(0, 0, 0));
     rb->clearForces();
     rb->setInterpolationWorldTransform(rb->getWorldTransform());
+    StepWorld::kinematicMoved(*rb);  // its velocities were just zeroed
     rb->setInterpolationLinearVelocity(btVector3(0, 0, 0));
     rb->setInterpolationAngularVelocity(btVector3(0, 0, 0));
     if (!kinematic) {
