@@ -171,6 +171,8 @@ inline float segmentDistance2(const btVector3& p, float hc) {
 /// (PhysicsWorld::Impl::flush), so only awake dynamic bodies' bounds are refreshed each step. A
 /// kinematic body's velocity is worked out from its last two poses; one that stood still over the
 /// last two steps of the same length would get the very figures it already has, so it is left be.
+/// A sleeping body (zero velocities) is neither damped nor has its motion predicted; both happen
+/// again once it wakes, before anything reads them.
 class StepWorld : public btDiscreteDynamicsWorld {
 public:
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
@@ -180,6 +182,7 @@ public:
 
 protected:
     void saveKinematicState(btScalar timeStep) override;
+    void predictUnconstraintMotion(btScalar timeStep) override;
 };
 
 }  // namespace physics_detail

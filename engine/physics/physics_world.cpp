@@ -53,6 +53,15 @@ void physics_detail::StepWorld::saveKinematicState(btScalar timeStep) {
     }
 }
 
+void physics_detail::StepWorld::predictUnconstraintMotion(btScalar timeStep) {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* b = m_nonStaticRigidBodies[i];
+        if (b->isStaticOrKinematicObject() || !b->isActive()) continue;
+        b->applyDamping(timeStep);
+        b->predictIntegratedTransform(timeStep, b->getInterpolationWorldTransform());
+    }
+}
+
 // --- broadphase filter and narrowphase -----------------------------------------------------
 
 namespace {
