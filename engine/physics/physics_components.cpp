@@ -323,6 +323,7 @@ void PhysicsModule::registerBody(Body& b) {
     b.m_syncedVersion = o.poseVersion();
     o.watchPose();
     m_bodies.push_back(&b);
+    onObject(o).bodies.push_back(&b);
     m_syncedEpoch = 0;
     // Colliders already in the subtree now move with this body.
     for (Collider* c : o.getComponentsInChildren<Collider>()) {
@@ -340,10 +341,12 @@ void PhysicsModule::unregisterBody(Body& b) {
     if (b.m_id) m_world->destroyBody(b.m_id);  // takes its colliders with it
     b.m_id = {};
     std::erase(m_bodies, &b);
+    if (OnObject* on = findOnObject(b.object())) std::erase(on->bodies, &b);
     for (Collider* c : attached) {
         c->m_id = {};
         c->m_body.reset();
         std::erase(m_colliders, c);
+        if (OnObject* on = findOnObject(c->object())) std::erase(on->colliders, c);
         // A collider left behind by its body stays as a static one.
         if (live(c)) registerCollider(*c);
     }
@@ -353,6 +356,7 @@ void PhysicsModule::registerCollider(Collider& c) {
     createCollider(c);
     c.object().watchPose();
     m_colliders.push_back(&c);
+    onObject(c.object()).colliders.push_back(&c);
     m_syncedEpoch = 0;
 }
 
@@ -366,6 +370,7 @@ void PhysicsModule::unregisterCollider(Collider& c) {
     c.m_id = {};
     c.m_body.reset();
     std::erase(m_colliders, &c);
+    if (OnObject* on = findOnObject(c.object())) std::erase(on->colliders, &c);
 }
 
 void PhysicsModule::createCollider(Collider& c) {
@@ -435,14 +440,28 @@ void PhysicsModule::syncTransforms() {
     }
     // Bodies before colliders, as above: a collider's pose is relative to its body's.
     for (SceneObject* o : m_written)
-        for (const auto& comp : o->components())
-            if (auto* b = dynamic_cast<Body*>(comp.get()); b && b->m_id) syncBody(*b);
-    for (SceneObject* o : m_written)
-        for (size_t k = 0; k < o->components().size(); ++k) {
-            auto* c = dynamic_cast<Collider*>(o->components()[k].get());
-            if (!c || !(c->m_id || (c->m_isCharacter && static_cast<CharacterCapsule*>(c)->m_character))) continue;
-            syncCollider(*c, epoch);
-        }
+        if (const OnObject* on = findOnObject(*o))
+            for (Body* b : on->bodies) syncBody(*b);
+    for (SceneObject* o : m_written) {
+        OnObject* on = findOnObject(*o);
+        if (!on) continue;
+        for (size_t k = 0; k < on->colliders.size(); ++k)
+            if (!syncCollider(*on->colliders[k], epoch)) --k;  // re-registered at the end; reached again
+    }
+}
+
+PhysicsModule::OnObject& PhysicsModule::onObject(const SceneObject& o) {
+    const uint32_t i = o.handleIndex();
+    if (i >= m_onObject.size()) m_onObject.resize(i + 1);
+    OnObject& on = m_onObject[i];
+    if (on.generation != o.handleGeneration()) on = OnObject{o.handleGeneration(), {}, {}};
+    return on;
+}
+
+PhysicsModule::OnObject* PhysicsModule::findOnObject(const SceneObject& o) {
+    const uint32_t i = o.handleIndex();
+    if (i >= m_onObject.size() || m_onObject[i].generation != o.handleGeneration()) return nullptr;
+    return &m_onObject[i];
 }
 
 void PhysicsModule::syncBody(Body& b) {

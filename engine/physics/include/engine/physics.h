@@ -300,6 +300,16 @@ private:
     int m_posesPushed = 0;
     int m_posesChecked = 0;
     std::vector<SceneObject*> m_written;  // scratch for the engine's pose writes
+    /// The registered bodies and colliders on each object, by the object's handle index (a
+    /// generation other than the object's means none): a written object's are found at once.
+    struct OnObject {
+        uint32_t generation = 0;
+        std::vector<Body*> bodies;
+        std::vector<Collider*> colliders;
+    };
+    std::vector<OnObject> m_onObject;
+    OnObject& onObject(const SceneObject& o);
+    OnObject* findOnObject(const SceneObject& o);
     std::vector<TriggerEvent> m_triggerScratch;
     std::vector<CollisionEvent> m_collisionScratch;
 };
