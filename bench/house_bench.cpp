@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "bench_instructions.h"
 #include "enemy/EnemyAIVorla.h"
 #include "engine/engine.h"
 #include "engine/input.h"
@@ -50,7 +51,10 @@ static void BM_HouseFrameWithEnemyPatrolling(benchmark::State& state) {
         state.SkipWithError("the house scene did not start, or the enemy was never switched on");
         return;
     }
+    benchinstr::Counter instr;
+    instr.start();
     for (auto _ : state) e->frame(kDt);
+    instr.report(state, state.iterations());
     report(state);
 }
 BENCHMARK(BM_HouseFrameWithEnemyPatrolling)->Unit(benchmark::kMillisecond)->Iterations(5000);
@@ -70,6 +74,8 @@ static void BM_HouseFrameWithPlayer(benchmark::State& state) {
     eng::Vec3 last = player ? player->position() : eng::Vec3(0);
     double walked = 0;
     int frame = 0;
+    benchinstr::Counter instr;
+    instr.start();
     for (auto _ : state) {
         if (walking && frame % 50 == 0) {
             const auto& s = kSides[(frame / 50) % 4];
@@ -83,6 +89,7 @@ static void BM_HouseFrameWithPlayer(benchmark::State& state) {
             last = player->position();
         }
     }
+    instr.report(state, state.iterations());
     report(state);
     state.counters["walked_m"] = walked;
 }

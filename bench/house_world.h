@@ -1,6 +1,8 @@
 #pragma once
 // The shared benchmark house (../shared/bench/house-world.json) read into plain values, so
 // every benchmark builds the very same world.
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <vector>
 
@@ -45,8 +47,9 @@ inline const World& world() {
         const char* path = FIVEDAYS_SOURCE_DIR "/../shared/bench/house-world.json";
         std::ifstream f(path);
         if (!f) {
-            eng::logError("house bench: cannot open ", path);
-            return out;
+            // Timing an empty house would print figures that mean nothing.
+            std::fprintf(stderr, "house bench: cannot open %s (is <source>/../shared the shared folder?)\n", path);
+            std::exit(2);
         }
         const auto j = nlohmann::json::parse(f);
         auto rot = [](const nlohmann::json& o) { return o.contains("rot_rad") ? eulerXYZ(o["rot_rad"]) : eng::identityQuat(); };

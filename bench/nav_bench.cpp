@@ -2,6 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -23,8 +24,9 @@ const NavGeometry& houseGeometry() {
         NavGeometry out;
         std::ifstream f(kWorldFile);
         if (!f) {
-            std::fprintf(stderr, "cannot open %s\n", kWorldFile);
-            return out;
+            // Timing an empty house would print figures that mean nothing.
+            std::fprintf(stderr, "nav bench: cannot open %s (is <source>/../shared the shared folder?)\n", kWorldFile);
+            std::exit(2);
         }
         const nlohmann::json world = nlohmann::json::parse(f);
         for (const auto& box : world.at("static_boxes")) {

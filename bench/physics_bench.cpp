@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <random>
@@ -51,8 +53,9 @@ const House& house() {
         const char* path = FIVEDAYS_SOURCE_DIR "/../shared/bench/house-world.json";
         std::ifstream f(path);
         if (!f) {
-            logError("physics bench: cannot open ", path);
-            return out;
+            // Timing an empty house would print figures that mean nothing.
+            std::fprintf(stderr, "physics bench: cannot open %s (is <source>/../shared the shared folder?)\n", path);
+            std::exit(2);
         }
         const auto j = nlohmann::json::parse(f);
         for (const auto& s : j["static_boxes"])

@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "bench_instructions.h"
 #include "engine/physics.h"
 #include "house_world.h"
 
@@ -95,18 +96,23 @@ static void BM_HouseSceneFrame(benchmark::State& state) {
     if (!awake)
         for (int i = 0; i < 400; ++i) e->frame(0.02);
     int n = 0;
+    benchinstr::Counter instr;
+    instr.start();
     for (auto _ : state) {
         if (awake && ++n % 50 == 0) {
             state.PauseTiming();
+            instr.stop();
             e = std::make_unique<Engine>();
             build(*e);
             e->frame(0.02);
+            instr.start();
             state.ResumeTiming();
         }
         e->frame(0.02);
     }
+    instr.report(state, state.iterations());
     state.SetLabel(awake ? "bodies falling" : "bodies settled");
-    state.counters["goal_us"] = 100;
+    state.counters["goal_us"] = awake ? 80 : 8;
 }
 BENCHMARK(BM_HouseSceneFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 

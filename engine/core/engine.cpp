@@ -172,6 +172,17 @@ void Engine::queueStart(Component& c) {
 // ---------------------------------------------------------------------------------------------
 // Objects and lifecycle
 // ---------------------------------------------------------------------------------------------
+void Engine::poseWritten(SceneObject& o) {
+    o.m_poseQueued = true;
+    m_poseWrites.push_back(&o);
+}
+
+void Engine::takePoseWrites(std::vector<SceneObject*>& out) {
+    out.swap(m_poseWrites);
+    m_poseWrites.clear();
+    for (SceneObject* o : out) o->m_poseQueued = false;
+}
+
 SceneObject& Engine::createDormant(std::string name, SceneObject* parent, bool asTemplate) {
     auto up = std::make_unique<SceneObject>();
     SceneObject& o = *up;
@@ -396,6 +407,7 @@ void Engine::freeMarked() {
     for (SceneObject* o : marked) {
         for (auto& c : o->m_components) m_handles.remove(*c);
         m_handles.remove(*o);
+        if (o->m_poseQueued) std::erase(m_poseWrites, o);
         if (o->m_parent && !o->m_parent->m_freeing) {
             auto& sib = o->m_parent->m_children;
             sib.erase(std::remove(sib.begin(), sib.end(), o), sib.end());

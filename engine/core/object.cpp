@@ -16,7 +16,10 @@ void SceneObject::setLayer(int layer) {
     }
     if (layer == m_layer) return;
     m_layer = layer;
-    if (m_engine) EngineLifecycle::nextPoseVersion(*m_engine);  // colliders pick up their new layer at the next sync
+    if (m_engine) {
+        EngineLifecycle::nextPoseVersion(*m_engine);  // colliders pick up their new layer at the next sync
+        if (m_poseWatched && !m_poseQueued) EngineLifecycle::poseWritten(*m_engine, *this);
+    }
 }
 
 void SceneObject::setActive(bool active) {
@@ -108,6 +111,7 @@ std::string SceneObject::path() const {
 
 void SceneObject::poseChanged() {
     m_poseVersion = m_engine ? EngineLifecycle::nextPoseVersion(*m_engine) : m_poseVersion + 1;
+    if (m_poseWatched && !m_poseQueued && m_engine) EngineLifecycle::poseWritten(*m_engine, *this);
     for (SceneObject* c : m_children) c->poseChanged();
 }
 

@@ -187,6 +187,7 @@ struct NavWorld::Impl {
         dtPolyRef ref;
     };
     std::vector<Pin> pins;  // reused every frame
+    bool allHeld() const;
 
     explicit Impl(int max);
 

@@ -125,7 +125,25 @@ void NavWorld::Impl::steer(float dt) {
             a.appliedSpeed = want;
         }
     });
+    if (allHeld()) return;  // holdPins() would undo all the crowd's update did
     crowd->update(dt, nullptr);
+    ++counts.crowdUpdates;
+}
+
+// Whether every crowd agent is pinned this frame and none has a target: the crowd's update
+// would then move nothing that holdPins() does not put back.
+bool NavWorld::Impl::allHeld() const {
+    size_t active = 0;
+    for (int i = 0; i < crowd->getAgentCount(); ++i) {
+        const dtCrowdAgent* c = crowd->getAgent(i);
+        if (!c->active) continue;
+        ++active;
+        // A target still set (a path on its way, or kept by an agent held at speed 0) leaves
+        // the crowd work to do with it.
+        if (c->targetState != DT_CROWDAGENT_TARGET_NONE && c->targetState != DT_CROWDAGENT_TARGET_FAILED)
+            return false;
+    }
+    return active == pins.size();
 }
 
 // Hold the pins. In: `pins` after the crowd's update. Halted agents and steering obstacles are put

@@ -15,15 +15,16 @@ template <class T>
 T* unpackHandle(Engine& e, uint64_t data) {
     if (data == 0) return nullptr;
     Handled* h = e.handles().resolve(static_cast<uint32_t>(data >> 32), static_cast<uint32_t>(data & 0xffffffffu));
-    return dynamic_cast<T*>(h);
+    // The data was packed from a T and the handle's generation matches, so it still names that
+    // very T (a reused slot has a new generation and resolves to null). Events look colliders
+    // up by the thousand a second: no run-time cast.
+    return static_cast<T*>(h);
 }
 
 bool live(const Component* c) {
     return c && c->isActiveAndEnabled() && !c->object().isDestroyPending();
 }
 
-// The physics module of a component that registered with it (its id is set): present by then.
-PhysicsModule& physics(Engine& e) { return *e.module<PhysicsModule>(); }
 // The module to register with, if the engine has one; without it nothing is simulated.
 PhysicsModule* physicsOf(const Component& c) { return c.hasEngine() ? c.engine().module<PhysicsModule>() : nullptr; }
 
@@ -53,7 +54,7 @@ void Collider::onDestroy() {}
 
 void Collider::setTrigger(bool trigger) {
     isTrigger = trigger;
-    if (m_id && hasEngine()) physics(engine()).world().setColliderTrigger(m_id, trigger);
+    if (m_id && hasEngine()) engine().module<PhysicsModule>()->world().setColliderTrigger(m_id, trigger);
 }
 
 void Collider::refresh() {
@@ -134,7 +135,7 @@ void Body::onDisable() {
     if (PhysicsModule* p = physicsOf(*this)) p->unregisterBody(*this);
 }
 
-#define BODY_WORLD() physics(engine()).world()
+#define BODY_WORLD() engine().module<PhysicsModule>()->world()
 Vec3 Body::velocity() const { return m_id ? BODY_WORLD().velocity(m_id) : Vec3(0); }
 void Body::setVelocity(const Vec3& v) {
     if (m_id) BODY_WORLD().setVelocity(m_id, v);
@@ -148,7 +149,7 @@ void Body::addForce(const Vec3& f) {
 }
 void Body::addForceAtPosition(const Vec3& f, const Vec3& p) {
     if (m_id) {
-        physics(engine()).syncTransforms();
+        engine().module<PhysicsModule>()->syncTransforms();
         BODY_WORLD().addForceAtPoint(m_id, f, p);
     }
 }
@@ -161,7 +162,7 @@ void Body::addTorque(const Vec3& t) {
 void Body::setKinematic(bool k) {
     isKinematic = k;
     if (!m_id) return;
-    physics(engine()).syncTransforms();
+    engine().module<PhysicsModule>()->syncTransforms();
     applyFields();
 }
 void Body::setUseGravity(bool use) {
@@ -200,7 +201,7 @@ void Hinge::create() {
         logWarn("object '", object().name(), "': Hinge needs an enabled Body on the same object");
         return;
     }
-    PhysicsModule& p = physics(engine());
+    PhysicsModule& p = *engine().module<PhysicsModule>();
     p.syncTransforms();
     HingeDef d;
     d.bodyA = b->id();
@@ -224,21 +225,21 @@ void Hinge::onEnable() {
     if (m_started && !m_id) create();
 }
 void Hinge::onDisable() {
-    if (m_id && hasEngine()) physics(engine()).world().destroyJoint(m_id);
+    if (m_id && hasEngine()) engine().module<PhysicsModule>()->world().destroyJoint(m_id);
     m_id = {};
 }
-float Hinge::angle() const { return m_id ? physics(engine()).world().hingeAngle(m_id) : 0.0f; }
+float Hinge::angle() const { return m_id ? engine().module<PhysicsModule>()->world().hingeAngle(m_id) : 0.0f; }
 void Hinge::setLimits(bool use, float lo, float hi) {
     useLimits = use;
     minAngle = lo;
     maxAngle = hi;
-    if (m_id) physics(engine()).world().setHingeLimits(m_id, use, lo, hi);
+    if (m_id) engine().module<PhysicsModule>()->world().setHingeLimits(m_id, use, lo, hi);
 }
 void Hinge::setMotor(bool use, float speed, float force) {
     useMotor = use;
     motorSpeed = speed;
     motorForce = force;
-    if (m_id) physics(engine()).world().setHingeMotor(m_id, use, speed, force);
+    if (m_id) engine().module<PhysicsModule>()->world().setHingeMotor(m_id, use, speed, force);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -256,7 +257,7 @@ void CharacterCapsule::describe(Fields& f) {
 
 uint32_t CharacterCapsule::move(const Vec3& displacement) {
     if (!m_character || !hasEngine()) return 0;
-    PhysicsModule& p = physics(engine());
+    PhysicsModule& p = *engine().module<PhysicsModule>();
     p.syncTransforms();
     const uint32_t flags = p.world().moveCharacter(m_character, displacement, engine().time().deltaTime);
     object().setPosition(p.world().characterPosition(m_character));
@@ -273,24 +274,24 @@ uint32_t CharacterCapsule::move(const Vec3& displacement) {
     return flags;
 }
 
-bool CharacterCapsule::isGrounded() const { return m_character && physics(engine()).world().isGrounded(m_character); }
+bool CharacterCapsule::isGrounded() const { return m_character && engine().module<PhysicsModule>()->world().isGrounded(m_character); }
 Vec3 CharacterCapsule::velocity() const {
-    return m_character ? physics(engine()).world().characterVelocity(m_character) : Vec3(0);
+    return m_character ? engine().module<PhysicsModule>()->world().characterVelocity(m_character) : Vec3(0);
 }
 uint32_t CharacterCapsule::collisionFlags() const {
-    return m_character ? physics(engine()).world().characterFlags(m_character) : 0;
+    return m_character ? engine().module<PhysicsModule>()->world().characterFlags(m_character) : 0;
 }
 void CharacterCapsule::setHeight(float h) {
     height = h;
-    if (m_character) physics(engine()).world().setCharacterHeight(m_character, h);
+    if (m_character) engine().module<PhysicsModule>()->world().setCharacterHeight(m_character, h);
 }
 void CharacterCapsule::setCenter(const Vec3& c) {
     center = c;
-    if (m_character) physics(engine()).world().setCharacterCenter(m_character, c);
+    if (m_character) engine().module<PhysicsModule>()->world().setCharacterCenter(m_character, c);
 }
 bool CharacterCapsule::canStandUp(float h) {
     if (!m_character) return true;
-    PhysicsModule& p = physics(engine());
+    PhysicsModule& p = *engine().module<PhysicsModule>();
     p.syncTransforms();
     return p.world().canStandUp(m_character, h);
 }
@@ -322,7 +323,9 @@ void PhysicsModule::registerBody(Body& b) {
     b.m_id = m_world->createBody(d);
     b.m_applied = {b.mass, b.drag, b.angularDrag, b.useGravity, b.isKinematic};
     b.m_syncedVersion = o.poseVersion();
+    o.watchPose();
     m_bodies.push_back(&b);
+    onObject(o).bodies.push_back(&b);
     m_syncedEpoch = 0;
     // Colliders already in the subtree now move with this body.
     for (Collider* c : o.getComponentsInChildren<Collider>()) {
@@ -340,10 +343,12 @@ void PhysicsModule::unregisterBody(Body& b) {
     if (b.m_id) m_world->destroyBody(b.m_id);  // takes its colliders with it
     b.m_id = {};
     std::erase(m_bodies, &b);
+    if (OnObject* on = findOnObject(b.object())) std::erase(on->bodies, &b);
     for (Collider* c : attached) {
         c->m_id = {};
         c->m_body.reset();
         std::erase(m_colliders, c);
+        if (OnObject* on = findOnObject(c->object())) std::erase(on->colliders, c);
         // A collider left behind by its body stays as a static one.
         if (live(c)) registerCollider(*c);
     }
@@ -351,7 +356,9 @@ void PhysicsModule::unregisterBody(Body& b) {
 
 void PhysicsModule::registerCollider(Collider& c) {
     createCollider(c);
+    c.object().watchPose();
     m_colliders.push_back(&c);
+    onObject(c.object()).colliders.push_back(&c);
     m_syncedEpoch = 0;
 }
 
@@ -365,6 +372,7 @@ void PhysicsModule::unregisterCollider(Collider& c) {
     c.m_id = {};
     c.m_body.reset();
     std::erase(m_colliders, &c);
+    if (OnObject* on = findOnObject(c.object())) std::erase(on->colliders, &c);
 }
 
 void PhysicsModule::createCollider(Collider& c) {
@@ -418,51 +426,94 @@ void PhysicsModule::createCollider(Collider& c) {
 void PhysicsModule::syncTransforms() {
     // Nothing moved anywhere since the last sync: queries in a row cost nothing.
     const uint64_t epoch = m_engine.poseEpoch();
+    m_posesPushed = 0;
     if (epoch == m_syncedEpoch) return;
+    // Only objects written since the last sync are looked at; after a registration (epoch 0)
+    // everything is, once.
+    m_engine.takePoseWrites(m_written);
+    const bool everything = m_syncedEpoch == 0;
     m_syncedEpoch = epoch;
-    for (Body* b : m_bodies) {
-        SceneObject& o = b->object();
-        if (!b->m_id || o.poseVersion() == b->m_syncedVersion) continue;
-        m_world->setPose(b->m_id, o.position(), o.rotation());
-        b->m_syncedVersion = o.poseVersion();
+    m_posesChecked = 0;
+    if (everything) {
+        for (Body* b : m_bodies) syncBody(*b);
+        for (size_t i = 0; i < m_colliders.size(); ++i)
+            if (!syncCollider(*m_colliders[i], epoch)) --i;  // re-registered at the end; reached again
+        return;
     }
-    for (size_t i = 0; i < m_colliders.size(); ++i) {
-        Collider* c = m_colliders[i];
-        SceneObject& o = c->object();
-        if (o.layer() != c->m_builtLayer && c->m_id) {
-            m_world->setColliderLayer(c->m_id, o.layer());
-            c->m_builtLayer = o.layer();
-        }
-        if (o.poseVersion() == c->m_syncedVersion) continue;
-        c->m_syncedVersion = o.poseVersion();
-        if (c->m_isCharacter) {
-            // A transform write teleports the capsule.
-            auto* cc = static_cast<CharacterCapsule*>(c);
-            if (cc->m_character) m_world->setCharacterPosition(cc->m_character, o.position());
-            continue;
-        }
-        if (!c->m_id) continue;
-        Body* body = c->m_body.get();
-        const bool onBodyObject = body && &body->object() == &o;
-        if (glm::any(glm::greaterThan(glm::abs(o.lossyScale() - c->m_builtScale), Vec3(1e-5f)))) {
-            unregisterCollider(*c);
-            registerCollider(*c);  // re-appended at the end; this loop reaches it again harmlessly
-            m_syncedEpoch = epoch;
-            --i;
-            continue;
-        }
-        if (onBodyObject) continue;  // moves with its body
-        ColliderDef shapeOnly;
-        c->shape(shapeOnly);
-        const Vec3 centreWorld = o.transformPoint(shapeOnly.localPosition);
-        if (body) {
-            const SceneObject& bo = body->object();
-            const Quat inv = glm::inverse(bo.rotation());
-            m_world->setColliderPose(c->m_id, inv * (centreWorld - bo.position()), glm::normalize(inv * o.rotation()));
-        } else {
-            m_world->setColliderPose(c->m_id, centreWorld, o.rotation());
-        }
+    // Bodies before colliders, as above: a collider's pose is relative to its body's.
+    for (SceneObject* o : m_written)
+        if (const OnObject* on = findOnObject(*o))
+            for (Body* b : on->bodies) syncBody(*b);
+    for (SceneObject* o : m_written) {
+        OnObject* on = findOnObject(*o);
+        if (!on) continue;
+        for (size_t k = 0; k < on->colliders.size(); ++k)
+            if (!syncCollider(*on->colliders[k], epoch)) --k;  // re-registered at the end; reached again
     }
+}
+
+PhysicsModule::OnObject& PhysicsModule::onObject(const SceneObject& o) {
+    const uint32_t i = o.handleIndex();
+    if (i >= m_onObject.size()) m_onObject.resize(i + 1);
+    OnObject& on = m_onObject[i];
+    if (on.generation != o.handleGeneration()) on = OnObject{o.handleGeneration(), {}, {}};
+    return on;
+}
+
+PhysicsModule::OnObject* PhysicsModule::findOnObject(const SceneObject& o) {
+    const uint32_t i = o.handleIndex();
+    if (i >= m_onObject.size() || m_onObject[i].generation != o.handleGeneration()) return nullptr;
+    return &m_onObject[i];
+}
+
+void PhysicsModule::syncBody(Body& b) {
+    ++m_posesChecked;
+    SceneObject& o = b.object();
+    if (!b.m_id || o.poseVersion() == b.m_syncedVersion) return;
+    m_world->setPose(b.m_id, o.position(), o.rotation());
+    b.m_syncedVersion = o.poseVersion();
+    ++m_posesPushed;
+}
+
+bool PhysicsModule::syncCollider(Collider& cr, uint64_t epoch) {
+    ++m_posesChecked;
+    Collider* c = &cr;
+    SceneObject& o = c->object();
+    if (o.layer() != c->m_builtLayer && c->m_id) {
+        m_world->setColliderLayer(c->m_id, o.layer());
+        c->m_builtLayer = o.layer();
+    }
+    if (o.poseVersion() == c->m_syncedVersion) return true;
+    c->m_syncedVersion = o.poseVersion();
+    if (c->m_isCharacter) {
+        // A transform write teleports the capsule.
+        auto* cc = static_cast<CharacterCapsule*>(c);
+        if (cc->m_character) m_world->setCharacterPosition(cc->m_character, o.position());
+        ++m_posesPushed;
+        return true;
+    }
+    if (!c->m_id) return true;
+    Body* body = c->m_body.get();
+    const bool onBodyObject = body && &body->object() == &o;
+    if (glm::any(glm::greaterThan(glm::abs(o.lossyScale() - c->m_builtScale), Vec3(1e-5f)))) {
+        unregisterCollider(*c);
+        registerCollider(*c);  // rebuilt at the new scale and pose
+        m_syncedEpoch = epoch;
+        return false;
+    }
+    if (onBodyObject) return true;  // moves with its body
+    ++m_posesPushed;
+    ColliderDef shapeOnly;
+    c->shape(shapeOnly);
+    const Vec3 centreWorld = o.transformPoint(shapeOnly.localPosition);
+    if (body) {
+        const SceneObject& bo = body->object();
+        const Quat inv = glm::inverse(bo.rotation());
+        m_world->setColliderPose(c->m_id, inv * (centreWorld - bo.position()), glm::normalize(inv * o.rotation()));
+    } else {
+        m_world->setColliderPose(c->m_id, centreWorld, o.rotation());
+    }
+    return true;
 }
 
 void PhysicsModule::writeBack() {
@@ -487,11 +538,23 @@ void toObjectAndBody(Collider* c, F call) {
 }  // namespace
 
 void PhysicsModule::dispatchEvents() {
-    // Copy the lists: handlers may create or destroy colliders.
+    // Copy the lists: handlers may create or destroy colliders. The copies keep their storage
+    // from step to step (taken out while in use, so nothing sees them half-written).
     const auto te = m_world->triggerEvents();
-    std::vector<TriggerEvent> triggers(te.begin(), te.end());
+    std::vector<TriggerEvent> triggers = std::move(m_triggerScratch);
+    triggers.assign(te.begin(), te.end());
     const auto ce = m_world->collisionEvents();
-    std::vector<CollisionEvent> collisions(ce.begin(), ce.end());
+    std::vector<CollisionEvent> collisions = std::move(m_collisionScratch);
+    collisions.assign(ce.begin(), ce.end());
+    struct GiveBack {
+        PhysicsModule& m;
+        std::vector<TriggerEvent>& t;
+        std::vector<CollisionEvent>& c;
+        ~GiveBack() {
+            m.m_triggerScratch = std::move(t);
+            m.m_collisionScratch = std::move(c);
+        }
+    } giveBack{*this, triggers, collisions};
     for (const TriggerEvent& e : triggers) {
         Collider* t = colliderFromId(e.trigger);
         Collider* o = colliderFromId(e.other);
@@ -528,7 +591,7 @@ void PhysicsModule::physicsStep(float dt) {
     for (Body* b : m_bodies) b->applyFields();  // public fields written since the last step take effect
     syncTransforms();
     m_world->step(dt);
-    writeBack();
+    if (!m_world->lastStepSkipped()) writeBack();  // a skipped step moved nothing
     dispatchEvents();
 }
 

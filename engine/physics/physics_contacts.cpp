@@ -29,6 +29,7 @@ const PhysicsMaterial& PhysicsWorld::Impl::materialOf(const btCollisionObject* o
 }
 
 void PhysicsWorld::Impl::purgePairs(uint32_t slot) {
+    ++changes;
     std::erase_if(prevPairs, [slot](const PairState& p) { return p.a.index == slot || p.b.index == slot; });
 }
 
@@ -105,7 +106,9 @@ void PhysicsWorld::Impl::buildEvents() {
 
     triggerEvents.clear();
     collisionEvents.clear();
+    eventsAllStay = true;
     auto emit = [&](const PairState& s, ContactPhase phase) {
+        if (phase != ContactPhase::Stay) eventsAllStay = false;
         if (s.trigger) {
             const bool aIsTrigger = colliderAt(s.a.index).trigger;
             triggerEvents.push_back({phase, aIsTrigger ? s.a : s.b, aIsTrigger ? s.b : s.a});
@@ -135,6 +138,22 @@ void PhysicsWorld::Impl::buildEvents() {
         if (c == curPairs.size() || curPairs[c].key != s.key) emit(s, ContactPhase::Leave);
     }
     std::swap(prevPairs, curPairs);
+}
+
+void PhysicsWorld::Impl::repeatStays() {
+    // Last step's lists already are these stays unless it also had enters or leaves.
+    if (eventsAllStay) return;
+    triggerEvents.clear();
+    collisionEvents.clear();
+    for (const PairState& s : prevPairs) {
+        if (s.trigger) {
+            const bool aIsTrigger = colliderAt(s.a.index).trigger;
+            triggerEvents.push_back({ContactPhase::Stay, aIsTrigger ? s.a : s.b, aIsTrigger ? s.b : s.a});
+        } else {
+            collisionEvents.push_back({ContactPhase::Stay, s.a, s.b, s.point, s.normal});
+        }
+    }
+    eventsAllStay = true;
 }
 
 std::span<const TriggerEvent> PhysicsWorld::triggerEvents() const { return impl_->triggerEvents; }

@@ -166,6 +166,25 @@ inline float segmentDistance2(const btVector3& p, float hc) {
     return (p - btVector3(0, y, 0)).length2();
 }
 
+/// The library's world with two per-step passes narrowed to what can change. Objects that are
+/// not dynamic never move in a step: their bounds are refreshed when their pose is written
+/// (PhysicsWorld::Impl::flush), so only awake dynamic bodies' bounds are refreshed each step. A
+/// kinematic body's velocity is worked out from its last two poses; one that stood still over the
+/// last two steps of the same length would get the very figures it already has, so it is left be.
+/// A sleeping body (zero velocities) is neither damped nor has its motion predicted; both happen
+/// again once it wakes, before anything reads them.
+class StepWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void updateAabbs() override;
+    /// Forgets that a kinematic body stood still (its velocity must be worked out again).
+    static void kinematicMoved(btRigidBody& b) { b.setUserIndex3(0); }
+
+protected:
+    void saveKinematicState(btScalar timeStep) override;
+    void predictUnconstraintMotion(btScalar timeStep) override;
+};
+
 }  // namespace physics_detail
 
 struct PhysicsWorld::Impl : btOverlapFilterCallback {
@@ -182,7 +201,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+    physics_detail::StepWorld world{&dispatcher, &broadphase, &solver, &config};
 
     // Records of every id. Bullet objects carry the bare slot index in their userIndex;
     // records refer to each other by slot too (a body's colliders, a joint's bodies).
@@ -202,8 +221,27 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     std::vector<TriggerEvent> triggerEvents;
     std::vector<CollisionEvent> collisionEvents;
     float lastDt = 0.02f;
-    uint64_t stepCount = 0;
+    uint64_t stepCount = 0;  // steps simulated (skipped ones do not count)
     int pairsWorkedOut = 0;  // in the last step
+    bool eventsAllStay = true;  // the last event lists hold stays only
+
+    // --- quiet steps --------------------------------------------------------------------------
+    // Grows with everything that can change contacts between steps: a pose written, an object
+    // joining, leaving or changing shape, a filter rule. With no change and every dynamic body
+    // asleep, a step would find exactly what the last one found, so it is skipped. A step
+    // with bodies awake counts as a change itself: they end it at poses the narrowphase has
+    // not seen yet, so the step after it is simulated too.
+    uint64_t changes = 0;
+    uint64_t changesAtStep = ~uint64_t(0);
+    bool lastStepSkipped = false;
+    /// Whether any dynamic body is awake (only those move in a step).
+    bool anyDynamicAwake() const {
+        bool awake = false;
+        bodies.forEach([&awake](SlotKey, const BodyRec& b) {
+            awake = awake || (b.type == BodyType::Dynamic && b.rb->isActive());
+        });
+        return awake;
+    }
 
     // --- ray index (physics_ray_index.cpp) --------------------------------------------------
     // Ray casts walk two flat trees of our own rather than the broadphase: one over static
@@ -315,6 +353,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     /// A pose was written: the broadphase hears of it before the next step or query.
     void markDirty(btCollisionObject* o) {
         dirty.push_back(o);
+        ++changes;
         if (motionOf(o) == Motion::Static)
             staticTreeDirty = true;
         else
@@ -322,6 +361,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     }
     /// Something joined, left or changed shape: the ray tree of its kind is rebuilt lazily.
     void sceneChanged(Motion m) {
+        ++changes;
         if (m == Motion::Static)
             staticTreeDirty = true;
         else
@@ -334,6 +374,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     void addOwn(ColliderRec& c);
     void removeOwn(ColliderRec& c);
     void refreshProxy(btCollisionObject* o) {
+        ++changes;
         if (o->getBroadphaseHandle()) world.refreshBroadphaseProxy(o);
     }
     /// Re-filters every pair of a collider after a layer or ignore change.
@@ -356,6 +397,8 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     /// Forgets the touching pairs of a collider slot: no leave event for them.
     void purgePairs(uint32_t slot);
     void buildEvents();
+    /// The events of a skipped step: every pair touching in the last step stays.
+    void repeatStays();
 
     // --- ray index (physics_ray_index.cpp) --------------------------------------------------
     /// Brings the ray trees up to date with what joined, left or moved.

@@ -3,6 +3,7 @@
 // character live in their own files over the same state (physics_internal.h).
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "physics_internal.h"
 
@@ -27,6 +28,38 @@ PhysicsWorld::Impl::~Impl() {
         if (c.own && c.inWorld) world.removeCollisionObject(c.own.get());
     });
     bodies.forEach([&](SlotKey, BodyRec& b) { world.removeRigidBody(b.rb.get()); });
+}
+
+// --- the library's step, narrowed -----------------------------------------------------------
+
+void physics_detail::StepWorld::updateAabbs() {
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject* o = m_collisionObjects[i];
+        if (o->isActive() && !o->isStaticOrKinematicObject()) updateSingleAabb(o);
+    }
+}
+
+void physics_detail::StepWorld::saveKinematicState(btScalar timeStep) {
+    // userIndex3 holds the bits of the step length the body last stood still over (0: none).
+    int tag = 0;
+    std::memcpy(&tag, &timeStep, sizeof tag);
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* b = m_nonStaticRigidBodies[i];
+        if (!b->isKinematicObject() || b->getActivationState() == ISLAND_SLEEPING) continue;
+        const bool still = b->getWorldTransform() == b->getInterpolationWorldTransform();
+        if (still && b->getUserIndex3() == tag && tag != 0) continue;
+        b->saveKinematicState(timeStep);
+        b->setUserIndex3(still ? tag : 0);
+    }
+}
+
+void physics_detail::StepWorld::predictUnconstraintMotion(btScalar timeStep) {
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+        btRigidBody* b = m_nonStaticRigidBodies[i];
+        if (b->isStaticOrKinematicObject() || !b->isActive()) continue;
+        b->applyDamping(timeStep);
+        b->predictIntegratedTransform(timeStep, b->getInterpolationWorldTransform());
+    }
 }
 
 // --- broadphase filter and narrowphase -----------------------------------------------------
@@ -191,20 +224,39 @@ void PhysicsWorld::step(float dt) {
     Impl& w = *impl_;
     w.flush();
     w.lastDt = dt;
-    ++w.stepCount;
     w.pairsWorkedOut = 0;
+    // Nothing asleep can wake by itself and nothing else moved: the step would find the very
+    // contacts the last one found. stepCount stays, so the resting-pair check still compares
+    // poses with those the last simulated step saw.
+    const bool awake = w.anyDynamicAwake();
+    w.lastStepSkipped = !awake && w.changes == w.changesAtStep;
+    if (w.lastStepSkipped) {
+        w.repeatStays();
+        return;
+    }
+    ++w.stepCount;
+    w.changesAtStep = w.changes;
     w.joints.forEach([dt](SlotKey, Impl::JointRec& j) {
         if (j.motor) j.hinge->setMaxMotorImpulse(j.motorMaxForce * dt);
     });
     w.world.stepSimulation(dt, 0, dt);
-    w.movablesMoved = true;
-    // Only the simulation moves bodies in a step, and only dynamic ones: kinematic bodies carry
-    // their triggers along when their pose is written.
-    w.bodies.forEach([&w](SlotKey, Impl::BodyRec& b) {
-        if (b.hasTriggers && b.type == BodyType::Dynamic && b.rb->isActive()) w.syncBodyTriggers(b);
+    // Only the simulation moves bodies in a step, and only dynamic awake ones (also those a
+    // contact woke within it): kinematic bodies carry their triggers along when their pose is
+    // written. When none moved, the ray tree of movables keeps its bounds.
+    bool moved = awake;
+    w.bodies.forEach([&w, &moved](SlotKey, Impl::BodyRec& b) {
+        if (b.type != BodyType::Dynamic || !b.rb->isActive()) return;
+        moved = true;
+        w.syncBodyTriggers(b);
     });
+    if (moved) {
+        w.movablesMoved = true;
+        ++w.changes;
+    }
     w.buildEvents();
 }
+
+bool PhysicsWorld::lastStepSkipped() const { return impl_->lastStepSkipped; }
 
 Vec3 PhysicsWorld::gravity() const { return toVec(impl_->world.getGravity()); }
 void PhysicsWorld::setGravity(const Vec3& g) {
@@ -213,6 +265,7 @@ void PhysicsWorld::setGravity(const Vec3& g) {
         return;
     }
     impl_->world.setGravity(toBt(g));
+    ++impl_->changes;
     impl_->bodies.forEach([](SlotKey, Impl::BodyRec& b) {
         if (b.type == BodyType::Dynamic && b.useGravity) b.rb->activate(true);
     });
@@ -415,6 +468,7 @@ void PhysicsWorld::setKinematic(BodyId id, bool kinematic) {
     rb->setAngularVelocity(btVector3(0, 0, 0));
     rb->clearForces();
     rb->setInterpolationWorldTransform(rb->getWorldTransform());
+    StepWorld::kinematicMoved(*rb);  // its velocities were just zeroed
     rb->setInterpolationLinearVelocity(btVector3(0, 0, 0));
     rb->setInterpolationAngularVelocity(btVector3(0, 0, 0));
     if (!kinematic) {

@@ -370,6 +370,28 @@ TEST_F(NavWorldTest, AgentsOnARebuiltTileAreRelocatedOnceNotEveryFrame) {
     }
 }
 
+TEST_F(NavWorldTest, TheCrowdIsLeftAloneWhileEveryAgentIsHeld) {
+    // Halted agents and steering obstacles are put back where they stood after the crowd's update,
+    // so while nothing walks the update is not run; an agent given a destination walks at once.
+    const NavAgentId idle = world.addAgent({2, 0, 1.5f}, NavAgentParams{});
+    const NavAgentId stopped = world.addAgent({1, 0, 1}, NavAgentParams{});
+    world.setDestination(stopped, kOnFloorB);
+    world.stop(stopped);
+    world.addCylinderObstacle({3, 0.5f, 3}, 0.3f, 1, NavObstacleMode::Steer);
+    for (int i = 0; i < 3; ++i) world.update(kDt);
+    const int updates = world.workCounts().crowdUpdates;
+    const Vec3 at = world.position(idle);
+    for (int i = 0; i < 10; ++i) world.update(kDt);
+    EXPECT_EQ(world.workCounts().crowdUpdates, updates) << "the crowd ran with nothing walking";
+    EXPECT_EQ(world.position(idle), at);
+    EXPECT_EQ(world.velocity(idle), Vec3(0));
+
+    ASSERT_TRUE(world.setDestination(idle, {9, 0, 1}));
+    for (int i = 0; i < 10; ++i) world.update(kDt);
+    EXPECT_GT(world.workCounts().crowdUpdates, updates);
+    EXPECT_GT(flatDistance(world.position(idle), at), 0.1f) << "the agent given a destination did not walk";
+}
+
 // --- Agents ----------------------------------------------------------------------------------------
 
 TEST_F(NavWorldTest, AgentClimbsTheStairsToTheOtherFloor) {

@@ -1,8 +1,11 @@
 // Physics as components: transforms, events to both sides, queries in scene terms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "engine/log.h"
 #include "engine/physics.h"
+#include "engine/physics_world.h"
 #include "test_support.h"
 
 using namespace eng;
@@ -66,6 +69,42 @@ TEST(Physics, AVolumeSwitchedOffInItsOwnHandlerDropsTheRestOfItsEventsQuietly) {
     setLogSink(previous);
     EXPECT_EQ(once->enters, 1) << "the second event belonged to a volume already off";
     EXPECT_TRUE(warnings.empty()) << warnings.front();
+}
+
+TEST(Physics, ASettledSceneDoesNoWorkYetKeepsItsStays) {
+    // A crate asleep on the floor inside a volume: while nothing moves a frame pushes no pose,
+    // skips the step and works out no pair, and the volume still hears its stays.
+    World w;
+    w.ground();
+    w.box("Wall", {5, 1, 0}, {0.2f, 2, 4});
+    SceneObject& volume = w.box("Volume", {0, 1, 0}, {3, 2, 3}, true);
+    auto* listener = volume.addComponent<Listener>();
+    SceneObject& crate = w.box("Crate", {0, 0.5f, 0}, {1, 1, 1});
+    auto* body = crate.addComponent<Body>();
+    for (int i = 0; i < 300 && !body->isSleeping(); ++i) runFrames(w.e, 1);
+    ASSERT_TRUE(body->isSleeping());
+    runFrames(w.e, 2);
+    PhysicsModule& p = (*w.e.module<PhysicsModule>());
+    for (int i = 0; i < 3; ++i) {
+        const int stays = listener->stays;
+        runFrames(w.e, 1);
+        EXPECT_TRUE(p.world().lastStepSkipped());
+        EXPECT_EQ(p.posesPushed(), 0);
+        EXPECT_EQ(p.world().pairsWorkedOut(), 0);
+        EXPECT_EQ(listener->stays, stays + 1);
+    }
+    // One wall written: only its collider looked at, one pose pushed and a step simulated; then
+    // quiet again.
+    w.e.find("Wall")->setPosition({6, 1, 0});
+    runFrames(w.e, 1);
+    EXPECT_FALSE(p.world().lastStepSkipped());
+    EXPECT_EQ(p.posesPushed(), 1);
+    EXPECT_EQ(p.posesChecked(), 1) << "the sync looked at colliders nobody wrote";
+    runFrames(w.e, 1);
+    EXPECT_TRUE(p.world().lastStepSkipped());
+    EXPECT_EQ(p.posesPushed(), 0);
+    const auto events = listener->events;
+    EXPECT_EQ(std::count(events.begin(), events.end(), "enter:Crate"), 1);
 }
 
 TEST(Physics, DynamicBodyFallsWritesBackAndLandsOnGround) {

@@ -268,6 +268,84 @@ TEST(PhysicsWorld, RestingPairsWithoutADynamicBodyKeepTheirContactsWithoutWorkin
     }
 }
 
+// A settled world (a box asleep on the floor, a ball asleep inside a static volume, a kinematic
+// block outside it) skips its steps: nothing is worked out, yet the resting pairs keep their
+// stays; whatever is moved or woken after skipped steps gets its events and its motion.
+TEST(PhysicsWorld, QuietStepsAreSkippedButKeepTheirStays) {
+    PhysicsWorld w;
+    const ColliderId ground = addGround(w);
+    ColliderDef zone = boxDef({1, 1, 1}, {6, 1, 0});
+    zone.isTrigger = true;
+    const ColliderId volume = w.createCollider(zone);
+    const BodyId box = addBody(w, boxDef(Vec3(0.25f)), {0, 0.25f, 0});
+    const BodyId ball = addBody(w, sphereDef(0.2f), {6, 0.2f, 0});
+    const BodyId block = addBody(w, boxDef(Vec3(0.2f)), {-6, 1, 0}, BodyType::Kinematic, false);
+    for (int i = 0; i < 400 && !(w.isSleeping(box) && w.isSleeping(ball)); ++i) w.step(kDt);
+    ASSERT_TRUE(w.isSleeping(box));
+    ASSERT_TRUE(w.isSleeping(ball));
+    w.step(kDt);  // the step after the bodies fell asleep still looks at their final poses
+
+    auto collisions = [&] {
+        EventCount c;
+        for (const CollisionEvent& e : w.collisionEvents()) {
+            if (e.phase == ContactPhase::Enter) ++c.enter;
+            if (e.phase == ContactPhase::Stay) ++c.stay;
+            if (e.phase == ContactPhase::Leave) ++c.leave;
+        }
+        return c;
+    };
+    struct Stage {
+        const char* what;
+        std::function<void()> action;
+        bool skipped;
+        EventCount triggers, collisions;  // ball and block against the volume; box and ball on the floor
+    };
+    const Stage stages[] = {
+        {"settled", [] {}, true, {0, 1, 0}, {0, 2, 0}},
+        {"still settled", [] {}, true, {0, 1, 0}, {0, 2, 0}},
+        {"block moved into the volume", [&] { w.setPose(block, {6, 1, 0.5f}, identityQuat()); }, false,
+         {1, 1, 0}, {0, 2, 0}},
+        {"block resting there", [] {}, true, {0, 2, 0}, {0, 2, 0}},
+        {"block resting on", [] {}, true, {0, 2, 0}, {0, 2, 0}},
+        {"block moved out", [&] { w.setPose(block, {-6, 1, 0}, identityQuat()); }, false, {0, 1, 1},
+         {0, 2, 0}},
+        {"block away", [] {}, true, {0, 1, 0}, {0, 2, 0}},
+        {"ball teleported out of the volume, in the air", [&] { w.setPose(ball, {0, 3, 5}, identityQuat()); },
+         false, {0, 0, 1}, {0, 1, 1}},
+    };
+    for (const Stage& s : stages) {
+        SCOPED_TRACE(s.what);
+        s.action();
+        w.step(kDt);
+        EXPECT_EQ(w.lastStepSkipped(), s.skipped);
+        if (s.skipped) {
+            EXPECT_EQ(w.pairsWorkedOut(), 0);
+        }
+        const EventCount t = countTriggerEvents(w), c = collisions();
+        EXPECT_EQ(t.enter, s.triggers.enter);
+        EXPECT_EQ(t.stay, s.triggers.stay);
+        EXPECT_EQ(t.leave, s.triggers.leave);
+        EXPECT_EQ(c.enter, s.collisions.enter);
+        EXPECT_EQ(c.stay, s.collisions.stay);
+        EXPECT_EQ(c.leave, s.collisions.leave);
+        for (const CollisionEvent& e : w.collisionEvents())
+            EXPECT_TRUE(e.a == ground || e.b == ground);
+        for (const TriggerEvent& e : w.triggerEvents()) EXPECT_EQ(e.trigger, volume);
+    }
+
+    // A force on the sleeping box wakes it, and it moves in that very step.
+    for (int i = 0; i < 400 && !(w.isSleeping(box) && w.isSleeping(ball)); ++i) w.step(kDt);
+    w.step(kDt);
+    w.step(kDt);
+    ASSERT_TRUE(w.lastStepSkipped());
+    const Vec3 before = w.position(box);
+    w.addForce(box, {0, 0, 200});
+    w.step(kDt);
+    EXPECT_FALSE(w.lastStepSkipped());
+    EXPECT_GT(w.position(box).z, before.z + 1e-3f);
+    EXPECT_FALSE(w.isSleeping(box));
+}
+
 TEST(PhysicsWorld, CharacterCapsuleRaisesTriggerEvents) {
     PhysicsWorld w;
     addGround(w);

@@ -210,6 +210,8 @@ void ClipPlayer::animate(float dt) {
         float from, to;
         bool inclusive;
     };
+    // At rest (no clip playing) there is nothing to sample and nothing to write.
+    if (std::none_of(m_states.begin(), m_states.end(), [](const auto& s) { return s->enabled; })) return;
     std::vector<Pending> moved;
     m_mixer->begin();
     SceneObject& obj = object();

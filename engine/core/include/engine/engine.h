@@ -228,6 +228,10 @@ public:
 
     /// Grows with every transform write (and layer change) anywhere in the world.
     uint64_t poseEpoch() const { return m_poseEpoch; }
+    /// Hands over the watched objects (SceneObject::watchPose) whose pose or layer changed since
+    /// the last call, each once, in the order they were first written. For the one module that
+    /// mirrors poses (physics), so it touches only what was written.
+    void takePoseWrites(std::vector<SceneObject*>& out);
 
 private:
     friend class EngineLifecycle;
@@ -237,6 +241,7 @@ private:
     void componentAttached(Component& c);
     void reparented(SceneObject& o);
     uint64_t nextPoseVersion() { return ++m_poseEpoch; }
+    void poseWritten(SceneObject& o);
     /// Builds an object that is not yet awake (scene loading, spawning); see activateBuilt.
     SceneObject& createDormant(std::string name, SceneObject* parent, bool asTemplate);
     /// A dormant copy of `tmpl` (components and fields copied, inner references re-pointed).
@@ -311,6 +316,7 @@ private:
     std::vector<std::string> m_prefabChain;  // prefab files being built, outermost first
     uint64_t m_nextCreationId = 1;
     uint64_t m_poseEpoch = 1;
+    std::vector<SceneObject*> m_poseWrites;  // watched objects written since the last take
 
     std::vector<Ref<Component>> m_startQueue;
     std::vector<Component*> m_runnable[3];  // fixed, frame and late step, in call order
@@ -357,6 +363,7 @@ class EngineLifecycle {
     static void componentAttached(Engine& e, Component& c) { e.componentAttached(c); }
     static void reparented(Engine& e, SceneObject& o) { e.reparented(o); }
     static uint64_t nextPoseVersion(Engine& e) { return e.nextPoseVersion(); }
+    static void poseWritten(Engine& e, SceneObject& o) { e.poseWritten(o); }
     static SceneObject& createDormant(Engine& e, std::string name, SceneObject* parent, bool asTemplate) {
         return e.createDormant(std::move(name), parent, asTemplate);
     }

@@ -96,6 +96,9 @@ public:
     void lookAt(const Vec3& target, const Vec3& up = Vec3(0, 1, 0));
     /// Changes whenever this object's world pose may have changed (own or an ancestor's write).
     uint64_t poseVersion() const { return m_poseVersion; }
+    /// From now on every write of this object's pose (its own or a parent's) and of its layer
+    /// lists it for Engine::takePoseWrites.
+    void watchPose() { m_poseWatched = true; }
 
     // --- components ---
     const std::vector<std::unique_ptr<Component>>& components() const { return m_components; }
@@ -168,6 +171,8 @@ private:
     bool m_keptAlive = false;
     bool m_template = false;
     bool m_freeing = false;
+    bool m_poseWatched = false;
+    bool m_poseQueued = false;  // listed in the engine's pose writes
 
     SceneObject* m_parent = nullptr;
     std::vector<SceneObject*> m_children;

@@ -108,6 +108,9 @@ struct NavWorkCounts {
     /// Agents (steering obstacles included) put back on the mesh because the polygon they stood
     /// on was rebuilt: each is a nearest-polygon search.
     int relocations = 0;
+    /// Frames in which the crowd moved its agents. A frame in which every agent is held (halted
+    /// agents, steering obstacles) and none waits for a path leaves the crowd alone.
+    int crowdUpdates = 0;
 };
 
 /// Small seeded random source (SplitMix64) for deterministic random queries.

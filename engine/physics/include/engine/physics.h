@@ -265,6 +265,10 @@ public:
 
     /// Pushes moved transforms into the world (done before every step and query).
     void syncTransforms();
+    /// Poses (bodies, colliders, capsules) the last syncTransforms() pushed into the world, and
+    /// those it looked at (the last sync that found anything written): only written objects'.
+    int posesPushed() const { return m_posesPushed; }
+    int posesChecked() const { return m_posesChecked; }
 
     void physicsStep(float dt) override;
     /// Particle collisions: the first solid collider on the segment.
@@ -280,6 +284,9 @@ public:
 
 private:
     void createCollider(Collider& c);
+    void syncBody(Body& b);
+    /// False when the collider was rebuilt (re-registered at the end of the list).
+    bool syncCollider(Collider& c, uint64_t epoch);
     void writeBack();
     void dispatchEvents();
     RayHit toRayHit(const RaycastHit& h) const;
@@ -290,6 +297,21 @@ private:
     std::vector<Collider*> m_colliders;
     std::vector<Body*> m_bodies;
     uint64_t m_syncedEpoch = 0;  // the engine's pose epoch at the last full sync
+    int m_posesPushed = 0;
+    int m_posesChecked = 0;
+    std::vector<SceneObject*> m_written;  // scratch for the engine's pose writes
+    /// The registered bodies and colliders on each object, by the object's handle index (a
+    /// generation other than the object's means none): a written object's are found at once.
+    struct OnObject {
+        uint32_t generation = 0;
+        std::vector<Body*> bodies;
+        std::vector<Collider*> colliders;
+    };
+    std::vector<OnObject> m_onObject;
+    OnObject& onObject(const SceneObject& o);
+    OnObject* findOnObject(const SceneObject& o);
+    std::vector<TriggerEvent> m_triggerScratch;
+    std::vector<CollisionEvent> m_collisionScratch;
 };
 
 

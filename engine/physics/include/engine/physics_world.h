@@ -22,8 +22,13 @@ public:
     PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
     // --- world -------------------------------------------------------------------------
-    /// Advances by exactly dt (no sub-stepping), then rebuilds the event lists.
+    /// Advances by exactly dt (no sub-stepping), then rebuilds the event lists. A step in which
+    /// nothing can change (every dynamic body asleep, no pose written, nothing added, removed or
+    /// re-filtered since the last step) is skipped: no simulation, no event diff; the touching
+    /// pairs of the last step are reported again as stays.
     void step(float dt);
+    /// Whether the last step was skipped as nothing could change.
+    bool lastStepSkipped() const;
     Vec3 gravity() const;
     void setGravity(const Vec3& g);
 
