@@ -134,20 +134,20 @@ TEST(TouchKit, DisablingReleasesAndDescribesFields) {
 
     struct Names : Fields {
         std::vector<std::string> seen;
-        void note(std::string_view n) { seen.emplace_back(n); }
-        void field(std::string_view n, bool&) override { note(n); }
-        void field(std::string_view n, int&) override { note(n); }
-        void field(std::string_view n, float&) override { note(n); }
-        void field(std::string_view n, std::string&) override { note(n); }
-        void field(std::string_view n, Vec3&) override { note(n); }
-        void field(std::string_view n, Quat&) override { note(n); }
-        void field(std::string_view n, Color&) override { note(n); }
-        void field(std::string_view n, std::vector<float>&) override { note(n); }
-        void field(std::string_view n, std::vector<int>&) override { note(n); }
-        void field(std::string_view n, std::vector<std::string>&) override { note(n); }
-        void field(std::string_view n, PrefabRef&) override { note(n); }
-        void refField(std::string_view n, const RefSlot&) override { note(n); }
-        void refListField(std::string_view n, const RefListSlot&) override { note(n); }
+        void add(std::string_view n) { seen.emplace_back(n); }
+        void field(std::string_view n, bool&) override { add(n); }
+        void field(std::string_view n, int&) override { add(n); }
+        void field(std::string_view n, float&) override { add(n); }
+        void field(std::string_view n, std::string&) override { add(n); }
+        void field(std::string_view n, Vec3&) override { add(n); }
+        void field(std::string_view n, Quat&) override { add(n); }
+        void field(std::string_view n, Color&) override { add(n); }
+        void field(std::string_view n, std::vector<float>&) override { add(n); }
+        void field(std::string_view n, std::vector<int>&) override { add(n); }
+        void field(std::string_view n, std::vector<std::string>&) override { add(n); }
+        void field(std::string_view n, PrefabRef&) override { add(n); }
+        void refField(std::string_view n, const RefSlot&) override { add(n); }
+        void refListField(std::string_view n, const RefListSlot&) override { add(n); }
     } names;
     w.stick->describe(names);
     w.pad->describe(names);
