@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/camera.h"
+#include "engine/light.h"
 #include "engine/engine.h"
 #include "engine/mesh_renderer.h"
 #include "engine/platform.h"

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/camera.h"
+#include "engine/light.h"
 #include "engine/json_lines.h"
 #include "engine/log.h"
 #include "engine/mesh_renderer.h"
