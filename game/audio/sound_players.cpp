@@ -2,7 +2,7 @@
 #include "audio/sound_players.h"
 
 #include "audio/music_faders.h"
-#include "audio/soundEffects.h"
+#include "audio/backgroundSound.h"
 #include "engine/audio.h"
 #include "engine/audio_source.h"
 #include "engine/physics.h"

@@ -13,6 +13,8 @@
 #include "player/playerInBeartrap.h"
 #include "run/playerCaught.h"
 #include "run/playerCaughtUnderBed.h"
+#include "player/bedEyes.h"
+#include "audio/soundEffectsBeds.h"
 
 using namespace eng;
 

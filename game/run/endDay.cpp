@@ -2,7 +2,7 @@
 #include "run/endDay.h"
 
 #include "audio/music_faders.h"
-#include "audio/soundEffects.h"
+#include "audio/backgroundSound.h"
 #include "core/MyHelper.h"
 #include "doors/openDoors.h"
 #include "enemy/EnemyAIVorla.h"

@@ -9,6 +9,7 @@
 #include "enemy/sight_triggers.h"
 #include "player/hidingPlaces.h"
 #include "run/endDay.h"
+#include "player/bedEyes.h"
 
 using namespace eng;
 

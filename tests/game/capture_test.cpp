@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/backgroundSound.h"
 #include "audio/soundEffects.h"
 #include "core/MyHelper.h"
 #include "doors/openDoors.h"
@@ -32,6 +33,7 @@
 #include "run/playerDead.h"
 #include "run/resetDay.h"
 #include "run/startNewDay.h"
+#include "player/bedEyes.h"
 
 using namespace eng;
 

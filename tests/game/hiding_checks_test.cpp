@@ -13,6 +13,8 @@
 #include "player/hidingPlaces.h"
 #include "player/playerInBeartrap.h"
 #include "run/playerCaughtUnderBed.h"
+#include "player/bedEyes.h"
+#include "audio/soundEffectsBeds.h"
 
 using namespace eng;
 using enemy_rig::Rig;

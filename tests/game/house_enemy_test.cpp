@@ -13,6 +13,8 @@
 #include "engine/sim_modules.h"
 #include "game/test_content.h"
 #include "player/hidingPlaces.h"
+#include "player/bedEyes.h"
+#include "audio/soundEffectsBeds.h"
 
 using namespace eng;
 

@@ -13,6 +13,7 @@
 #include "items/camLampBlink.h"
 #include "player/CameraFollowExample.h"
 #include "player/playerCrawl.h"
+#include "player/bedEyes.h"
 
 using namespace eng;
 using enemy_rig::Rig;
