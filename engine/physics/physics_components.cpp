@@ -49,7 +49,6 @@ void Collider::onEnable() {
 void Collider::onDisable() {
     if (PhysicsModule* p = physicsOf(*this)) p->unregisterCollider(*this);
 }
-void Collider::onDestroy() {}
 
 void Collider::setTrigger(bool trigger) {
     isTrigger = trigger;
@@ -531,8 +530,6 @@ void PhysicsModule::physicsStep(float dt) {
     writeBack();
     dispatchEvents();
 }
-
-void PhysicsModule::hashState(uint64_t&) const {}
 
 bool PhysicsModule::segment(const Vec3& from, const Vec3& to, int layerMask, ParticleHit& hit) {
     auto h = linecast(from, to, layerMask, QueryTriggers::Ignore);
