@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/camera.h"
-#include "engine/light.h"
 #include "engine/engine.h"
+#include "engine/light.h"
 #include "engine/mesh_renderer.h"
 #include "engine/platform.h"
 #include "engine/render.h"

@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/camera.h"
-#include "engine/light.h"
 #include "engine/json_lines.h"
+#include "engine/light.h"
 #include "engine/log.h"
 #include "engine/mesh_renderer.h"
 #include "engine/particles.h"

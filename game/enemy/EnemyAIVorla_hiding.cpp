@@ -3,18 +3,18 @@
 // of a capture, with the strikes out of a coffin, out of the car and in the open.
 #include "audio/music_faders.h"
 #include "audio/soundEffects.h"
+#include "audio/soundEffectsBeds.h"
 #include "car/checkTheCar.h"
 #include "core/MyHelper.h"
 #include "enemy/EnemyAIVorla.h"
 #include "enemy/sight_triggers.h"
 #include "enemy/spiderControll.h"
+#include "player/bedEyes.h"
 #include "player/hidingPlaces.h"
 #include "player/playerCrawl.h"
 #include "player/playerInBeartrap.h"
 #include "run/playerCaught.h"
 #include "run/playerCaughtUnderBed.h"
-#include "player/bedEyes.h"
-#include "audio/soundEffectsBeds.h"
 
 using namespace eng;
 

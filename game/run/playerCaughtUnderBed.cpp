@@ -7,9 +7,9 @@
 #include "items/PickUp.h"
 #include "player/CameraFollowExample.h"
 #include "enemy/sight_triggers.h"
+#include "player/bedEyes.h"
 #include "player/hidingPlaces.h"
 #include "run/endDay.h"
-#include "player/bedEyes.h"
 
 using namespace eng;
 

@@ -24,6 +24,7 @@
 #include "player/CameraFollowExample.h"
 #include "player/FPSControllerNEW.h"
 #include "enemy/sight_triggers.h"
+#include "player/bedEyes.h"
 #include "player/hidingPlaces.h"
 #include "player/playerInBeartrap.h"
 #include "run/endDay.h"
@@ -33,7 +34,6 @@
 #include "run/playerDead.h"
 #include "run/resetDay.h"
 #include "run/startNewDay.h"
-#include "player/bedEyes.h"
 
 using namespace eng;
 

@@ -12,8 +12,8 @@
 #include "engine/camera.h"
 #include "items/camLampBlink.h"
 #include "player/CameraFollowExample.h"
-#include "player/playerCrawl.h"
 #include "player/bedEyes.h"
+#include "player/playerCrawl.h"
 
 using namespace eng;
 using enemy_rig::Rig;
