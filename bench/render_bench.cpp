@@ -11,6 +11,7 @@
 
 #include "engine/camera.h"
 #include "engine/engine.h"
+#include "engine/light.h"
 #include "engine/mesh_renderer.h"
 #include "engine/platform.h"
 #include "engine/render.h"

@@ -50,7 +50,6 @@ void Collider::onEnable() {
 void Collider::onDisable() {
     if (PhysicsModule* p = physicsOf(*this)) p->unregisterCollider(*this);
 }
-void Collider::onDestroy() {}
 
 void Collider::setTrigger(bool trigger) {
     isTrigger = trigger;
@@ -594,8 +593,6 @@ void PhysicsModule::physicsStep(float dt) {
     if (!m_world->lastStepSkipped()) writeBack();  // a skipped step moved nothing
     dispatchEvents();
 }
-
-void PhysicsModule::hashState(uint64_t&) const {}
 
 bool PhysicsModule::segment(const Vec3& from, const Vec3& to, int layerMask, ParticleHit& hit) {
     auto h = linecast(from, to, layerMask, QueryTriggers::Ignore);

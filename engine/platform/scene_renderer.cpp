@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "engine/camera.h"
+#include "engine/light.h"
 #include "engine/log.h"
 #include "engine/mesh_renderer.h"
 #include "engine/particles.h"

@@ -85,12 +85,4 @@ Mat4 Camera::viewMatrix() const {
     return glm::inverse(world);
 }
 
-void Light::describe(Fields& f) {
-    f.field("lightType", type);  // "type" names the component in scene files
-    f.field("color", color);
-    f.field("intensity", intensity);
-    f.field("range", range);
-    f.field("spotAngle", spotAngle);
-}
-
 }  // namespace eng

@@ -8,6 +8,7 @@
 #include "engine/camera.h"
 #include "engine/content_names.h"
 #include "engine/json_lines.h"
+#include "engine/light.h"
 #include "engine/log.h"
 #include "engine/mesh_renderer.h"
 #include "engine/particles.h"

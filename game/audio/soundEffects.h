@@ -42,16 +42,3 @@ public:
 private:
     void playAtHolder(const std::string& clip);
 };
-
-/// House ambience fader on a looping source: fades up to 0.5 and down to 0 on request.
-class backgroundSound : public eng::Behaviour {
-    ENGINE_COMPONENT(backgroundSound)
-public:
-    bool fadeUp = false;
-    bool fadeDown = false;
-    std::string knappLjud;  // button click clip
-
-    void describe(eng::Fields& f) override;
-    void update() override;
-    void buttonClick();
-};

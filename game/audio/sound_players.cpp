@@ -1,8 +1,8 @@
 #include "core/refs.h"
 #include "audio/sound_players.h"
 
+#include "audio/backgroundSound.h"
 #include "audio/music_faders.h"
-#include "audio/soundEffects.h"
 #include "engine/audio.h"
 #include "engine/audio_source.h"
 #include "engine/physics.h"

@@ -193,11 +193,6 @@ void EnemyAIVorla::describe(Fields& f) {
     f.field("StartbastuSafeTimer", StartbastuSafeTimer);
     f.field("bastuSafeTimer", bastuSafeTimer);
 
-    f.op("vorlaHitByPepper", &EnemyAIVorla::vorlaHitByPepper);
-    f.op("pepperAnimDone", &EnemyAIVorla::pepperAnimDone);
-    f.op("vorlaHitByArrow", &EnemyAIVorla::vorlaHitByArrow);
-    f.op("vorlaHitByCar", &EnemyAIVorla::vorlaHitByCar);
-    f.op("vorlaHitByGun", &EnemyAIVorla::vorlaHitByGun);
     f.op("dropBearTrap", &EnemyAIVorla::dropBearTrap);
     f.op("VorlaDecisions", &EnemyAIVorla::VorlaDecisions);
     f.op("facePlayer", &EnemyAIVorla::facePlayer);
@@ -629,12 +624,6 @@ void EnemyAIVorla::hidingPlaceTargets() {
 }
 
 // --- operations ------------------------------------------------------------------------------
-
-void EnemyAIVorla::vorlaHitByPepper() {}
-void EnemyAIVorla::pepperAnimDone() {}
-Routine EnemyAIVorla::vorlaHitByArrow() { co_return; }
-void EnemyAIVorla::vorlaHitByCar() {}
-void EnemyAIVorla::vorlaHitByGun() {}
 
 Routine EnemyAIVorla::dropBearTrap() {
     co_await wait(10);

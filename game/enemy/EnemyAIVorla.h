@@ -146,30 +146,24 @@ public:
     void fixedUpdate() override;
     void lateUpdate() override;
 
-    // Knock-outs (the knock-out work fills these in).
-    virtual void vorlaHitByPepper();
-    virtual void pepperAnimDone();
-    virtual eng::Routine vorlaHitByArrow();
-    virtual void vorlaHitByCar();
-    virtual void vorlaHitByGun();
     /// Ten seconds after a search: stand still, drop a trap at bearTrapSP, walk on.
-    virtual eng::Routine dropBearTrap();
+    eng::Routine dropBearTrap();
     void onTriggerStay(eng::Collider& other) override;
     void onTriggerExit(eng::Collider& other) override;
     /// Per-step distance decisions about facing and playerNearVorla.
-    virtual void VorlaDecisions();
+    void VorlaDecisions();
     /// Turns toward the target by at most speed × frame time radians.
-    virtual void facePlayer();
+    void facePlayer();
     /// Turns at once toward the point beside the hiding place the player is in.
-    virtual void facePlayerBed();
+    void facePlayerBed();
     /// Her side of a capture.
-    virtual eng::Routine Playercaught();
+    eng::Routine Playercaught();
     /// Starts or refreshes following the player.
-    virtual void followPlayer();
+    void followPlayer();
     /// Leaves the current target and goes to the waypoint of `number`.
-    virtual void newNav();
+    void newNav();
     /// Fifteen seconds later, the furniture tidy-up on the game controller.
-    virtual eng::Routine cleaning();
+    eng::Routine cleaning();
 
     /// One of the knock-out flags is set.
     bool disabled() const { return hitByArrow || hitByGun || bastuKilled || hitByCar || hitByPepperStart; }

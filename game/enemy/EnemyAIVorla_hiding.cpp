@@ -3,11 +3,13 @@
 // of a capture, with the strikes out of a coffin, out of the car and in the open.
 #include "audio/music_faders.h"
 #include "audio/soundEffects.h"
+#include "audio/soundEffectsBeds.h"
 #include "car/checkTheCar.h"
 #include "core/MyHelper.h"
 #include "enemy/EnemyAIVorla.h"
 #include "enemy/sight_triggers.h"
 #include "enemy/spiderControll.h"
+#include "player/bedEyes.h"
 #include "player/hidingPlaces.h"
 #include "player/playerCrawl.h"
 #include "player/playerInBeartrap.h"

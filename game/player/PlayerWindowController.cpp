@@ -1,6 +1,6 @@
 #include "player/PlayerWindowController.h"
 
-#include "audio/soundEffects.h"
+#include "audio/backgroundSound.h"
 #include "core/MyHelper.h"
 #include "enemy/EnemyAIVorla.h"
 

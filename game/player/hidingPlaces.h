@@ -1,12 +1,7 @@
 #pragma once
-// The hiding places' parts that the end of a day puts back: the bed views that swing to the
-// enemy peering under a bed, and the hide buttons with their `PlayerHiding` flag. Hiding in and
-// leaving them arrive with the hiding places' own work.
-#include <string>
-
+// The hide buttons of the hiding places, with their `PlayerHiding` flag that the end of a day
+// puts back; the bed views are in player/bedEyes.h.
 #include "engine/engine.h"
-
-// The bed views themselves (`bedEyes`, `bedEyes2`, `bedEyes3`) are in enemy/sight_triggers.h.
 
 /// A hide button: `PlayerHiding` is set while the player is inside.
 class bedButton : public eng::Behaviour {
@@ -35,15 +30,4 @@ class coffinButtonBackyard : public bedButton {
 
 class insideCarButton : public bedButton {
     ENGINE_COMPONENT(insideCarButton)
-};
-
-/// The sound beside a bed: the enemy dragging the player out from under it.
-class soundEffectsBeds : public eng::Behaviour {
-    ENGINE_COMPONENT(soundEffectsBeds)
-public:
-    std::string PCaught;  // clip name
-
-    void describe(eng::Fields& f) override;
-    /// Plays `PCaught` once at this object's position, at full volume.
-    void playerCaught();
 };

@@ -1,6 +1,7 @@
 #include "core/refs.h"
 #include "player/player_triggers.h"
 
+#include "audio/backgroundSound.h"
 #include "audio/soundEffects.h"
 #include "doors/openDoors.h"
 #include "player/FPSControllerNEW.h"
@@ -80,22 +81,4 @@ void triggerFallFloor::onTriggerEnter(Collider& other) {
     // The plank bridge over the hole (`placePlanka.holeOpen`) comes with the plank itself.
     if (auto* fx = on<soundEffects>(soundHolder)) fx->playerFallFloor();
     engine().destroy(object());
-}
-
-void pushRigidbody::describe(Fields& f) { f.field("pushPower", pushPower); }
-void pushRigidbody::onControllerHit(const ControllerHit& hit) {
-    pushPower = 2;
-    Body* b = hit.collider ? hit.collider->attachedBody() : nullptr;
-    if (!b || b->isKinematic || hit.moveDirection.y < -0.3f) return;
-    b->setVelocity(Vec3(hit.moveDirection.x, 0, hit.moveDirection.z) * pushPower);
-}
-
-void FollowTransform::describe(Fields& f) {
-    f.field("targetTransform", targetTransform);
-    f.field("faceForward", faceForward);
-}
-void FollowTransform::update() {
-    if (!targetTransform) return;
-    object().setPosition(targetTransform->position());
-    if (faceForward) object().setRotation(lookRotation(targetTransform->forward()));
 }

@@ -1,7 +1,6 @@
 #pragma once
-// Small volumes and helpers around the player: the fall-timer arming volume, the window-jump
-// permissions, the reset floor, the landing sound, the weak floor that gives way, pushing loose
-// bodies and following a target.
+// Small volumes around the player: the fall-timer arming volume, the window-jump permissions,
+// the reset floor, the landing sound and the weak floor that gives way.
 #include "engine/engine.h"
 #include "engine/physics.h"
 
@@ -75,23 +74,4 @@ public:
     eng::Ref<eng::SceneObject> placePlankTrigger;        // has placePlanka (the plank bridge)
     void describe(eng::Fields& f) override;
     void onTriggerEnter(eng::Collider& other) override;
-};
-
-/// On the player: the capsule shoves loose bodies it walks into.
-class pushRigidbody : public eng::Behaviour {
-    ENGINE_COMPONENT(pushRigidbody)
-public:
-    float pushPower = 2;
-    void describe(eng::Fields& f) override;
-    void onControllerHit(const eng::ControllerHit& hit) override;
-};
-
-/// Follows a target's position every frame (and faces along it when asked).
-class FollowTransform : public eng::Behaviour {
-    ENGINE_COMPONENT(FollowTransform)
-public:
-    eng::Ref<eng::SceneObject> targetTransform;
-    bool faceForward = false;
-    void describe(eng::Fields& f) override;
-    void update() override;
 };

@@ -23,6 +23,7 @@ public:
     void CleanPackageData();
     /// Loads the publisher's home screen.
     void 首页();
+    /// The publisher scenes' add-to-desktop button: there is no desktop shortcut to add here.
     void AddToDesk() {}
 };
 

@@ -1,8 +1,8 @@
 #include "core/refs.h"
 #include "run/endDay.h"
 
+#include "audio/backgroundSound.h"
 #include "audio/music_faders.h"
-#include "audio/soundEffects.h"
 #include "core/MyHelper.h"
 #include "doors/openDoors.h"
 #include "enemy/EnemyAIVorla.h"

@@ -7,6 +7,7 @@
 #include "items/PickUp.h"
 #include "player/CameraFollowExample.h"
 #include "enemy/sight_triggers.h"
+#include "player/bedEyes.h"
 #include "player/hidingPlaces.h"
 #include "run/endDay.h"
 

@@ -1,7 +1,8 @@
 #include "core/refs.h"
 #include "run/startNewDay.h"
 
-#include "audio/soundEffects.h"
+#include "audio/SoundEffectsPlayerInBed.h"
+#include "audio/backgroundSound.h"
 #include "core/MyHelper.h"
 #include "core/difficulty.h"
 #include "core/image_fade.h"
@@ -19,6 +20,7 @@
 #include "player/Footsteps.h"
 #include "publisher/ADSS.h"
 #include "run/playerDead.h"
+#include "ui/VorlaGoneText.h"
 
 using namespace eng;
 using game::setActive;
@@ -383,33 +385,4 @@ Routine startNewDay::returnTeddy() {
     engine().spawn(*Teddy, TeddyPos->position(), TeddyPos->rotation());
     co_await wait(0.5f);
     if (SceneObject* fresh = engine().find("Teddy(Clone)")) fresh->setName("Teddy");
-}
-
-void VorlaGoneText::describe(Fields& f) {
-    f.field("textOnOff", textOnOff);
-    f.field("timer", timer);
-    f.field("text", text);
-}
-
-void VorlaGoneText::update() {
-    if (!textOnOff) return;
-    if (text) text->setEnabled(true);
-    timer += deltaTime();
-    if (timer > 5.0f) {
-        textOnOff = false;
-        timer = 0;
-        if (text) text->setEnabled(false);
-    }
-}
-
-void SoundEffectsPlayerInBed::describe(Fields& f) {
-    f.field("startText", startText);
-    f.op("startTextSound", &SoundEffectsPlayerInBed::startTextSound);
-}
-
-void SoundEffectsPlayerInBed::startTextSound() {
-    auto* src = getComponent<AudioSource>();
-    if (!src) return;
-    src->setClip(startText);
-    src->play();
 }

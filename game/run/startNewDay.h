@@ -85,25 +85,3 @@ private:
     void gameLost();
     void handBack(bool laterDay);
 };
-
-/// Shows a text for five seconds once `textOnOff` is set.
-class VorlaGoneText : public eng::Behaviour {
-    ENGINE_COMPONENT(VorlaGoneText)
-public:
-    bool textOnOff = false;
-    float timer = 0;
-    eng::Ref<eng::Text> text;
-
-    void describe(eng::Fields& f) override;
-    void update() override;
-};
-
-/// Plays the day-image sound on its own source.
-class SoundEffectsPlayerInBed : public eng::Behaviour {
-    ENGINE_COMPONENT(SoundEffectsPlayerInBed)
-public:
-    std::string startText;  // clip name
-
-    void describe(eng::Fields& f) override;
-    void startTextSound();
-};

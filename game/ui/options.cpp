@@ -1,6 +1,6 @@
 #include "ui/options.h"
 
-#include "audio/soundEffects.h"
+#include "audio/backgroundSound.h"
 #include "core/difficulty.h"
 #include "core/press.h"
 #include "core/refs.h"

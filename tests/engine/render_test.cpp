@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "engine/camera.h"
+#include "engine/light.h"
 #include "engine/mesh_renderer.h"
 #include "engine/particles.h"
 #include "engine/render.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/backgroundSound.h"
 #include "audio/soundEffects.h"
 #include "core/MyHelper.h"
 #include "doors/openDoors.h"
@@ -23,6 +24,7 @@
 #include "player/CameraFollowExample.h"
 #include "player/FPSControllerNEW.h"
 #include "enemy/sight_triggers.h"
+#include "player/bedEyes.h"
 #include "player/hidingPlaces.h"
 #include "player/playerInBeartrap.h"
 #include "run/endDay.h"

@@ -2,7 +2,7 @@
 // branches, on a small rig built in code.
 #include <gtest/gtest.h>
 
-#include "audio/soundEffects.h"
+#include "audio/backgroundSound.h"
 #include "core/settings_keys.h"
 #include "core/stored_settings.h"
 #include "enemy/EnemyAIVorla.h"
@@ -16,6 +16,7 @@
 #include "publisher/ADSS.h"
 #include "run/playerDead.h"
 #include "run/startNewDay.h"
+#include "ui/VorlaGoneText.h"
 
 using namespace eng;
 

@@ -4,12 +4,14 @@
 #include <functional>
 
 #include "audio/soundEffects.h"
+#include "audio/soundEffectsBeds.h"
 #include "car/checkTheCar.h"
 #include "enemy/sight_triggers.h"
 #include "enemy/spiderControll.h"
 #include "engine/audio.h"
 #include "engine/audio_clip.h"
 #include "enemy_rig.h"
+#include "player/bedEyes.h"
 #include "player/hidingPlaces.h"
 #include "player/playerInBeartrap.h"
 #include "run/playerCaughtUnderBed.h"

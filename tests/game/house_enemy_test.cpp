@@ -5,6 +5,7 @@
 #include <string>
 
 #include "audio/soundEffects.h"
+#include "audio/soundEffectsBeds.h"
 #include "enemy/EnemyAIVorla.h"
 #include "enemy/sight_triggers.h"
 #include "enemy/spiderControll.h"
@@ -12,6 +13,7 @@
 #include "engine/engine.h"
 #include "engine/sim_modules.h"
 #include "game/test_content.h"
+#include "player/bedEyes.h"
 #include "player/hidingPlaces.h"
 
 using namespace eng;

@@ -12,6 +12,7 @@
 #include "engine/camera.h"
 #include "items/camLampBlink.h"
 #include "player/CameraFollowExample.h"
+#include "player/bedEyes.h"
 #include "player/playerCrawl.h"
 
 using namespace eng;

@@ -2,6 +2,7 @@
 
 #include "engine/sim_modules.h"
 
+#include "audio/backgroundSound.h"
 #include "audio/soundEffects.h"
 #include "engine/audio.h"
 #include "engine/audio_clip.h"

@@ -3,7 +3,10 @@
 #include <climits>
 #include <utility>
 
+#include "core/changeTextureNightmare.h"
 #include "core/difficulty.h"
+#include "core/kept_alive.h"
+#include "core/sas.h"
 #include "core/settings_keys.h"
 #include "core/stored_settings.h"
 #include "engine/mesh_renderer.h"

@@ -31,7 +31,6 @@ public:
     void describe(Fields& f) override;
     void onEnable() override;
     void onDisable() override;
-    void onDestroy() override;
 
     /// The body this collider moves with, or null (static).
     Body* attachedBody() const { return m_body.get(); }
@@ -273,7 +272,6 @@ public:
     void physicsStep(float dt) override;
     /// Particle collisions: the first solid collider on the segment.
     bool segment(const Vec3& from, const Vec3& to, int layerMask, ParticleHit& hit) override;
-    void hashState(uint64_t& h) const override;
 
     // Used by the components.
     void registerCollider(Collider& c);

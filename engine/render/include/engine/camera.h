@@ -1,5 +1,5 @@
 #pragma once
-/// Cameras and lights as render state.
+/// Cameras as render state.
 #include "engine/component.h"
 #include "engine/math.h"
 
@@ -44,20 +44,6 @@ public:
 private:
     Vec2 screenSize() const;
     float m_aspect = 0;
-};
-
-enum class LightType { Directional, Point, Spot };
-
-class Light : public Component {
-    ENGINE_COMPONENT(Light)
-public:
-    LightType type = LightType::Point;
-    Color color;
-    float intensity = 1;
-    float range = 10;
-    float spotAngle = 30;  // full cone angle, degrees
-
-    void describe(Fields& f) override;
 };
 
 }  // namespace eng
