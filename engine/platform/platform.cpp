@@ -97,7 +97,7 @@ struct Platform::Impl {
     bool captured = false;
     bool mouseTouch = false;  // the left button is down as touch finger 0
     float lookDx = 0, lookDy = 0;
-    float fedH = 0, fedV = 0, fedLookX = 0, fedLookY = 0;
+    float fedH = 0, fedV = 0, fedLookX = 0, fedLookY = 0, fedStickX = 0, fedStickY = 0;
     std::map<SDL_FingerID, int> fingers;
     int nextFinger = 1;
     SDL_GameController* pad = nullptr;
@@ -266,13 +266,16 @@ struct Platform::Impl {
         // Fed only on change, so on-screen sticks writing the same axes are left alone.
         if (h != fedH) in.feedAxis("Horizontal", fedH = h);
         if (v != fedV) in.feedAxis("Vertical", fedV = v);
-        float lx = captured ? lookDx * sensitivity : 0, ly = captured ? -lookDy * sensitivity : 0;
-        lx += stick(SDL_CONTROLLER_AXIS_RIGHTX) * 2.0f;
-        ly -= stick(SDL_CONTROLLER_AXIS_RIGHTY) * 2.0f;
+        // Look as distances (mouse travel in screen widths) and stick deflection; the touch
+        // kit turns them into the look rates. Fed while moving and once more with 0.
+        const float width = static_cast<float>(std::max(1, drawW));
+        const float mx = captured ? lookDx / width * sensitivity : 0, my = captured ? -lookDy / width * sensitivity : 0;
+        const float sx = stick(SDL_CONTROLLER_AXIS_RIGHTX), sy = -stick(SDL_CONTROLLER_AXIS_RIGHTY);
         lookDx = lookDy = 0;
-        // Per-frame deltas: fed every frame while looking, once more with 0 when it stops.
-        if (lx != 0 || fedLookX != 0) in.feedAxis("Mouse X", fedLookX = lx);
-        if (ly != 0 || fedLookY != 0) in.feedAxis("Mouse Y", fedLookY = ly);
+        if (mx != 0 || fedLookX != 0) in.feedAxis("Look Mouse X", fedLookX = mx);
+        if (my != 0 || fedLookY != 0) in.feedAxis("Look Mouse Y", fedLookY = my);
+        if (sx != fedStickX) in.feedAxis("Look Stick X", fedStickX = sx);
+        if (sy != fedStickY) in.feedAxis("Look Stick Y", fedStickY = sy);
     }
 
     void setFullscreen(bool on) {

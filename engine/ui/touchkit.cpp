@@ -142,6 +142,14 @@ void TouchControls::inputPhase() {
         in->setAxisRaw(s->verticalAxis, s->m_value.y);
     }
 
+    // Rates from distances: the frame's travel over the frame's (scaled) time.
+    const float dt = m_engine->time().deltaTime;
+    const float perSecond = dt > 0 ? 1.0f / dt : 0.0f;
+    const float width = std::max(1.0f, screen.x);
+    bool padLooking = false;
+    Vec2 padRate{0};
+    std::string padX = "Mouse X", padY = "Mouse Y";
+
     for (const Ref<TouchLookPad>& r : m_pads) {
         TouchLookPad* p = r.get();
         if (!p || !p->isActiveAndEnabled()) continue;
@@ -159,9 +167,27 @@ void TouchControls::inputPhase() {
         } else {
             continue;
         }
-        in->setAxisRaw(p->horizontalAxis, delta.x * p->sensitivity);
-        in->setAxisRaw(p->verticalAxis, delta.y * p->sensitivity);
+        const Vec2 rate = delta / width * p->sensitivity * perSecond;
+        in->setAxisRaw(p->horizontalAxis, rate.x);
+        in->setAxisRaw(p->verticalAxis, rate.y);
+        if (!padLooking) {
+            padLooking = true;
+            padRate = rate;
+            padX = p->horizontalAxis;
+            padY = p->verticalAxis;
+        }
     }
+
+    // The desktop's mouse and right stick, onto the same axes.
+    const Vec2 mouse{in->axisRaw("Look Mouse X"), in->axisRaw("Look Mouse Y")};
+    const Vec2 stick{in->axisRaw("Look Stick X"), in->axisRaw("Look Stick Y")};
+    const bool feedLooking = mouse != Vec2(0) || stick != Vec2(0);
+    if (feedLooking || m_feedLooking) {
+        const Vec2 rate = padRate + mouse * mouseSensitivity * perSecond + stick * stickRate;
+        in->setAxisRaw(padX, rate.x);
+        in->setAxisRaw(padY, rate.y);
+    }
+    m_feedLooking = feedLooking;
 }
 
 }  // namespace eng

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "test_support.h"
 
 #include "engine/touchkit.h"
@@ -33,8 +36,9 @@ struct KitWorld {
 };
 
 void expectNear(Vec2 got, Vec2 want, const char* what) {
-    EXPECT_NEAR(got.x, want.x, 1e-5f) << what;
-    EXPECT_NEAR(got.y, want.y, 1e-5f) << what;
+    // Rates run into the hundreds: the tolerance grows with them.
+    EXPECT_NEAR(got.x, want.x, 1e-5f * std::max(1.0f, std::abs(want.x))) << what;
+    EXPECT_NEAR(got.y, want.y, 1e-5f * std::max(1.0f, std::abs(want.y))) << what;
 }
 
 }  // namespace
@@ -78,20 +82,46 @@ TEST(TouchKit, StickFollowsOnlyItsOwnFinger) {
     expectNear(w.move(), {0.5f, 0}, "own finger");
 }
 
-TEST(TouchKit, LookPadDeltaTimesSensitivityThenZero) {
-    KitWorld w;
+TEST(TouchKit, LookPadRateIsTravelOverFrameTimeThenZero) {
+    KitWorld w;  // screen 1280 wide, frames of 0.02 s, sensitivity 0.5
+    const float k = 0.5f / 1280 / 0.02f;  // axis per pixel of travel in one frame
     w.step(K::TouchDown, 2, {900, 300});
     expectNear(w.look(), {0, 0}, "down");
     w.in.feed({K::TouchMove, 2, "", 910, 304});
     w.step(K::TouchMove, 2, {920, 290});  // two moves in one frame add up
-    expectNear(w.look(), {10, -5}, "moved");
+    expectNear(w.look(), Vec2{20, -10} * k, "moved");
     w.e.frame(0.02);
     expectNear(w.look(), {0, 0}, "held still");
-    w.step(K::TouchMove, 2, {930, 290});
-    expectNear(w.look(), {5, 0}, "moved again");
-    w.step(K::TouchUp, 2, {930, 290});
+    w.in.feed({K::TouchMove, 2, "", 930, 290});
+    w.e.frame(0.01);  // half the frame time: twice the rate for the same travel
+    expectNear(w.look(), Vec2{10, 0} * k * 2.0f, "moved in a shorter frame");
+    w.e.setTimeScale(0);
+    w.step(K::TouchMove, 2, {940, 290});
+    expectNear(w.look(), {0, 0}, "time stands still");
+    w.e.setTimeScale(1);
+    w.step(K::TouchUp, 2, {940, 290});
     expectNear(w.look(), {0, 0}, "released");
     EXPECT_FALSE(w.pad->held());
+}
+
+TEST(TouchKit, DesktopLookFeedBecomesTheSameRates) {
+    KitWorld w;
+    TouchControls& kit = *w.e.module<TouchControls>();
+    w.in.feedAxis("Look Mouse X", 0.25f);  // a quarter screen width of mouse travel this frame
+    w.in.feedAxis("Look Mouse Y", -0.1f);
+    w.e.frame(0.02);
+    expectNear(w.look(), Vec2{0.25f, -0.1f} * kit.mouseSensitivity / 0.02f, "mouse");
+    w.in.feedAxis("Look Mouse X", 0);
+    w.in.feedAxis("Look Mouse Y", 0);
+    w.in.feedAxis("Look Stick X", 1);
+    w.e.frame(0.02);
+    expectNear(w.look(), {kit.stickRate, 0}, "stick");
+    w.in.feedAxis("Look Stick X", 0);
+    w.e.frame(0.02);
+    expectNear(w.look(), {0, 0}, "stopped");
+    w.in.feedAxis("Mouse X", 7);  // a feed of the look axes themselves stays as fed
+    w.e.frame(0.02);
+    expectNear(w.look(), {7, 0}, "direct axis left alone");
 }
 
 TEST(TouchKit, TouchBeginningOnUiIsNotTaken) {

@@ -1311,7 +1311,7 @@ def build_ui():
     kids = [
         # touch controls (off while the player lies in bed)
         obj("swipe", (0, 0, 0), comps=[{"type": "TouchLookPad", "areaX": 0.4, "areaY": 0, "areaWidth": 0.6,
-                                        "areaHeight": 1, "sensitivity": 0.15}]),
+                                        "areaHeight": 1, "sensitivity": 36}]),
         obj("joystick", (0, 0, 0), active=False, comps=[
             {"type": "TouchStick", "areaX": 0, "areaY": 0, "areaWidth": 0.4, "areaHeight": 0.7, "radius": 100}],
             children=[ui_image("joystickRingTexture", (0, 0), (0, 0), (200, 200), (220, 220), (1, 1, 1, 0),

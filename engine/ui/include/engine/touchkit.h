@@ -46,13 +46,17 @@ private:
     Vec2 m_value{0};
 };
 
-/// Look pad: "Mouse X" / "Mouse Y" = this frame's finger movement in pixels × sensitivity;
-/// 0 in a frame the finger did not move and after release.
+/// Look pad: "Mouse X" / "Mouse Y" are rates: this frame's finger movement in screen widths ×
+/// sensitivity ÷ the frame time. A look rule that multiplies the axis by the frame time thus
+/// turns by the distance the finger travelled, whatever the frame rate. 0 in a frame the finger
+/// did not move, after release and while time stands still.
 class TouchLookPad : public Component {
     ENGINE_COMPONENT(TouchLookPad)
 public:
     ScreenArea area{0.5f, 0, 0.5f, 1};
-    float sensitivity = 0.1f;
+    /// Look units per screen width of finger travel (the game's look turns 5° per unit at its
+    /// base speed: 36 gives 180° per screen width).
+    float sensitivity = 36;
     std::string horizontalAxis = "Mouse X";
     std::string verticalAxis = "Mouse Y";
 
@@ -70,17 +74,27 @@ private:
 };
 
 /// Drives the sticks and pads in phase 1, after Input and the UI module (installSimModules adds
-/// them in that order).
+/// them in that order). It also turns the desktop's look feed into the same rates as the pad:
+/// the platform writes the mouse's travel this frame in screen widths to "Look Mouse X" /
+/// "Look Mouse Y" and the controller's right stick (−1..1) to "Look Stick X" / "Look Stick Y";
+/// while any of them moves (or the frame after), "Mouse X" / "Mouse Y" = mouse travel ×
+/// `mouseSensitivity` ÷ frame time + stick × `stickRate`, added to a held pad's own rate.
 class TouchControls : public EngineModule {
 public:
     explicit TouchControls(Engine& e) : m_engine(&e) {}
     void inputPhase() override;
+
+    /// Look units per screen width of mouse travel (as the pad's sensitivity).
+    float mouseSensitivity = 36;
+    /// Look units per second at full right-stick deflection (30: 150° a second at base speed).
+    float stickRate = 30;
 
 private:
     friend class TouchStick;
     friend class TouchLookPad;
     bool fingerTaken(int id) const;
     Engine* m_engine = nullptr;
+    bool m_feedLooking = false;  // the desktop look feed wrote the look axes last frame
     std::vector<Ref<TouchStick>> m_sticks;
     std::vector<Ref<TouchLookPad>> m_pads;
 };
