@@ -10,6 +10,8 @@
 #include <map>
 
 #include "engine/input.h"
+#include "engine/key_bindings.h"
+#include "engine/settings_store.h"
 #include "engine/log.h"
 #include "engine/render.h"
 #include "engine/ui.h"
@@ -23,23 +25,6 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 double msSince(SteadyClock::time_point t) { return std::chrono::duration<double, std::milli>(SteadyClock::now() - t).count(); }
-
-// Keys that are buttons by name (the phone's on-screen buttons use the same names).
-struct KeyButton {
-    SDL_Keycode key;
-    const char* name;
-};
-constexpr KeyButton kKeyButtons[] = {{SDLK_SPACE, "Jump"},    {SDLK_e, "Interact"}, {SDLK_LSHIFT, "Run"},
-                                     {SDLK_c, "Crouch"},      {SDLK_RETURN, "Submit"}, {SDLK_TAB, "Inventory"},
-                                     {SDLK_f, "Flashlight"}};
-struct PadButton {
-    SDL_GameControllerButton button;
-    const char* name;
-};
-constexpr PadButton kPadButtons[] = {{SDL_CONTROLLER_BUTTON_A, "Jump"},          {SDL_CONTROLLER_BUTTON_B, "Cancel"},
-                                     {SDL_CONTROLLER_BUTTON_X, "Interact"},      {SDL_CONTROLLER_BUTTON_Y, "Flashlight"},
-                                     {SDL_CONTROLLER_BUTTON_START, "Pause"},     {SDL_CONTROLLER_BUTTON_LEFTSTICK, "Run"},
-                                     {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, "Fire1"}};
 
 struct RenderTarget {
     GLuint fbo = 0, color = 0, depth = 0;
@@ -101,6 +86,8 @@ struct Platform::Impl {
     std::map<SDL_FingerID, int> fingers;
     int nextFinger = 1;
     SDL_GameController* pad = nullptr;
+    KeyBindings bindings;
+    std::string boundText = "\x01";  // the stored key text the bindings were read from
 
     ~Impl() {
         if (context) {
@@ -149,6 +136,26 @@ struct Platform::Impl {
         input().feed({down ? InputEvent::Kind::ButtonDown : InputEvent::Kind::ButtonUp, 0, name, 0, 0});
     }
 
+    // The stored keys, read again whenever the stored text changes (the controls page remaps).
+    void refreshBindings() {
+        const std::string text = engine->settings().getString(KeyBindings::kSettingsKey);
+        if (text == boundText) return;
+        boundText = text;
+        bindings.load(engine->settings());
+        for (const KeyBinding& b : bindings.all())
+            if (SDL_GetKeyFromName(b.key.c_str()) == SDLK_UNKNOWN) {
+                logWarn("settings '", KeyBindings::kSettingsKey, "': ", b.control, "'s key '", b.key,
+                        "' is no key name; the default is used");
+                for (const KeyBinding& d : KeyBindings::defaults())
+                    if (d.control == b.control) bindings.remap(d.control, d.key);
+            }
+    }
+
+    void key(bool down, SDL_Keycode sym) {
+        const std::string control = bindings.controlOfKey(SDL_GetKeyName(sym));
+        if (!control.empty()) button(down, control.c_str());
+    }
+
     void handle(const SDL_Event& ev) {
         switch (ev.type) {
             case SDL_QUIT:
@@ -163,23 +170,18 @@ struct Platform::Impl {
                 if (ev.key.repeat) break;
                 if (ev.key.keysym.sym == SDLK_F11) {
                     setFullscreen(!fullscreen);
-                } else if (ev.key.keysym.sym == SDLK_ESCAPE) {
-                    if (captured) setCaptured(false);
-                    else button(true, "Cancel");
-                } else {
-                    for (const auto& k : kKeyButtons)
-                        if (k.key == ev.key.keysym.sym) button(true, k.name);
+                    break;
                 }
+                if (ev.key.keysym.sym == SDLK_ESCAPE) setCaptured(false);  // and on to its control
+                key(true, ev.key.keysym.sym);
                 break;
             case SDL_KEYUP:
-                if (ev.key.keysym.sym == SDLK_ESCAPE && !captured) button(false, "Cancel");
-                for (const auto& k : kKeyButtons)
-                    if (k.key == ev.key.keysym.sym) button(false, k.name);
+                key(false, ev.key.keysym.sym);
                 break;
             case SDL_MOUSEBUTTONDOWN: {
                 if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
                 if (captured) {
-                    button(true, "Fire1");
+                    button(true, "Fire");
                     break;
                 }
                 // A press on the UI is a touch (the phone's tap); anywhere else takes the mouse
@@ -199,7 +201,7 @@ struct Platform::Impl {
                     touch(InputEvent::Kind::TouchUp, 0, toPixels(ev.button.x, ev.button.y));
                     mouseTouch = false;
                 } else if (captured) {
-                    button(false, "Fire1");
+                    button(false, "Fire");
                 }
                 break;
             case SDL_MOUSEMOTION:
@@ -238,12 +240,19 @@ struct Platform::Impl {
                 if (pad && ev.cdevice.which == SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad))) {
                     SDL_GameControllerClose(pad);
                     pad = nullptr;
+                    // Another connected controller takes over at once.
+                    for (int i = 0; i < SDL_NumJoysticks() && !pad; ++i)
+                        if (SDL_IsGameController(i)) pad = SDL_GameControllerOpen(i);
+                    if (pad) logInfo("platform: controller '", SDL_GameControllerName(pad), "' connected");
                 }
                 break;
             case SDL_CONTROLLERBUTTONDOWN:
             case SDL_CONTROLLERBUTTONUP:
-                for (const auto& b : kPadButtons)
-                    if (b.button == ev.cbutton.button) button(ev.type == SDL_CONTROLLERBUTTONDOWN, b.name);
+                if (const char* name = SDL_GameControllerGetStringForButton(
+                        static_cast<SDL_GameControllerButton>(ev.cbutton.button))) {
+                    const std::string control = bindings.controlOfPad(name);
+                    if (!control.empty()) button(ev.type == SDL_CONTROLLERBUTTONDOWN, control.c_str());
+                }
                 break;
             default:
                 break;
@@ -363,6 +372,7 @@ Platform* Platform::open(Engine& engine, const PlatformConfig& cfg) {
 }
 
 bool Platform::pollEvents() {
+    m->refreshBindings();
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) m->handle(ev);
     m->feedAxes(m_lookSensitivity);

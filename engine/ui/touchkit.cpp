@@ -91,6 +91,22 @@ void TouchLookPad::release(Input& in) {
     in.setAxisRaw(verticalAxis, 0);
 }
 
+// --- KeyButton ---------------------------------------------------------------------------------
+
+void KeyButton::describe(Fields& f) { f.field("control", control); }
+
+void KeyButton::onEnable() {
+    if (auto* m = engine().module<TouchControls>()) m->m_keys.emplace_back(this);
+}
+
+void KeyButton::onDisable() {
+    if (!hasEngine()) return;
+    auto* m = engine().module<TouchControls>();
+    if (!m) return;
+    if (Input* in = engine().module<Input>(); in && m_finger >= 0) m->lift(*in, *this);
+    std::erase_if(m->m_keys, [this](const Ref<KeyButton>& r) { return !r || r.get() == this; });
+}
+
 // --- TouchControls -----------------------------------------------------------------------------
 
 bool TouchControls::fingerTaken(int id) const {
@@ -188,6 +204,40 @@ void TouchControls::inputPhase() {
         in->setAxisRaw(padY, rate.y);
     }
     m_feedLooking = feedLooking;
+
+    pressKeys(*in);
+}
+
+void TouchControls::lift(Input& in, KeyButton& k) {
+    in.feed({InputEvent::Kind::TouchUp, k.m_finger, "", k.m_at.x, k.m_at.y});
+    k.m_finger = -1;
+}
+
+void TouchControls::pressKeys(Input& in) {
+    // This frame's button events in order, so a key pressed and let go within one frame still
+    // taps (the touch then begins next frame and ends the frame after).
+    for (const InputEvent& e : in.frameEvents()) {
+        const bool down = e.kind == InputEvent::Kind::ButtonDown;
+        if (!down && e.kind != InputEvent::Kind::ButtonUp) continue;
+        // The most recently enabled first: a page that just opened lies over the controls below.
+        for (auto it = m_keys.rbegin(); it != m_keys.rend(); ++it) {
+            KeyButton* k = it->get();
+            if (!k || k->control != e.name) continue;
+            if (!down) {
+                if (k->m_finger >= 0) lift(in, *k);
+                continue;
+            }
+            if (k->m_finger >= 0 || !k->isActiveAndEnabled()) continue;
+            const auto* rect = k->object().getComponent<UiRect>();
+            if (!rect) continue;
+            const UiBox box = rect->screenRect();
+            k->m_at = (box.min + box.max) * 0.5f;
+            k->m_finger = m_nextKeyFinger++;
+            if (m_nextKeyFinger >= KeyButton::kFirstFinger + 1000) m_nextKeyFinger = KeyButton::kFirstFinger;
+            in.feed({InputEvent::Kind::TouchDown, k->m_finger, "", k->m_at.x, k->m_at.y});
+            break;  // one button per key press
+        }
+    }
 }
 
 }  // namespace eng

@@ -8,6 +8,7 @@
 #include "core/stored_settings.h"
 #include "engine/audio.h"
 #include "engine/audio_source.h"
+#include "engine/key_bindings.h"
 #include "engine/render.h"
 #include "engine/settings_store.h"
 #include "ui/menu.h"
@@ -298,4 +299,30 @@ void BackToMenu::press() {
     buttonClickOn(soundHolder);
     if (auto* f = game::on<FetchAds>(gameController)) f->toMainMenu();
     store(*this, keys::teddyInPlace, 0);
+}
+
+// --- controls page ------------------------------------------------------------------------------
+
+void controlsPage::describe(Fields& f) {
+    f.field("page", page);
+    f.field("list", list);
+    f.op("Toggle", &controlsPage::Toggle);
+}
+
+std::string controlsPage::describeKeys(Engine& e) {
+    KeyBindings keys;
+    keys.load(e.settings());
+    std::string s;
+    for (const KeyBinding& b : keys.all()) {
+        if (!s.empty()) s += '\n';
+        s += b.key + "  /  pad " + b.pad + "  -  " + b.label;
+    }
+    return s + "\nW A S D / left stick  -  walk\nmouse / right stick  -  look";
+}
+
+void controlsPage::Toggle() {
+    if (!page) return;
+    const bool open = !page->activeSelf();
+    if (open && list) list->text = describeKeys(engine());
+    page->setActive(open);
 }

@@ -167,3 +167,17 @@ public:
     void start() override;
     void press();
 };
+
+/// The controls page of the options: shows every on-screen control's key and controller button
+/// as the settings store has them. `Toggle` (a button's click) opens and closes `page`.
+class controlsPage : public eng::Behaviour {
+    ENGINE_COMPONENT(controlsPage)
+public:
+    eng::Ref<eng::SceneObject> page;
+    eng::Ref<eng::Text> list;  // one line per control
+
+    void describe(eng::Fields& f) override;
+    void Toggle();
+    /// The page's text for the stored keys.
+    static std::string describeKeys(eng::Engine& e);
+};

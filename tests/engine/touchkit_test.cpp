@@ -186,3 +186,104 @@ TEST(TouchKit, DisablingReleasesAndDescribesFields) {
         "areaX", "areaY", "areaWidth", "areaHeight", "sensitivity", "horizontalAxis", "verticalAxis"};
     EXPECT_EQ(names.seen, want);
 }
+
+namespace {
+// A hold button as the game's are: down on pointer down, up on pointer up, and a click.
+class HoldProbe : public Component, public PointerDownHandler, public PointerUpHandler {
+    ENGINE_COMPONENT(HoldProbe)
+public:
+    std::vector<std::string>* log = nullptr;
+    void onPointerDown(const PointerEvent&) override { log->push_back("down"); }
+    void onPointerUp(const PointerEvent&) override { log->push_back("up"); }
+};
+
+struct KeyWorld : KitWorld {
+    std::vector<std::string> log;
+    SceneObject* button = nullptr;
+    KeyWorld() {
+        SceneObject& canvas = e.createObject("Canvas");
+        canvas.addComponent<Canvas>();
+        button = &e.createObject("crouchButton", &canvas);
+        auto* r = button->addComponent<UiRect>();
+        r->anchorMin = r->anchorMax = r->pivot = {0, 0};
+        r->anchoredPosition = {1000, 100};
+        r->sizeDelta = {100, 100};
+        button->addComponent<Image>();
+        button->addComponent<Button>()->addOnClick([this] { log.push_back("click"); });
+        button->addComponent<KeyButton>()->control = "Crouch";
+        SceneObject& hold = e.createObject("trapButton", &canvas);
+        auto* h = hold.addComponent<UiRect>();
+        h->anchorMin = h->anchorMax = h->pivot = {0, 0};
+        h->anchoredPosition = {1000, 300};
+        h->sizeDelta = {100, 100};
+        hold.addComponent<Image>();
+        hold.addComponent<HoldProbe>()->log = &log;
+        hold.addComponent<KeyButton>()->control = "Struggle";
+    }
+    void key(bool down, const char* name = "Crouch") {
+        in.feed({down ? K::ButtonDown : K::ButtonUp, 0, name, 0, 0});
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) e.frame(0.02);
+    }
+};
+}  // namespace
+
+// A key presses the on-screen button through the UI: the same handler calls, in the same order,
+// as a finger on the button, a held key a held touch.
+TEST(TouchKit, KeyPressesItsButtonAsAFingerWould) {
+    KeyWorld touch;
+    touch.step(K::TouchDown, 1, {1050, 350});  // hold
+    touch.frames(3);
+    const size_t heldByFinger = touch.log.size();
+    touch.step(K::TouchUp, 1, {1050, 350});
+    touch.step(K::TouchDown, 2, {1050, 150});  // tap
+    touch.step(K::TouchUp, 2, {1050, 150});
+    touch.frames(2);
+    EXPECT_EQ(touch.log, (std::vector<std::string>{"down", "up", "click"}));
+
+    KeyWorld key;
+    key.key(true, "Struggle");
+    key.frames(4);
+    EXPECT_EQ(key.log.size(), heldByFinger) << "held key = held touch";
+    EXPECT_FALSE(key.pad->held()) << "the key's finger is the UI's, not the look pad's";
+    key.key(false, "Struggle");
+    key.frames(2);
+    key.key(true);
+    key.frames(2);
+    key.key(false);
+    key.frames(3);
+    EXPECT_EQ(key.log, touch.log);
+
+    KeyWorld quick;  // down and up within one frame still taps
+    quick.key(true);
+    quick.key(false);
+    quick.frames(4);
+    EXPECT_EQ(quick.log, std::vector<std::string>{"click"});
+
+    KeyWorld hidden;  // a hidden control is not pressed, and another control's key does nothing
+    hidden.button->setActive(false);
+    hidden.key(true);
+    hidden.frames(2);
+    hidden.key(false);
+    hidden.button->setActive(true);
+    hidden.key(true, "Action");
+    hidden.frames(2);
+    hidden.key(false, "Action");
+    hidden.frames(3);
+    EXPECT_TRUE(hidden.log.empty());
+
+    KeyWorld gone;  // hidden while the key is held: the finger lifts, no click
+    gone.key(true);
+    gone.frames(2);
+    gone.button->setActive(false);
+    gone.frames(2);
+    gone.button->setActive(true);
+    gone.key(false);
+    gone.frames(2);
+    EXPECT_EQ(std::count(gone.log.begin(), gone.log.end(), "click"), 0);
+    gone.key(true);
+    gone.key(false);
+    gone.frames(3);
+    EXPECT_EQ(std::count(gone.log.begin(), gone.log.end(), "click"), 1) << "and it presses again later";
+}

@@ -9,6 +9,8 @@
 #include "core/settings_keys.h"
 #include "core/stored_settings.h"
 #include "engine/audio_source.h"
+#include "engine/input.h"
+#include "engine/key_bindings.h"
 #include "engine/render.h"
 #include "engine/settings_store.h"
 #include "engine/ui.h"
@@ -265,6 +267,37 @@ TEST(MenuScenario, PauseStopsGameTimeAndResumeRunsItAgain) {
     EXPECT_TRUE(h.bot.object("Canvas/optionButton"));
     h.bot.run(0.5);
     EXPECT_GT(h.e->time().time, game);
+}
+
+// The keys press the same buttons: Esc (the "Pause" control) opens the options, the controls
+// page lists the stored keys (a remapped one too), Esc backs out of the page, then resumes.
+TEST(MenuScenario, PauseKeyAndTheControlsPage) {
+    HouseRun h;
+    KeyBindings keys;
+    keys.remap("Action", "G");
+    keys.store(h.e->settings());
+    Input& in = *h.e->module<Input>();
+    const auto press = [&](const char* control) {
+        in.feed({InputEvent::Kind::ButtonDown, 0, control, 0, 0});
+        h.bot.frame();
+        in.feed({InputEvent::Kind::ButtonUp, 0, control, 0, 0});
+        h.bot.run(0.1);
+    };
+    ASSERT_TRUE(h.bot.runUntil([&] { return h.bot.object("Canvas/optionButton") != nullptr; }, 40));
+    press("Pause");
+    ASSERT_TRUE(h.bot.object("Canvas/optionMenu"));
+    EXPECT_EQ(h.e->time().timeScale, 0.0f);
+    h.bot.tap("Canvas/optionMenu/controlsButton");
+    ASSERT_TRUE(h.bot.object("Canvas/optionMenu/controlsPage"));
+    const std::string list = h.e->find("Canvas/optionMenu/controlsPage/keyList")->getComponent<Text>()->text;
+    EXPECT_NE(list.find("G  /  pad a  -  open"), std::string::npos) << list;
+    EXPECT_NE(list.find("Escape  /  pad start"), std::string::npos) << list;
+    press("Pause");
+    EXPECT_FALSE(h.bot.object("Canvas/optionMenu/controlsPage")) << "Esc backs out of the page first";
+    EXPECT_TRUE(h.bot.object("Canvas/optionMenu"));
+    press("Pause");
+    EXPECT_FALSE(h.bot.object("Canvas/optionMenu"));
+    EXPECT_EQ(h.e->time().timeScale, 1.0f);
 }
 
 // Leaving the paused game, by the home button or the main-menu button, lands in the menu with

@@ -1292,11 +1292,13 @@ def ui_rect(amin, amax, pos=(0, 0), size=(0, 0), pivot=(0.5, 0.5)):
 
 
 def ui_image(name, amin, amax, pos=(0, 0), size=(0, 0), color=(1, 1, 1, 1), sprite="", active=None,
-             children=None, button=False, raycast=True):
+             children=None, button=False, raycast=True, key=None):
     comps = [ui_rect(amin, amax, pos, size),
              {"type": "Image", "color": vec(color), "sprite": sprite, "raycastTarget": raycast}]
     if button:
         comps.append({"type": "Button"})
+    if key:  # the desktop key / controller button that presses it (engine KeyBindings)
+        comps.append({"type": "KeyButton", "control": key})
     return obj(name, (0, 0, 0), comps=comps, active=active, children=children)
 
 
@@ -1319,26 +1321,27 @@ def build_ui():
                       ui_image("joystickTexture", (0, 0), (0, 0), (200, 200), (110, 110), (1, 1, 1, 0),
                                "joystickKnob", raycast=False)]),
         ui_image("crouchButton", (1, 0), (1, 0), (-120, 140), (130, 130), (1, 1, 1, 0.5), "stand", False,
-                 button=True),
+                 button=True, key="Crouch"),
         ui_image("optionButton", (1, 1), (1, 1), (-70, -70), (90, 90), (1, 1, 1, 0.5), "options", False,
-                 button=True),
+                 button=True, key="Pause"),
         ui_image("mittPrick", (0.5, 0.5), (0.5, 0.5), (0, 0), (8, 8), (1, 1, 1, 0.6), "dot", False, raycast=False),
         ui_image("mittenRing", (0.5, 0.5), (0.5, 0.5), (0, 0), (40, 40), (1, 1, 1, 0.4), "ring", False,
                  raycast=False),
         obj("allBedButtons", (0, 0, 0), children=[
             ui_image("bedButton%d" % i, (1, 0), (1, 0), (-280, 140), (130, 130), (1, 1, 1, 0.6), "hide", False,
-                     button=True) for i in (1, 2, 3)] + [
-            ui_image(n, (1, 0), (1, 0), (-280, 140), (130, 130), (1, 1, 1, 0.6), "hide", False, button=True)
-            for n in ("CoffinButton1", "CoffinButton2", "CarButton")]),
+                     button=True, key="Hide") for i in (1, 2, 3)] + [
+            ui_image(n, (1, 0), (1, 0), (-280, 140), (130, 130), (1, 1, 1, 0.6), "hide", False, button=True,
+                     key="Hide") for n in ("CoffinButton1", "CoffinButton2", "CarButton")]),
         obj("dropButtonHolder", (0, 0, 0), children=[
             ui_image("dropButton", (1, 0), (1, 0), (-420, 140), (110, 110), (1, 1, 1, 0.5), "drop", False,
-                     button=True)]),
+                     button=True, key="Place")]),
         obj("shootButtonHolder", (0, 0, 0)),
         ui_image("pickupButton", (1, 0), (1, 0), (-120, 300), (110, 110), (1, 1, 1, 0.5), "pickup", False,
-                 button=True),
+                 button=True, key="Action"),
         ui_image("openDoorButton", (1, 0), (1, 0), (-120, 300), (110, 110), (1, 1, 1, 0.5), "open", False,
-                 button=True),
-        ui_image("trapButton", (0.5, 0), (0.5, 0), (0, 160), (140, 140), (1, 1, 1, 0.6), "trap", False, button=True),
+                 button=True, key="Action"),
+        ui_image("trapButton", (0.5, 0), (0.5, 0), (0, 160), (140, 140), (1, 1, 1, 0.6), "trap", False, button=True,
+                 key="Struggle"),
         ui_image("trapBar", (0.5, 0), (0.5, 0), (0, 60), (400, 24), (0.8, 0.1, 0.1, 0.8), "bar", False),
         ui_image("removeBar", (0.5, 0), (0.5, 0), (0, 90), (400, 24), (1, 1, 1, 0.8), "bar", False),
         ui_image("bloodscreen", full[0], full[1], color=(0.5, 0, 0, 0.5), active=False, raycast=False,
@@ -1378,11 +1381,27 @@ def build_ui():
                                                     {"type": "Image", "color": [0.6, 0.1, 0.1, 1], "imageType": 1,
                                                      "fillMethod": 0, "raycastTarget": False}])]),
         ui_image("closeButton", (0.5, 0.5), (0.5, 0.5), (0, -20), (320, 90), (0.35, 0.03, 0.03, 1), button=True,
-                 children=[ig_label("Resume")]),
+                 key="Pause", children=[ig_label("Resume")]),
         ui_image("homeButton", (0.5, 0.5), (0.5, 0.5), (-180, -150), (300, 80), (0.35, 0.03, 0.03, 1),
                  children=[ig_label("Home", 28)]),
         ui_image("menuButton", (0.5, 0.5), (0.5, 0.5), (180, -150), (300, 80), (0.35, 0.03, 0.03, 1), button=True,
                  children=[ig_label("Main menu", 28)]),
+        obj("controlsButton", (0, 0, 0), comps=[
+            ui_rect((0.5, 0.5), (0.5, 0.5), (0, -260), (300, 70)),
+            {"type": "Image", "color": [0.35, 0.03, 0.03, 1], "sprite": "", "raycastTarget": True},
+            {"type": "Button", "onClick": ["Canvas/optionMenu/controlsButton:Toggle"]},
+            {"type": "controlsPage", "page": "Canvas/optionMenu/controlsPage",
+             "list": "Canvas/optionMenu/controlsPage/keyList"}], children=[ig_label("Controls", 28)]),
+        # the keys and controller buttons of every control, over the rest of the panel
+        ui_image("controlsPage", full[0], full[1], color=(0.02, 0.02, 0.02, 0.97), active=False, children=[
+            ui_text("controlsTitle", "Controls", pos=(0, 300), font=48),
+            ui_text("keyList", "", pos=(0, 40), size=(900, 440), font=26),
+            obj("backButton", (0, 0, 0), comps=[
+                ui_rect((0.5, 0.5), (0.5, 0.5), (0, -290), (300, 70)),
+                {"type": "Image", "color": [0.35, 0.03, 0.03, 1], "sprite": "", "raycastTarget": True},
+                {"type": "Button", "onClick": ["Canvas/optionMenu/controlsButton:Toggle"]},
+                {"type": "KeyButton", "control": "Pause"}], children=[ig_label("Back", 28)]),
+        ]),
     ]))
     canvas = obj("Canvas", (0, 0, 0), comps=[{"type": "Canvas", "sortOrder": 0, "referenceResolution": [1280, 720, 0],
                                                "matchWidthOrHeight": 0.5}], children=kids)

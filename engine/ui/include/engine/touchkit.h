@@ -73,6 +73,30 @@ private:
     int m_finger = -1;
 };
 
+/// A key for an on-screen button: while the Input button named `control` goes down, the kit
+/// puts a finger down on the middle of this object's rect, and lifts it when the button goes up
+/// (a held key is a held touch). The UI then does with it what it does with any finger, so a
+/// key presses exactly what a finger would press there, and nothing while the control is hidden
+/// or covered. Of several active objects with the same control, the one enabled last is pressed
+/// (a page that just opened, over the controls it covers).
+class KeyButton : public Component {
+    ENGINE_COMPONENT(KeyButton)
+public:
+    std::string control;
+
+    /// Finger ids the kit's key presses use (one per key button, from this id up).
+    static constexpr int kFirstFinger = 10000;
+
+    void describe(Fields& f) override;
+    void onEnable() override;
+    void onDisable() override;
+
+private:
+    friend class TouchControls;
+    int m_finger = -1;  // the finger down for the held key; -1 when none
+    Vec2 m_at{0};
+};
+
 /// Drives the sticks and pads in phase 1, after Input and the UI module (installSimModules adds
 /// them in that order). It also turns the desktop's look feed into the same rates as the pad:
 /// the platform writes the mouse's travel this frame in screen widths to "Look Mouse X" /
@@ -92,6 +116,11 @@ public:
 private:
     friend class TouchStick;
     friend class TouchLookPad;
+    friend class KeyButton;
+    void pressKeys(Input& in);
+    void lift(Input& in, KeyButton& k);
+    std::vector<Ref<KeyButton>> m_keys;
+    int m_nextKeyFinger = KeyButton::kFirstFinger;
     bool fingerTaken(int id) const;
     Engine* m_engine = nullptr;
     bool m_feedLooking = false;  // the desktop look feed wrote the look axes last frame
