@@ -87,6 +87,7 @@ struct Platform::Impl {
     int nextFinger = 1;
     SDL_GameController* pad = nullptr;
     KeyBindings bindings;
+    bool focused = true;
     std::string boundText = "\x01";  // the stored key text the bindings were read from
 
     ~Impl() {
@@ -151,6 +152,15 @@ struct Platform::Impl {
             }
     }
 
+    // Focus loss and gain as presses the game's pause button and the sound listen for.
+    void focus(bool gained) {
+        if (gained == focused) return;
+        focused = gained;
+        const char* name = gained ? KeyBindings::kFocusGained : KeyBindings::kFocusLost;
+        button(true, name);
+        button(false, name);
+    }
+
     void key(bool down, SDL_Keycode sym) {
         const std::string control = bindings.controlOfKey(SDL_GetKeyName(sym));
         if (!control.empty()) button(down, control.c_str());
@@ -164,7 +174,17 @@ struct Platform::Impl {
             case SDL_WINDOWEVENT:
                 if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || ev.window.event == SDL_WINDOWEVENT_RESIZED)
                     updateSize();
-                if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) setCaptured(false);
+                if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST || ev.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                    setCaptured(false);
+                    focus(false);
+                }
+                if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focus(true);
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                focus(false);
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                focus(true);
                 break;
             case SDL_KEYDOWN:
                 if (ev.key.repeat) break;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/audio.h"
+#include "engine/key_bindings.h"
 #include "engine/ui.h"
 
 namespace eng {
@@ -208,6 +210,18 @@ void TouchControls::inputPhase() {
     pressKeys(*in);
 }
 
+void TouchControls::focusChange(const std::string& name) {
+    AudioModule* audio = m_engine->module<AudioModule>();
+    if (!audio) return;
+    if (name == KeyBindings::kFocusLost && !audio->paused()) {
+        audio->setPaused(true);
+        m_pausedSound = true;
+    } else if (name == KeyBindings::kFocusGained && m_pausedSound) {
+        audio->setPaused(false);
+        m_pausedSound = false;
+    }
+}
+
 void TouchControls::lift(Input& in, KeyButton& k) {
     in.feed({InputEvent::Kind::TouchUp, k.m_finger, "", k.m_at.x, k.m_at.y});
     k.m_finger = -1;
@@ -219,6 +233,7 @@ void TouchControls::pressKeys(Input& in) {
     for (const InputEvent& e : in.frameEvents()) {
         const bool down = e.kind == InputEvent::Kind::ButtonDown;
         if (!down && e.kind != InputEvent::Kind::ButtonUp) continue;
+        if (down) focusChange(e.name);
         // The most recently enabled first: a page that just opened lies over the controls below.
         for (auto it = m_keys.rbegin(); it != m_keys.rend(); ++it) {
             KeyButton* k = it->get();

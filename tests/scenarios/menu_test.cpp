@@ -8,6 +8,7 @@
 
 #include "core/settings_keys.h"
 #include "core/stored_settings.h"
+#include "engine/audio.h"
 #include "engine/audio_source.h"
 #include "engine/input.h"
 #include "engine/key_bindings.h"
@@ -297,6 +298,32 @@ TEST(MenuScenario, PauseKeyAndTheControlsPage) {
     EXPECT_TRUE(h.bot.object("Canvas/optionMenu"));
     press("Pause");
     EXPECT_FALSE(h.bot.object("Canvas/optionMenu"));
+    EXPECT_EQ(h.e->time().timeScale, 1.0f);
+}
+
+// The window losing the focus pauses as the options button does, with all sound held; getting
+// it back gives the sound back and leaves the game in the options panel until resumed.
+TEST(MenuScenario, FocusLossPausesAndSoundWaitsForTheFocus) {
+    HouseRun h;
+    Input& in = *h.e->module<Input>();
+    AudioModule& audio = *h.e->module<AudioModule>();
+    const auto press = [&](const char* name) {
+        in.feed({InputEvent::Kind::ButtonDown, 0, name, 0, 0});
+        in.feed({InputEvent::Kind::ButtonUp, 0, name, 0, 0});
+        h.bot.run(0.1);
+    };
+    ASSERT_TRUE(h.bot.runUntil([&] { return h.bot.object("Canvas/optionButton") != nullptr; }, 40));
+    press(KeyBindings::kFocusLost);
+    EXPECT_TRUE(h.bot.object("Canvas/optionMenu"));
+    EXPECT_EQ(h.e->time().timeScale, 0.0f);
+    EXPECT_TRUE(audio.paused());
+    press(KeyBindings::kFocusLost);  // lost again while paused: stays paused, nothing toggles
+    EXPECT_TRUE(h.bot.object("Canvas/optionMenu"));
+    press(KeyBindings::kFocusGained);
+    EXPECT_FALSE(audio.paused());
+    EXPECT_TRUE(h.bot.object("Canvas/optionMenu"));
+    EXPECT_EQ(h.e->time().timeScale, 0.0f);
+    h.bot.tap("Canvas/optionMenu/closeButton");
     EXPECT_EQ(h.e->time().timeScale, 1.0f);
 }
 

@@ -1292,13 +1292,15 @@ def ui_rect(amin, amax, pos=(0, 0), size=(0, 0), pivot=(0.5, 0.5)):
 
 
 def ui_image(name, amin, amax, pos=(0, 0), size=(0, 0), color=(1, 1, 1, 1), sprite="", active=None,
-             children=None, button=False, raycast=True, key=None):
+             children=None, button=False, raycast=True, key=None, focus_key=False):
     comps = [ui_rect(amin, amax, pos, size),
              {"type": "Image", "color": vec(color), "sprite": sprite, "raycastTarget": raycast}]
     if button:
         comps.append({"type": "Button"})
     if key:  # the desktop key / controller button that presses it (engine KeyBindings)
         comps.append({"type": "KeyButton", "control": key})
+    if focus_key:  # the window losing the focus presses it too
+        comps.append({"type": "KeyButton", "control": "FocusLost"})
     return obj(name, (0, 0, 0), comps=comps, active=active, children=children)
 
 
@@ -1323,7 +1325,7 @@ def build_ui():
         ui_image("crouchButton", (1, 0), (1, 0), (-120, 140), (130, 130), (1, 1, 1, 0.5), "stand", False,
                  button=True, key="Crouch"),
         ui_image("optionButton", (1, 1), (1, 1), (-70, -70), (90, 90), (1, 1, 1, 0.5), "options", False,
-                 button=True, key="Pause"),
+                 button=True, key="Pause", focus_key=True),
         ui_image("mittPrick", (0.5, 0.5), (0.5, 0.5), (0, 0), (8, 8), (1, 1, 1, 0.6), "dot", False, raycast=False),
         ui_image("mittenRing", (0.5, 0.5), (0.5, 0.5), (0, 0), (40, 40), (1, 1, 1, 0.4), "ring", False,
                  raycast=False),

@@ -24,6 +24,11 @@ struct KeyBinding {
 
 class KeyBindings {
 public:
+    /// Input buttons the platform presses (down, then up) when the window loses or regains the
+    /// focus or the app goes to the background and back. A `KeyButton` on the pause button with
+    /// the control `kFocusLost` pauses the game; the touch kit holds all sound until `kFocusGained`.
+    static constexpr const char* kFocusLost = "FocusLost";
+    static constexpr const char* kFocusGained = "FocusGained";
     static constexpr const char* kSettingsKey = "keyBindings";
     /// Every control with its default key and controller button, in the controls page's order.
     static const std::vector<KeyBinding>& defaults();

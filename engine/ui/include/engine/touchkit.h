@@ -103,6 +103,8 @@ private:
 /// "Look Mouse Y" and the controller's right stick (−1..1) to "Look Stick X" / "Look Stick Y";
 /// while any of them moves (or the frame after), "Mouse X" / "Mouse Y" = mouse travel ×
 /// `mouseSensitivity` ÷ frame time + stick × `stickRate`, added to a held pad's own rate.
+/// A press of `KeyBindings::kFocusLost` pauses all sound, `kFocusGained` gives it back (when the
+/// loss paused it).
 class TouchControls : public EngineModule {
 public:
     explicit TouchControls(Engine& e) : m_engine(&e) {}
@@ -118,6 +120,8 @@ private:
     friend class TouchLookPad;
     friend class KeyButton;
     void pressKeys(Input& in);
+    void focusChange(const std::string& name);
+    bool m_pausedSound = false;  // the focus loss paused all sound (and only then gives it back)
     void lift(Input& in, KeyButton& k);
     std::vector<Ref<KeyButton>> m_keys;
     int m_nextKeyFinger = KeyButton::kFirstFinger;
