@@ -139,12 +139,21 @@ void Input::inputPhase() {
     } else {
         m_frameEvents.swap(m_queue);
     }
+    // Events caused by last frame's input come first (they were caused earlier), unrecorded.
+    const size_t derived = m_derived.size();
+    if (derived) {
+        m_frameEvents.insert(m_frameEvents.begin(), std::make_move_iterator(m_derived.begin()),
+                             std::make_move_iterator(m_derived.end()));
+        m_derived.clear();
+    }
     for (const InputEvent& e : m_frameEvents) apply(e);
 
     if (m_record.is_open()) {
         json line = {{"f", m_frame}, {"e", json::array()}};
-        for (const InputEvent& e : m_frameEvents)
+        for (size_t i = derived; i < m_frameEvents.size(); ++i) {
+            const InputEvent& e = m_frameEvents[i];
             line["e"].push_back({{"k", kindName(e.kind)}, {"id", e.finger}, {"n", e.name}, {"x", e.x}, {"y", e.y}});
+        }
         m_record << line.dump() << '\n';
         m_record.flush();
     }

@@ -288,7 +288,7 @@ struct Platform::Impl {
     void feedAxes(float sensitivity) {
         Input& in = input();
         const Uint8* k = SDL_GetKeyboardState(nullptr);
-        float h = static_cast<float>((k[SDL_SCANCODE_D] || k[SDL_SCANCODE_RIGHT]) - (k[SDL_SCANCODE_A] || k[SDL_SCANCODE_LEFT]));
+        float h = static_cast<float>(k[SDL_SCANCODE_D] - k[SDL_SCANCODE_A]);
         float v = static_cast<float>((k[SDL_SCANCODE_W] || k[SDL_SCANCODE_UP]) - (k[SDL_SCANCODE_S] || k[SDL_SCANCODE_DOWN]));
         if (h == 0) h = stick(SDL_CONTROLLER_AXIS_LEFTX);
         if (v == 0) v = -stick(SDL_CONTROLLER_AXIS_LEFTY);
@@ -299,7 +299,10 @@ struct Platform::Impl {
         // kit turns them into the look rates. Fed while moving and once more with 0.
         const float width = static_cast<float>(std::max(1, drawW));
         const float mx = captured ? lookDx / width * sensitivity : 0, my = captured ? -lookDy / width * sensitivity : 0;
-        const float sx = stick(SDL_CONTROLLER_AXIS_RIGHTX), sy = -stick(SDL_CONTROLLER_AXIS_RIGHTY);
+        // The left and right arrows turn as the right stick does (a keyboard alone can look).
+        float sx = static_cast<float>(k[SDL_SCANCODE_RIGHT] - k[SDL_SCANCODE_LEFT]);
+        if (sx == 0) sx = stick(SDL_CONTROLLER_AXIS_RIGHTX);
+        const float sy = -stick(SDL_CONTROLLER_AXIS_RIGHTY);
         lookDx = lookDy = 0;
         if (mx != 0 || fedLookX != 0) in.feedAxis("Look Mouse X", fedLookX = mx);
         if (my != 0 || fedLookY != 0) in.feedAxis("Look Mouse Y", fedLookY = my);

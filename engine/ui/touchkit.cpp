@@ -223,7 +223,7 @@ void TouchControls::focusChange(const std::string& name) {
 }
 
 void TouchControls::lift(Input& in, KeyButton& k) {
-    in.feed({InputEvent::Kind::TouchUp, k.m_finger, "", k.m_at.x, k.m_at.y});
+    in.feedDerived({InputEvent::Kind::TouchUp, k.m_finger, "", k.m_at.x, k.m_at.y});
     k.m_finger = -1;
 }
 
@@ -249,7 +249,7 @@ void TouchControls::pressKeys(Input& in) {
             k->m_at = (box.min + box.max) * 0.5f;
             k->m_finger = m_nextKeyFinger++;
             if (m_nextKeyFinger >= KeyButton::kFirstFinger + 1000) m_nextKeyFinger = KeyButton::kFirstFinger;
-            in.feed({InputEvent::Kind::TouchDown, k->m_finger, "", k->m_at.x, k->m_at.y});
+            in.feedDerived({InputEvent::Kind::TouchDown, k->m_finger, "", k->m_at.x, k->m_at.y});
             break;  // one button per key press
         }
     }
