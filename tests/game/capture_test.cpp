@@ -280,7 +280,7 @@ TEST(Capture, TheGrabFreezesBlacksOutAndWakesThePlayerNextMorning) {
          [](CaptureRig& r) {
              return r.standing() && r.look->enabled() && r.cam->fieldOfView == 60 && r.on("swipe") &&
                     !r.on("joystick") && !r.on("crouchButton") && !r.on("optionButton") && !r.on("bedButton1") &&
-                    r.on("dropButtonHolder") && r.on("trapButton") && r.on("playerInBedCam") &&
+                    r.on("dropButtonHolder") && r.on("trapButton") && !r.on("trapBar") && r.on("playerInBedCam") &&
                     !r.on("CoffinButton1") && !r.obj["CoffinButton1"]->getComponent<coffinButton>()->PlayerHiding &&
                     !r.rayDoors->playerTaken && !r.held->playerTaken && !r.held->dropObject && !r.pc->soundPlaying;
          }},

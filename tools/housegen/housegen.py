@@ -1351,7 +1351,8 @@ def build_ui():
         obj("allTexts", (0, 0, 0), children=[
             ui_text("haveToLeaveText", "I have to get out of this house.", pos=(0, -200), font=36, active=False),
             ui_text("CantopenDoorYetText", "The door is still locked.", pos=(0, -200), font=36, active=False),
-            ui_text("VorlaMessage", "Practice: she will not hurt you.", pos=(0, 250), font=30, active=False),
+            ui_text("VorlaMessage", "Practice: she does not hunt you, but keep out of her sight.", pos=(0, 250),
+                    font=30, active=False),
             ui_text("playerGetExtraDay", "You earned one more day.", pos=(0, 200), font=40, active=False),
             ui_text("needCarkeyText", "I need the car key.", pos=(0, -200), font=36, active=False),
             ui_text("garageportLockedText", "The garage door is locked.", pos=(0, -200), font=36, active=False),

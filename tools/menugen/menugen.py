@@ -176,7 +176,7 @@ def menu_scene():
                 "diffHardText": "Hard: she sees far and walks fast.",
                 "diffNormalText": "Normal: five days to get out.",
                 "diffEasyText": "Easy: she is slow and short-sighted.",
-                "diffPractiseText": "Practice: she will not hurt you."}
+                "diffPractiseText": "Practice: she does not hunt you, but keep out of her sight."}
     difficulty_page = obj("difficultyMenu", active=False, children=[
         text("Title", "Choose the difficulty", pos=(0, 230), font=48),
         image("difficultyDropdown", (0, 100), (420, 70), (0.15, 0.12, 0.1, 1), extra=[
