@@ -25,13 +25,30 @@ namespace {
 volatile std::sig_atomic_t g_stop = 0;  // set by SIGINT/SIGTERM; the loop ends cleanly
 extern "C" void onSignal(int) { g_stop = 1; }
 
-std::string findContent(const char* argv0) {
-    // Next to the source tree the executable was built from, else the working directory.
+// The game's own folder: /proc/self/exe where there is one (a start through PATH or a symlink
+// still finds it), else argv[0] made absolute.
+std::filesystem::path executableDir(const char* argv0) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    for (fs::path p = fs::absolute(argv0, ec).parent_path(); !p.empty() && p != p.root_path(); p = p.parent_path())
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.empty()) exe = fs::absolute(argv0, ec);
+    return exe.parent_path();
+}
+
+// The content next to the executable ("content" beside it), in its installed data folder
+// ("../share/fivedays/content"), or in the source tree it was built from (a folder above it);
+// never by the working directory.
+std::string findContent(const char* argv0) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path dir = executableDir(argv0);
+    for (const fs::path& p : {dir / "content", dir.parent_path() / "share" / "fivedays" / "content"})
+        if (fs::exists(p / "project.json", ec)) return p.lexically_normal().string();
+    for (fs::path p = dir; !p.empty() && p != p.root_path(); p = p.parent_path())
         if (fs::exists(p / "content" / "project.json", ec)) return (p / "content").string();
-    return "content";
+    const fs::path installed = (dir.parent_path() / "share" / "fivedays" / "content").lexically_normal();
+    eng::logError("fivedays: no content next to ", dir.string(), " or in ", installed.string(), " (use --content DIR)");
+    return installed.string();
 }
 
 void runHeadless(eng::Engine& engine, const Options& opt) {
