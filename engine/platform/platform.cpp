@@ -161,9 +161,14 @@ struct Platform::Impl {
         button(false, name);
     }
 
+    // A bound key presses its control; every key is also the button "Key:<name>" (the controls
+    // page takes a new key from it).
     void key(bool down, SDL_Keycode sym) {
-        const std::string control = bindings.controlOfKey(SDL_GetKeyName(sym));
+        const char* name = SDL_GetKeyName(sym);
+        if (!name || !*name) return;
+        const std::string control = bindings.controlOfKey(name);
         if (!control.empty()) button(down, control.c_str());
+        button(down, (std::string("Key:") + name).c_str());
     }
 
     void handle(const SDL_Event& ev) {

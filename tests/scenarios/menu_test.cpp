@@ -271,30 +271,48 @@ TEST(MenuScenario, PauseStopsGameTimeAndResumeRunsItAgain) {
 }
 
 // The keys press the same buttons: Esc (the "Pause" control) opens the options, the controls
-// page lists the stored keys (a remapped one too), Esc backs out of the page, then resumes.
+// page lists the stored keys (a remapped one too), a click on a row and a key remap it (stored),
+// Escape while it waits keeps the key, Esc backs out of the page, then resumes.
 TEST(MenuScenario, PauseKeyAndTheControlsPage) {
     HouseRun h;
     KeyBindings keys;
     keys.remap("Action", "G");
     keys.store(h.e->settings());
     Input& in = *h.e->module<Input>();
-    const auto press = [&](const char* control) {
-        in.feed({InputEvent::Kind::ButtonDown, 0, control, 0, 0});
+    const auto press = [&](const std::string& name) {
+        in.feed({InputEvent::Kind::ButtonDown, 0, name, 0, 0});
         h.bot.frame();
-        in.feed({InputEvent::Kind::ButtonUp, 0, control, 0, 0});
+        in.feed({InputEvent::Kind::ButtonUp, 0, name, 0, 0});
         h.bot.run(0.1);
+    };
+    const std::string page = "Canvas/optionMenu/controlsPage";
+    const auto row = [&](const char* control) {
+        return h.e->find(page + "/row" + control + "/Label")->getComponent<Text>()->text;
     };
     ASSERT_TRUE(h.bot.runUntil([&] { return h.bot.object("Canvas/optionButton") != nullptr; }, 40));
     press("Pause");
     ASSERT_TRUE(h.bot.object("Canvas/optionMenu"));
     EXPECT_EQ(h.e->time().timeScale, 0.0f);
     h.bot.tap("Canvas/optionMenu/controlsButton");
-    ASSERT_TRUE(h.bot.object("Canvas/optionMenu/controlsPage"));
-    const std::string list = h.e->find("Canvas/optionMenu/controlsPage/keyList")->getComponent<Text>()->text;
-    EXPECT_NE(list.find("G  /  pad a  -  open"), std::string::npos) << list;
-    EXPECT_NE(list.find("Escape  /  pad start"), std::string::npos) << list;
+    ASSERT_TRUE(h.bot.object(page));
+    EXPECT_EQ(row("Action"), "G  /  pad a  -  open, pick up, use");
+    EXPECT_EQ(row("Pause").rfind("Escape  /  pad start", 0), 0u) << row("Pause");
+
+    h.bot.tap(page + "/rowCrouch");
+    EXPECT_NE(row("Crouch").find("press a key"), std::string::npos) << row("Crouch");
+    press("Key:Left Ctrl");
+    EXPECT_EQ(row("Crouch").rfind("Left Ctrl  /", 0), 0u) << row("Crouch");
+    KeyBindings stored;
+    stored.load(h.e->settings());
+    EXPECT_EQ(stored.keyOf("Crouch"), "Left Ctrl");
+    EXPECT_EQ(stored.keyOf("Action"), "G");
+    h.bot.tap(page + "/rowHide");
+    press("Key:Escape");  // keeps the key (and the page stays: the Escape key names no control here)
+    stored.load(h.e->settings());
+    EXPECT_EQ(stored.keyOf("Hide"), "Space");
+
     press("Pause");
-    EXPECT_FALSE(h.bot.object("Canvas/optionMenu/controlsPage")) << "Esc backs out of the page first";
+    EXPECT_FALSE(h.bot.object(page)) << "Esc backs out of the page first";
     EXPECT_TRUE(h.bot.object("Canvas/optionMenu"));
     press("Pause");
     EXPECT_FALSE(h.bot.object("Canvas/optionMenu"));

@@ -1310,6 +1310,10 @@ def ui_text(name, text, amin=(0.5, 0.5), amax=(0.5, 0.5), pos=(0, 0), size=(800,
                                                        "color": [0.85, 0.8, 0.7, 1]}])
 
 
+# The on-screen controls that have a key (engine KeyBindings), in the controls page's order.
+CONTROL_NAMES = ["Action", "Crouch", "Hide", "Place", "Fire", "Spray", "Struggle", "Pause"]
+
+
 def build_ui():
     full = ((0, 0), (1, 1))
     kids = [
@@ -1397,8 +1401,19 @@ def build_ui():
              "list": "Canvas/optionMenu/controlsPage/keyList"}], children=[ig_label("Controls", 28)]),
         # the keys and controller buttons of every control, over the rest of the panel
         ui_image("controlsPage", full[0], full[1], color=(0.02, 0.02, 0.02, 0.97), active=False, children=[
-            ui_text("controlsTitle", "Controls", pos=(0, 300), font=48),
-            ui_text("keyList", "", pos=(0, 40), size=(900, 440), font=26),
+            ui_text("controlsTitle", "Controls", pos=(0, 300), font=44),
+            ui_text("keyList", "", pos=(0, -200), size=(900, 80), font=24),
+        ] + [
+            # one row per control: a click, then the next key pressed, remaps it
+            obj("row" + c, (0, 0, 0), comps=[
+                ui_rect((0.5, 0.5), (0.5, 0.5), (0, 230 - 48 * i), (820, 42)),
+                {"type": "Image", "color": [0.12, 0.1, 0.09, 1], "sprite": "", "raycastTarget": True},
+                {"type": "Button", "onClick": ["Canvas/optionMenu/controlsPage/row%s:Pick" % c]},
+                {"type": "controlKeyRow", "control": c, "label": "Canvas/optionMenu/controlsPage/row%s/Label" % c,
+                 "pageHolder": "Canvas/optionMenu/controlsButton"}],
+                children=[ig_label("", 24)])
+            for i, c in enumerate(CONTROL_NAMES)
+        ] + [
             obj("backButton", (0, 0, 0), comps=[
                 ui_rect((0.5, 0.5), (0.5, 0.5), (0, -290), (300, 70)),
                 {"type": "Image", "color": [0.35, 0.03, 0.03, 1], "sprite": "", "raycastTarget": True},
