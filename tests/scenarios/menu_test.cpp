@@ -199,6 +199,19 @@ TEST(MenuScenario, SensitivitySliderAndStoredValueBothWays) {
 }
 
 // Accept and reject both close the privacy dialog, bring the menu back and store the answer 1.
+// The menu's settings reach the same controls page: its rows show the stored keys.
+TEST(MenuScenario, TheMenuSettingsOpenTheControlsPage) {
+    MenuRun m;
+    ASSERT_TRUE(m.toSettings());
+    m.bot->tap(kSettings + "/controlsButton");
+    ASSERT_TRUE(m.shows(kSettings + "/controlsPage"));
+    EXPECT_EQ(m.e->find(kSettings + "/controlsPage/rowAction/Label")->getComponent<Text>()->text,
+              "E  /  pad a  -  open, pick up, use");
+    m.bot->tap(kSettings + "/controlsPage/backButton");
+    EXPECT_FALSE(m.shows(kSettings + "/controlsPage"));
+    EXPECT_TRUE(m.shows(kSettings));
+}
+
 TEST(MenuScenario, BothPrivacyAnswersStoreThatItWasAnswered) {
     for (const char* answer : {"accept", "reject"}) {
         MenuRun m;
