@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/log.h"
+
 namespace eng {
 
 std::string defaultSettingsPath() {
@@ -12,13 +14,21 @@ std::string defaultSettingsPath() {
 }
 
 std::string defaultContentDir() {
+    // The content next to the executable ("content" beside it), in its installed data folder
+    // ("../share/fivedays/content"), or in the source tree it was built from (a folder above it);
+    // never by the working directory.
     namespace fs = std::filesystem;
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec)
-        for (fs::path p = exe.parent_path(); !p.empty() && p != p.root_path(); p = p.parent_path())
-            if (fs::exists(p / "content" / "project.json", ec)) return (p / "content").string();
-    return "content";
+    if (ec) return "content";
+    const fs::path dir = exe.parent_path();
+    const fs::path installed = (dir.parent_path() / "share" / "fivedays" / "content").lexically_normal();
+    for (const fs::path& p : {dir / "content", installed})
+        if (fs::exists(p / "project.json", ec)) return p.string();
+    for (fs::path p = dir; !p.empty() && p != p.root_path(); p = p.parent_path())
+        if (fs::exists(p / "content" / "project.json", ec)) return (p / "content").string();
+    logError("no content next to ", dir.string(), " or in ", installed.string(), " (use --content DIR)");
+    return installed.string();
 }
 
 }  // namespace eng

@@ -149,13 +149,23 @@ void Input::inputPhase() {
     } else {
         m_frameEvents.swap(m_queue);
     }
+    // Events caused by last frame's input come first (they were caused earlier), unrecorded.
+    const size_t derived = m_derived.size();
+    if (derived) {
+        m_frameEvents.insert(m_frameEvents.begin(), std::make_move_iterator(m_derived.begin()),
+                             std::make_move_iterator(m_derived.end()));
+        m_derived.clear();
+    }
     for (const InputEvent& e : m_frameEvents) apply(e);
 
-    const bool keep = m_keptMax > 0 && !m_keptFull && !m_frameEvents.empty();
+    // The record holds what came in from outside; the derived events are made again on replay.
+    const bool keep = m_keptMax > 0 && !m_keptFull && m_frameEvents.size() > derived;
     if (!m_record.is_open() && !keep) return;
     json line = {{"f", m_frame}, {"e", json::array()}};
-    for (const InputEvent& e : m_frameEvents)
+    for (size_t i = derived; i < m_frameEvents.size(); ++i) {
+        const InputEvent& e = m_frameEvents[i];
         line["e"].push_back({{"k", kindName(e.kind)}, {"id", e.finger}, {"n", e.name}, {"x", e.x}, {"y", e.y}});
+    }
     const std::string text = line.dump() + '\n';
     if (keep) {
         if (m_kept.size() + text.size() > m_keptMax) {

@@ -10,6 +10,8 @@
 #include <map>
 
 #include "engine/input.h"
+#include "engine/key_bindings.h"
+#include "engine/settings_store.h"
 #include "engine/log.h"
 #include "engine/render.h"
 #include "engine/ui.h"
@@ -23,23 +25,6 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 double msSince(SteadyClock::time_point t) { return std::chrono::duration<double, std::milli>(SteadyClock::now() - t).count(); }
-
-// Keys that are buttons by name (the phone's on-screen buttons use the same names).
-struct KeyButton {
-    SDL_Keycode key;
-    const char* name;
-};
-constexpr KeyButton kKeyButtons[] = {{SDLK_SPACE, "Jump"},    {SDLK_e, "Interact"}, {SDLK_LSHIFT, "Run"},
-                                     {SDLK_c, "Crouch"},      {SDLK_RETURN, "Submit"}, {SDLK_TAB, "Inventory"},
-                                     {SDLK_f, "Flashlight"}};
-struct PadButton {
-    SDL_GameControllerButton button;
-    const char* name;
-};
-constexpr PadButton kPadButtons[] = {{SDL_CONTROLLER_BUTTON_A, "Jump"},          {SDL_CONTROLLER_BUTTON_B, "Cancel"},
-                                     {SDL_CONTROLLER_BUTTON_X, "Interact"},      {SDL_CONTROLLER_BUTTON_Y, "Flashlight"},
-                                     {SDL_CONTROLLER_BUTTON_START, "Pause"},     {SDL_CONTROLLER_BUTTON_LEFTSTICK, "Run"},
-                                     {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, "Fire1"}};
 
 struct RenderTarget {
     GLuint fbo = 0, color = 0, depth = 0;
@@ -97,10 +82,13 @@ struct Platform::Impl {
     bool captured = false;
     bool mouseTouch = false;  // the left button is down as touch finger 0
     float lookDx = 0, lookDy = 0;
-    float fedH = 0, fedV = 0, fedLookX = 0, fedLookY = 0;
+    float fedH = 0, fedV = 0, fedLookX = 0, fedLookY = 0, fedStickX = 0, fedStickY = 0;
     std::map<SDL_FingerID, int> fingers;
     int nextFinger = 1;
     SDL_GameController* pad = nullptr;
+    KeyBindings bindings;
+    bool focused = true;
+    std::string boundText = "\x01";  // the stored key text the bindings were read from
 
     ~Impl() {
         if (context) {
@@ -149,6 +137,40 @@ struct Platform::Impl {
         input().feed({down ? InputEvent::Kind::ButtonDown : InputEvent::Kind::ButtonUp, 0, name, 0, 0});
     }
 
+    // The stored keys, read again whenever the stored text changes (the controls page remaps).
+    void refreshBindings() {
+        const std::string text = engine->settings().getString(KeyBindings::kSettingsKey);
+        if (text == boundText) return;
+        boundText = text;
+        bindings.load(engine->settings());
+        for (const KeyBinding& b : bindings.all())
+            if (SDL_GetKeyFromName(b.key.c_str()) == SDLK_UNKNOWN) {
+                logWarn("settings '", KeyBindings::kSettingsKey, "': ", b.control, "'s key '", b.key,
+                        "' is no key name; the default is used");
+                for (const KeyBinding& d : KeyBindings::defaults())
+                    if (d.control == b.control) bindings.remap(d.control, d.key);
+            }
+    }
+
+    // Focus loss and gain as presses the game's pause button and the sound listen for.
+    void focus(bool gained) {
+        if (gained == focused) return;
+        focused = gained;
+        const char* name = gained ? KeyBindings::kFocusGained : KeyBindings::kFocusLost;
+        button(true, name);
+        button(false, name);
+    }
+
+    // A bound key presses its control; every key is also the button "Key:<name>" (the controls
+    // page takes a new key from it).
+    void key(bool down, SDL_Keycode sym) {
+        const char* name = SDL_GetKeyName(sym);
+        if (!name || !*name) return;
+        const std::string control = bindings.controlOfKey(name);
+        if (!control.empty()) button(down, control.c_str());
+        button(down, (std::string("Key:") + name).c_str());
+    }
+
     void handle(const SDL_Event& ev) {
         switch (ev.type) {
             case SDL_QUIT:
@@ -157,29 +179,34 @@ struct Platform::Impl {
             case SDL_WINDOWEVENT:
                 if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || ev.window.event == SDL_WINDOWEVENT_RESIZED)
                     updateSize();
-                if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) setCaptured(false);
+                if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST || ev.window.event == SDL_WINDOWEVENT_MINIMIZED) {
+                    setCaptured(false);
+                    focus(false);
+                }
+                if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focus(true);
+                break;
+            case SDL_APP_WILLENTERBACKGROUND:
+                focus(false);
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                focus(true);
                 break;
             case SDL_KEYDOWN:
                 if (ev.key.repeat) break;
                 if (ev.key.keysym.sym == SDLK_F11) {
                     setFullscreen(!fullscreen);
-                } else if (ev.key.keysym.sym == SDLK_ESCAPE) {
-                    if (captured) setCaptured(false);
-                    else button(true, "Cancel");
-                } else {
-                    for (const auto& k : kKeyButtons)
-                        if (k.key == ev.key.keysym.sym) button(true, k.name);
+                    break;
                 }
+                if (ev.key.keysym.sym == SDLK_ESCAPE) setCaptured(false);  // and on to its control
+                key(true, ev.key.keysym.sym);
                 break;
             case SDL_KEYUP:
-                if (ev.key.keysym.sym == SDLK_ESCAPE && !captured) button(false, "Cancel");
-                for (const auto& k : kKeyButtons)
-                    if (k.key == ev.key.keysym.sym) button(false, k.name);
+                key(false, ev.key.keysym.sym);
                 break;
             case SDL_MOUSEBUTTONDOWN: {
                 if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
                 if (captured) {
-                    button(true, "Fire1");
+                    button(true, "Fire");
                     break;
                 }
                 // A press on the UI is a touch (the phone's tap); anywhere else takes the mouse
@@ -199,7 +226,7 @@ struct Platform::Impl {
                     touch(InputEvent::Kind::TouchUp, 0, toPixels(ev.button.x, ev.button.y));
                     mouseTouch = false;
                 } else if (captured) {
-                    button(false, "Fire1");
+                    button(false, "Fire");
                 }
                 break;
             case SDL_MOUSEMOTION:
@@ -238,12 +265,19 @@ struct Platform::Impl {
                 if (pad && ev.cdevice.which == SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad))) {
                     SDL_GameControllerClose(pad);
                     pad = nullptr;
+                    // Another connected controller takes over at once.
+                    for (int i = 0; i < SDL_NumJoysticks() && !pad; ++i)
+                        if (SDL_IsGameController(i)) pad = SDL_GameControllerOpen(i);
+                    if (pad) logInfo("platform: controller '", SDL_GameControllerName(pad), "' connected");
                 }
                 break;
             case SDL_CONTROLLERBUTTONDOWN:
             case SDL_CONTROLLERBUTTONUP:
-                for (const auto& b : kPadButtons)
-                    if (b.button == ev.cbutton.button) button(ev.type == SDL_CONTROLLERBUTTONDOWN, b.name);
+                if (const char* name = SDL_GameControllerGetStringForButton(
+                        static_cast<SDL_GameControllerButton>(ev.cbutton.button))) {
+                    const std::string control = bindings.controlOfPad(name);
+                    if (!control.empty()) button(ev.type == SDL_CONTROLLERBUTTONDOWN, control.c_str());
+                }
                 break;
             default:
                 break;
@@ -259,20 +293,26 @@ struct Platform::Impl {
     void feedAxes(float sensitivity) {
         Input& in = input();
         const Uint8* k = SDL_GetKeyboardState(nullptr);
-        float h = static_cast<float>((k[SDL_SCANCODE_D] || k[SDL_SCANCODE_RIGHT]) - (k[SDL_SCANCODE_A] || k[SDL_SCANCODE_LEFT]));
+        float h = static_cast<float>(k[SDL_SCANCODE_D] - k[SDL_SCANCODE_A]);
         float v = static_cast<float>((k[SDL_SCANCODE_W] || k[SDL_SCANCODE_UP]) - (k[SDL_SCANCODE_S] || k[SDL_SCANCODE_DOWN]));
         if (h == 0) h = stick(SDL_CONTROLLER_AXIS_LEFTX);
         if (v == 0) v = -stick(SDL_CONTROLLER_AXIS_LEFTY);
         // Fed only on change, so on-screen sticks writing the same axes are left alone.
         if (h != fedH) in.feedAxis("Horizontal", fedH = h);
         if (v != fedV) in.feedAxis("Vertical", fedV = v);
-        float lx = captured ? lookDx * sensitivity : 0, ly = captured ? -lookDy * sensitivity : 0;
-        lx += stick(SDL_CONTROLLER_AXIS_RIGHTX) * 2.0f;
-        ly -= stick(SDL_CONTROLLER_AXIS_RIGHTY) * 2.0f;
+        // Look as distances (mouse travel in screen widths) and stick deflection; the touch
+        // kit turns them into the look rates. Fed while moving and once more with 0.
+        const float width = static_cast<float>(std::max(1, drawW));
+        const float mx = captured ? lookDx / width * sensitivity : 0, my = captured ? -lookDy / width * sensitivity : 0;
+        // The left and right arrows turn as the right stick does (a keyboard alone can look).
+        float sx = static_cast<float>(k[SDL_SCANCODE_RIGHT] - k[SDL_SCANCODE_LEFT]);
+        if (sx == 0) sx = stick(SDL_CONTROLLER_AXIS_RIGHTX);
+        const float sy = -stick(SDL_CONTROLLER_AXIS_RIGHTY);
         lookDx = lookDy = 0;
-        // Per-frame deltas: fed every frame while looking, once more with 0 when it stops.
-        if (lx != 0 || fedLookX != 0) in.feedAxis("Mouse X", fedLookX = lx);
-        if (ly != 0 || fedLookY != 0) in.feedAxis("Mouse Y", fedLookY = ly);
+        if (mx != 0 || fedLookX != 0) in.feedAxis("Look Mouse X", fedLookX = mx);
+        if (my != 0 || fedLookY != 0) in.feedAxis("Look Mouse Y", fedLookY = my);
+        if (sx != fedStickX) in.feedAxis("Look Stick X", fedStickX = sx);
+        if (sy != fedStickY) in.feedAxis("Look Stick Y", fedStickY = sy);
     }
 
     void setFullscreen(bool on) {
@@ -360,6 +400,7 @@ Platform* Platform::open(Engine& engine, const PlatformConfig& cfg) {
 }
 
 bool Platform::pollEvents() {
+    m->refreshBindings();
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) m->handle(ev);
     m->feedAxes(m_lookSensitivity);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/audio.h"
+#include "engine/key_bindings.h"
 #include "engine/ui.h"
 
 namespace eng {
@@ -91,6 +93,22 @@ void TouchLookPad::release(Input& in) {
     in.setAxisRaw(verticalAxis, 0);
 }
 
+// --- KeyButton ---------------------------------------------------------------------------------
+
+void KeyButton::describe(Fields& f) { f.field("control", control); }
+
+void KeyButton::onEnable() {
+    if (auto* m = engine().module<TouchControls>()) m->m_keys.emplace_back(this);
+}
+
+void KeyButton::onDisable() {
+    if (!hasEngine()) return;
+    auto* m = engine().module<TouchControls>();
+    if (!m) return;
+    if (Input* in = engine().module<Input>(); in && m_finger >= 0) m->lift(*in, *this);
+    std::erase_if(m->m_keys, [this](const Ref<KeyButton>& r) { return !r || r.get() == this; });
+}
+
 // --- TouchControls -----------------------------------------------------------------------------
 
 bool TouchControls::fingerTaken(int id) const {
@@ -142,6 +160,14 @@ void TouchControls::inputPhase() {
         in->setAxisRaw(s->verticalAxis, s->m_value.y);
     }
 
+    // Rates from distances: the frame's travel over the frame's (scaled) time.
+    const float dt = m_engine->time().deltaTime;
+    const float perSecond = dt > 0 ? 1.0f / dt : 0.0f;
+    const float width = std::max(1.0f, screen.x);
+    bool padLooking = false;
+    Vec2 padRate{0};
+    std::string padX = "Mouse X", padY = "Mouse Y";
+
     for (const Ref<TouchLookPad>& r : m_pads) {
         TouchLookPad* p = r.get();
         if (!p || !p->isActiveAndEnabled()) continue;
@@ -159,8 +185,73 @@ void TouchControls::inputPhase() {
         } else {
             continue;
         }
-        in->setAxisRaw(p->horizontalAxis, delta.x * p->sensitivity);
-        in->setAxisRaw(p->verticalAxis, delta.y * p->sensitivity);
+        const Vec2 rate = delta / width * p->sensitivity * perSecond;
+        in->setAxisRaw(p->horizontalAxis, rate.x);
+        in->setAxisRaw(p->verticalAxis, rate.y);
+        if (!padLooking) {
+            padLooking = true;
+            padRate = rate;
+            padX = p->horizontalAxis;
+            padY = p->verticalAxis;
+        }
+    }
+
+    // The desktop's mouse and right stick, onto the same axes.
+    const Vec2 mouse{in->axisRaw("Look Mouse X"), in->axisRaw("Look Mouse Y")};
+    const Vec2 stick{in->axisRaw("Look Stick X"), in->axisRaw("Look Stick Y")};
+    const bool feedLooking = mouse != Vec2(0) || stick != Vec2(0);
+    if (feedLooking || m_feedLooking) {
+        const Vec2 rate = padRate + mouse * mouseSensitivity * perSecond + stick * stickRate;
+        in->setAxisRaw(padX, rate.x);
+        in->setAxisRaw(padY, rate.y);
+    }
+    m_feedLooking = feedLooking;
+
+    pressKeys(*in);
+}
+
+void TouchControls::focusChange(const std::string& name) {
+    AudioModule* audio = m_engine->module<AudioModule>();
+    if (!audio) return;
+    if (name == KeyBindings::kFocusLost && !audio->paused()) {
+        audio->setPaused(true);
+        m_pausedSound = true;
+    } else if (name == KeyBindings::kFocusGained && m_pausedSound) {
+        audio->setPaused(false);
+        m_pausedSound = false;
+    }
+}
+
+void TouchControls::lift(Input& in, KeyButton& k) {
+    in.feedDerived({InputEvent::Kind::TouchUp, k.m_finger, "", k.m_at.x, k.m_at.y});
+    k.m_finger = -1;
+}
+
+void TouchControls::pressKeys(Input& in) {
+    // This frame's button events in order, so a key pressed and let go within one frame still
+    // taps (the touch then begins next frame and ends the frame after).
+    for (const InputEvent& e : in.frameEvents()) {
+        const bool down = e.kind == InputEvent::Kind::ButtonDown;
+        if (!down && e.kind != InputEvent::Kind::ButtonUp) continue;
+        if (down) focusChange(e.name);
+        // The most recently enabled first: a page that just opened lies over the controls below.
+        for (auto it = m_keys.rbegin(); it != m_keys.rend(); ++it) {
+            KeyButton* k = it->get();
+            if (!k || k->control != e.name) continue;
+            if (!down) {
+                if (k->m_finger >= 0) lift(in, *k);
+                continue;
+            }
+            if (k->m_finger >= 0 || !k->isActiveAndEnabled()) continue;
+            const auto* rect = k->object().getComponent<UiRect>();
+            if (!rect) continue;
+            const UiBox box = rect->screenRect();
+            k->m_at = (box.min + box.max) * 0.5f;
+            k->m_finger = m_nextKeyFinger++;
+            if (m_nextKeyFinger >= KeyButton::kFirstFinger + 1000) m_nextKeyFinger = KeyButton::kFirstFinger;
+            in.feedDerived({InputEvent::Kind::TouchDown, k->m_finger, "", k->m_at.x, k->m_at.y});
+            break;  // one button per key press
+        }
     }
 }
 

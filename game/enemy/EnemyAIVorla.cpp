@@ -10,6 +10,7 @@
 #include "core/difficulty.h"
 #include "core/settings_keys.h"
 #include "core/stored_settings.h"
+#include "enemy/EnemyEye.h"
 #include "enemy/VorlaSounds.h"
 #include "engine/mesh_renderer.h"
 #include "engine/physics.h"
@@ -253,6 +254,14 @@ bool EnemyAIVorla::practice() const {
 
 bool EnemyAIVorla::nightmare() const { return storedInt(engine(), keys::NightMareOnOff) == 1; }
 
+bool EnemyAIVorla::grabLineClear() {
+    // Her sight may still say yes from an earlier look; she grabs only a player she can reach
+    // along an open line from her eye to his eyes, never round a door edge or through a wall.
+    constexpr int kSightMask = -1025;  // what her eye sees: every layer but 10
+    if (!vorlaEye || !playerPos || !Player) return true;
+    return EnemyEye::lineClear(engine(), vorlaEye->position(), playerPos->position(), &object(), *Player, kSightMask);
+}
+
 void EnemyAIVorla::drawWaypoint() { number = static_cast<float>(engine().random().randomInt(1, 32)); }
 
 void EnemyAIVorla::setAgentSpeed(float v) {
@@ -437,7 +446,7 @@ void EnemyAIVorla::fixedUpdate() {
 
     // 5. The grab.
     if (!disabled() && distance < attackDistance && seePlayer && !vorlaLookUnderBed && !playerHidingInCoffin &&
-        !playerHidingInCoffinBackyard && !playerHidingInCar && !playerInHole && !playerGetCaught) {
+        !playerHidingInCoffinBackyard && !playerHidingInCar && !playerInHole && !playerGetCaught && grabLineClear()) {
         playerGetCaught = true;
         attackingPlayer = true;
         startRoutine(Playercaught());

@@ -181,6 +181,8 @@ private:
     void crossFade(const char* clip);
     void crossFadeIdleOrWalk();
     bool doorAhead() const { return vorlaSeeDoor || vorlaSeeLockedDoor; }
+    /// An open line from her eye to the player's camera (the grab needs one).
+    bool grabLineClear();
     // She stands and looks while a search runs: the heard-noise rules keep their chase pace for
     // after it (a new noise clears the search first).
     bool searchingStill() const { return startTimerSearch && VorlaSearching && !vorlaLookUnderBed; }

@@ -185,9 +185,12 @@ void endDay::morningState() {
     for (Obj* o : {&joystick, &crouchButton, &optionButton, &brunnsvevButton, &bedButton1, &bedButton2, &bedButton3,
                    &bastuSteamHolder, &spraySoundHolder, &sprayButton, &remoteButton})
         setActive(*o, false);
-    for (Obj* o : {&dropButtonHolder, &shootButtonHolder, &remoteAndSprayButtonParent, &trapButton, &trapBar})
+    for (Obj* o : {&dropButtonHolder, &shootButtonHolder, &remoteAndSprayButtonParent, &trapButton})
         setActive(*o, true);
     if (trapButtonGUI) trapButtonGUI->setEnabled(false);
+    // The trap's bar is for a player held in a trap: the morning starts without it (switched on
+    // here it stood on the screen all of the next day).
+    setActive(trapBar, false);
 
     if (coffinButton1)
         if (auto* b = coffinButton1->getComponent<coffinButton>()) b->PlayerHiding = false;

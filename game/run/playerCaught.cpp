@@ -176,6 +176,9 @@ Routine playerCaught::faceVorla() {
     }
     co_await turnFor(vorlaEye, kCaughtDelay);
     endTheDay();
+    // The player sees who caught him: the view goes on turning to her face and stays on it
+    // until the end of the day has faded the screen to black.
+    co_await turnFor(vorlaEye, kHoldOnHer);
 }
 
 void playerCaught::dieAfterFallOrBlast() {

@@ -44,6 +44,8 @@ public:
 
     static constexpr float kCaughtDelay = 0.2f;   // from the first step to the end of the day
     static constexpr float kLastTimeDelay = 0.8f; // to the death clip when there is no next day
+    /// After the day's end has started: its 2 s wait and 0.8 s fade to black, and a frame more.
+    static constexpr float kHoldOnHer = 2.85f;
     static constexpr float kZoomRate = 100;       // field of view per second
     static constexpr float kZoomEnd = 30;
 

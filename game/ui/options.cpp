@@ -1,6 +1,7 @@
 #include "ui/options.h"
 
 #include "audio/backgroundSound.h"
+#include "core/MyHelper.h"
 #include "core/difficulty.h"
 #include "core/press.h"
 #include "core/refs.h"
@@ -8,6 +9,8 @@
 #include "core/stored_settings.h"
 #include "engine/audio.h"
 #include "engine/audio_source.h"
+#include "engine/input.h"
+#include "engine/key_bindings.h"
 #include "engine/render.h"
 #include "engine/settings_store.h"
 #include "ui/menu.h"
@@ -298,4 +301,71 @@ void BackToMenu::press() {
     buttonClickOn(soundHolder);
     if (auto* f = game::on<FetchAds>(gameController)) f->toMainMenu();
     store(*this, keys::teddyInPlace, 0);
+}
+
+// --- controls page ------------------------------------------------------------------------------
+
+void controlsPage::describe(Fields& f) {
+    f.field("page", page);
+    f.field("list", list);
+    f.field("waitingFor", waitingFor);
+    f.op("Toggle", &controlsPage::Toggle);
+}
+
+std::string controlsPage::rowText(const KeyBinding& b) { return b.key + "  /  pad " + b.pad + "  -  " + b.label; }
+
+void controlsPage::refresh() {
+    KeyBindings keys;
+    keys.load(engine().settings());
+    if (list) list->text = "W A S D / left stick  -  walk\nmouse, left / right arrows / right stick  -  look";
+    if (!page) return;
+    for (const KeyBinding& b : keys.all())
+        if (auto* row = MyHelper::FindChild<controlKeyRow>(page.get(), "row" + b.control))
+            if (row->label)
+                row->label->text = waitingFor == b.control ? "press a key for: " + b.label + "  (Esc keeps " + b.key + ")"
+                                                           : rowText(b);
+}
+
+void controlsPage::Toggle() {
+    if (!page) return;
+    const bool open = !page->activeSelf();
+    waitingFor.clear();
+    page->setActive(open);
+    if (open) refresh();
+}
+
+void controlsPage::pick(const std::string& control) {
+    waitingFor = control;
+    refresh();
+}
+
+void controlsPage::update() {
+    if (waitingFor.empty()) return;
+    const Input* in = engine().module<Input>();
+    if (!in) return;
+    // The platform names every key pressed as a button "Key:<name>".
+    constexpr std::string_view kKey = "Key:";
+    for (const InputEvent& e : in->frameEvents()) {
+        if (e.kind != InputEvent::Kind::ButtonDown || !e.name.starts_with(kKey)) continue;
+        const std::string key = e.name.substr(kKey.size());
+        if (key != "Escape") {
+            KeyBindings keys;
+            keys.load(engine().settings());
+            if (keys.remap(waitingFor, key)) keys.store(engine().settings());
+        }
+        waitingFor.clear();
+        refresh();
+        return;
+    }
+}
+
+void controlKeyRow::describe(Fields& f) {
+    f.field("control", control);
+    f.field("label", label);
+    f.field("pageHolder", pageHolder);
+    f.op("Pick", &controlKeyRow::Pick);
+}
+
+void controlKeyRow::Pick() {
+    if (auto* p = game::on<controlsPage>(pageHolder)) p->pick(control);
 }

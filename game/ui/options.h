@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/key_bindings.h"
 #include "engine/ui.h"
 
 /// The difficulty drop-down. Its entries, top to bottom: extreme, hard, normal, easy, practice.
@@ -166,4 +167,39 @@ public:
     void describe(eng::Fields& f) override;
     void start() override;
     void press();
+};
+
+/// The controls page of the options: one row per on-screen control with its key and controller
+/// button as the settings store has them. `Toggle` (a button's click) opens and closes `page`.
+/// A click on a row (`controlKeyRow.Pick`) waits for the next key: that key becomes the
+/// control's (a control that had it takes the old one) and is stored; Escape keeps the old key.
+class controlsPage : public eng::Behaviour {
+    ENGINE_COMPONENT(controlsPage)
+public:
+    eng::Ref<eng::SceneObject> page;
+    eng::Ref<eng::Text> list;  // the lines below the rows: walking and looking
+    /// The control waiting for its new key; empty when none.
+    std::string waitingFor;
+
+    void describe(eng::Fields& f) override;
+    void update() override;
+    void Toggle();
+    /// Starts waiting for `control`'s new key.
+    void pick(const std::string& control);
+    /// Every row's text from the stored keys.
+    void refresh();
+    /// A row's text for one control.
+    static std::string rowText(const eng::KeyBinding& b);
+};
+
+/// One row of the controls page: its control, its text, and the page it belongs to.
+class controlKeyRow : public eng::Behaviour {
+    ENGINE_COMPONENT(controlKeyRow)
+public:
+    std::string control;
+    eng::Ref<eng::Text> label;
+    eng::Ref<eng::SceneObject> pageHolder;  // carries controlsPage
+
+    void describe(eng::Fields& f) override;
+    void Pick();
 };

@@ -282,7 +282,7 @@ TEST(Capture, TheGrabFreezesBlacksOutAndWakesThePlayerNextMorning) {
          [](CaptureRig& r) {
              return r.standing() && r.look->enabled() && r.cam->fieldOfView == 60 && r.on("swipe") &&
                     !r.on("joystick") && !r.on("crouchButton") && !r.on("optionButton") && !r.on("bedButton1") &&
-                    r.on("dropButtonHolder") && r.on("trapButton") && r.on("playerInBedCam") &&
+                    r.on("dropButtonHolder") && r.on("trapButton") && !r.on("trapBar") && r.on("playerInBedCam") &&
                     !r.on("CoffinButton1") && !r.obj["CoffinButton1"]->getComponent<coffinButton>()->PlayerHiding &&
                     !r.rayDoors->playerTaken && !r.held->playerTaken && !r.held->dropObject && !r.pc->soundPlaying;
          }},
@@ -294,9 +294,15 @@ TEST(Capture, TheGrabFreezesBlacksOutAndWakesThePlayerNextMorning) {
         rig.seconds(s.at - now);
         now = s.at;
         if (!turned && now >= 0.3) {
-            // 0.2 s at 1 rad/s: the view turned about 11.5 degrees toward her, not many times that.
-            EXPECT_NEAR(angleAtGrab - rig.headAngleToEnemy(), 11.5, 1.5);
+            // 0.3 s at 1 rad/s: the view turned about 17 degrees toward her, not many times that.
+            EXPECT_NEAR(angleAtGrab - rig.headAngleToEnemy(), 17.2, 1.5);
             turned = true;
+        }
+        if (s.at == 3.20) {
+            // It went on turning (no longer than the end of the day needs) and holds her face
+            // as the screen goes black.
+            EXPECT_GT(angleAtGrab, 60.0f) << "the rig starts the view well away from her";
+            EXPECT_LT(rig.headAngleToEnemy(), 1.0f);
         }
         EXPECT_TRUE(s.check(rig));
     }

@@ -537,6 +537,22 @@ TEST(EnemyAIVorla, GrabsASeenPlayerWithinAttackDistance) {
         {"seen, in a crawl space", [](Rig& r) { r.ai->seePlayer = r.ai->playerInHole = true; }, false},
         {"seen, in the coffin", [](Rig& r) { r.ai->seePlayer = r.ai->playerHidingInCoffin = true; }, false},
         {"seen, knocked out", [](Rig& r) { r.ai->seePlayer = r.ai->hitByGun = true; }, false},
+        {"seen, an open line from her eye to his camera",
+         [](Rig& r) {
+             r.ai->playerPos = r.ai->Player = r.playerObj;
+             r.ai->seePlayer = true;
+         },
+         true},
+        // Her sight still says yes from a moment ago, but a door leaf now stands between them.
+        {"seen a moment ago, now round a door edge",
+         [](Rig& r) {
+             r.ai->playerPos = r.ai->Player = r.playerObj;
+             const Vec3 mid = (r.ai->vorlaEye->position() + r.playerObj->position()) * 0.5f;
+             r.block("Leaf", mid, {3, 3, 0.1f})
+                 .setRotation(lookRotation(r.playerObj->position() - r.ai->vorlaEye->position()));
+             r.ai->seePlayer = true;
+         },
+         false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -13,6 +13,8 @@
 #include "engine/physics.h"
 #include "engine/settings_store.h"
 #include "engine/sim_modules.h"
+#include "engine/touchkit.h"
+#include "engine/ui.h"
 #include "player/CameraFollowExample.h"
 #include "player/FPSControllerNEW.h"
 #include "player/Footsteps.h"
@@ -230,6 +232,61 @@ TEST(CameraFollowExample, SensitivityAndPitchClampTable) {
         EXPECT_NEAR(look->rotationx, r.expectRotationX, 1e-3) << r.slideData;
         const float pitch = head.localEulerAngles().x;
         EXPECT_NEAR(pitch > 180 ? pitch - 360 : pitch, -r.expectRotationX, 1e-2);
+    }
+}
+
+// The same swipe (or mouse travel) turns the body by the same angle at any frame rate:
+// travel in screen widths × 36 (the pad's sensitivity) × 5° at the base yaw speed, 180° per
+// screen width.
+TEST(CameraFollowExample, SwipeTurnsByDistanceAtAnyFrameRate) {
+    struct Row {
+        float swipePx;
+        double fps;
+        bool mouse;
+    };
+    const Row rows[] = {
+        {300, 30, false}, {300, 50, false}, {300, 100, false}, {300, 144, false},
+        {1280, 50, false}, {1280, 100, false}, {-640, 60, false},
+        {300, 50, true}, {300, 100, true}, {1280, 144, true},
+    };
+    for (const Row& r : rows) {
+        Engine e;
+        installSimModules(e);
+        Input& in = *e.module<Input>();
+        SceneObject& body = e.createObject("Player");
+        SceneObject& head = e.createObject("playerHead", &body);
+        e.createObject("swipe").addComponent<TouchLookPad>()->sensitivity = 36;
+        auto* look = e.createObject("Look").addComponent<CameraFollowExample>();
+        look->player = &body;
+        look->playerHead = &head;
+        look->playerActive = &body;
+        const double dt = 1.0 / r.fps;
+        e.frame(dt);
+        const int frames = static_cast<int>(std::lround(r.fps * 0.5));  // a half-second swipe
+        const float width = e.module<UiModule>()->screenSize().x;
+        if (!r.mouse) in.feed({InputEvent::Kind::TouchDown, 1, "", 900, 300});
+        e.frame(dt);
+        const auto heading = [&] {
+            const Vec3 f = body.forward();
+            return std::atan2(f.x, f.z) * kRad2Deg;
+        };
+        float turned = 0, lastYaw = heading();
+        for (int i = 1; i <= frames + 2; ++i) {
+            const float step = i <= frames ? r.swipePx / static_cast<float>(frames) : 0;
+            if (r.mouse)
+                in.feedAxis("Look Mouse X", step / width);
+            else
+                in.feed({InputEvent::Kind::TouchMove, 1, "",
+                         900 + r.swipePx * static_cast<float>(std::min(i, frames)) / static_cast<float>(frames), 300});
+            e.frame(dt);
+            float d = heading() - lastYaw;  // each frame turns well under 180°
+            if (d > 180) d -= 360;
+            if (d < -180) d += 360;
+            turned += d;
+            lastYaw = heading();
+        }
+        const float want = r.swipePx / width * 36 * 5;
+        EXPECT_NEAR(turned, want, 0.05f) << r.swipePx << " px at " << r.fps << " fps" << (r.mouse ? " (mouse)" : "");
     }
 }
 

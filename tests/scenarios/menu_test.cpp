@@ -10,7 +10,10 @@
 
 #include "core/settings_keys.h"
 #include "core/stored_settings.h"
+#include "engine/audio.h"
 #include "engine/audio_source.h"
+#include "engine/input.h"
+#include "engine/key_bindings.h"
 #include "engine/publisher.h"
 #include "engine/render.h"
 #include "engine/settings_store.h"
@@ -199,6 +202,19 @@ TEST(MenuScenario, SensitivitySliderAndStoredValueBothWays) {
 }
 
 // Accept and reject both close the privacy dialog, bring the menu back and store the answer 1.
+// The menu's settings reach the same controls page: its rows show the stored keys.
+TEST(MenuScenario, TheMenuSettingsOpenTheControlsPage) {
+    MenuRun m;
+    ASSERT_TRUE(m.toSettings());
+    m.bot->tap(kSettings + "/controlsButton");
+    ASSERT_TRUE(m.shows(kSettings + "/controlsPage"));
+    EXPECT_EQ(m.e->find(kSettings + "/controlsPage/rowAction/Label")->getComponent<Text>()->text,
+              "E  /  pad a  -  open, pick up, use");
+    m.bot->tap(kSettings + "/controlsPage/backButton");
+    EXPECT_FALSE(m.shows(kSettings + "/controlsPage"));
+    EXPECT_TRUE(m.shows(kSettings));
+}
+
 TEST(MenuScenario, BothPrivacyAnswersStoreThatItWasAnswered) {
     for (const char* answer : {"accept", "reject"}) {
         MenuRun m;
@@ -268,6 +284,81 @@ TEST(MenuScenario, PauseStopsGameTimeAndResumeRunsItAgain) {
     EXPECT_TRUE(h.bot.object("Canvas/optionButton"));
     h.bot.run(0.5);
     EXPECT_GT(h.e->time().time, game);
+}
+
+// The keys press the same buttons: Esc (the "Pause" control) opens the options, the controls
+// page lists the stored keys (a remapped one too), a click on a row and a key remap it (stored),
+// Escape while it waits keeps the key, Esc backs out of the page, then resumes.
+TEST(MenuScenario, PauseKeyAndTheControlsPage) {
+    HouseRun h;
+    KeyBindings keys;
+    keys.remap("Action", "G");
+    keys.store(h.e->settings());
+    Input& in = *h.e->module<Input>();
+    const auto press = [&](const std::string& name) {
+        in.feed({InputEvent::Kind::ButtonDown, 0, name, 0, 0});
+        h.bot.frame();
+        in.feed({InputEvent::Kind::ButtonUp, 0, name, 0, 0});
+        h.bot.run(0.1);
+    };
+    const std::string page = "Canvas/optionMenu/controlsPage";
+    const auto row = [&](const char* control) {
+        return h.e->find(page + "/row" + control + "/Label")->getComponent<Text>()->text;
+    };
+    ASSERT_TRUE(h.bot.runUntil([&] { return h.bot.object("Canvas/optionButton") != nullptr; }, 40));
+    press("Pause");
+    ASSERT_TRUE(h.bot.object("Canvas/optionMenu"));
+    EXPECT_EQ(h.e->time().timeScale, 0.0f);
+    h.bot.tap("Canvas/optionMenu/controlsButton");
+    ASSERT_TRUE(h.bot.object(page));
+    EXPECT_EQ(row("Action"), "G  /  pad a  -  open, pick up, use");
+    EXPECT_EQ(row("Pause").rfind("Escape  /  pad start", 0), 0u) << row("Pause");
+
+    h.bot.tap(page + "/rowCrouch");
+    EXPECT_NE(row("Crouch").find("press a key"), std::string::npos) << row("Crouch");
+    press("Key:Left Ctrl");
+    EXPECT_EQ(row("Crouch").rfind("Left Ctrl  /", 0), 0u) << row("Crouch");
+    KeyBindings stored;
+    stored.load(h.e->settings());
+    EXPECT_EQ(stored.keyOf("Crouch"), "Left Ctrl");
+    EXPECT_EQ(stored.keyOf("Action"), "G");
+    h.bot.tap(page + "/rowHide");
+    press("Key:Escape");  // keeps the key (and the page stays: the Escape key names no control here)
+    stored.load(h.e->settings());
+    EXPECT_EQ(stored.keyOf("Hide"), "Space");
+
+    press("Pause");
+    EXPECT_FALSE(h.bot.object(page)) << "Esc backs out of the page first";
+    EXPECT_TRUE(h.bot.object("Canvas/optionMenu"));
+    press("Pause");
+    EXPECT_FALSE(h.bot.object("Canvas/optionMenu"));
+    EXPECT_EQ(h.e->time().timeScale, 1.0f);
+}
+
+// The window losing the focus pauses as the options button does, with all sound held; getting
+// it back gives the sound back and leaves the game in the options panel until resumed.
+TEST(MenuScenario, FocusLossPausesAndSoundWaitsForTheFocus) {
+    HouseRun h;
+    Input& in = *h.e->module<Input>();
+    AudioModule& audio = *h.e->module<AudioModule>();
+    const auto press = [&](const char* name) {
+        in.feed({InputEvent::Kind::ButtonDown, 0, name, 0, 0});
+        in.feed({InputEvent::Kind::ButtonUp, 0, name, 0, 0});
+        h.bot.run(0.1);
+    };
+    ASSERT_TRUE(h.bot.runUntil([&] { return h.bot.object("Canvas/optionButton") != nullptr; }, 40));
+    press(KeyBindings::kFocusLost);
+    EXPECT_TRUE(h.bot.object("Canvas/optionMenu"));
+    EXPECT_EQ(h.e->time().timeScale, 0.0f);
+    EXPECT_TRUE(audio.paused());
+    press(KeyBindings::kFocusLost);  // lost again while paused: stays paused, nothing toggles
+    EXPECT_TRUE(h.bot.object("Canvas/optionMenu"));
+    press(KeyBindings::kFocusGained);
+    EXPECT_FALSE(audio.paused());
+    EXPECT_TRUE(h.bot.object("Canvas/optionMenu"));
+    EXPECT_EQ(h.e->time().timeScale, 0.0f);
+    h.bot.tap("Canvas/optionMenu/closeButton");
+    EXPECT_EQ(h.e->time().timeScale, 1.0f);
 }
 
 // Leaving the paused game, by the home button or the main-menu button, lands in the menu with

@@ -159,7 +159,7 @@ def wire(path_of, names=()):
     add("Player",
         {"type": "PickUp"})
     extras["Player"] = [dict(c, **({"vorla": "VorlaParent", "vorlaEye": "VorlaParent/VorlaEye",
-                                    "spiderPos": P("spiderPos"), "playerEye": cam, "speed": 1.5,
+                                    "spiderPos": P("spiderPos"), "playerEye": cam, "speed": 4,
                                     "joystick": "Canvas/joystick", "swipe": "Canvas/swipe",
                                     "duckaKnapp": "Canvas/crouchButton", "playerHukaKnapp": "Canvas/crouchButton",
                                     "optionButton": "Canvas/optionButton", "dooropener": "Player", "seeHolder": "Player",

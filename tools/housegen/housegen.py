@@ -1293,11 +1293,15 @@ def ui_rect(amin, amax, pos=(0, 0), size=(0, 0), pivot=(0.5, 0.5)):
 
 
 def ui_image(name, amin, amax, pos=(0, 0), size=(0, 0), color=(1, 1, 1, 1), sprite="", active=None,
-             children=None, button=False, raycast=True):
+             children=None, button=False, raycast=True, key=None, focus_key=False):
     comps = [ui_rect(amin, amax, pos, size),
              {"type": "Image", "color": vec(color), "sprite": sprite, "raycastTarget": raycast}]
     if button:
         comps.append({"type": "Button"})
+    if key:  # the desktop key / controller button that presses it (engine KeyBindings)
+        comps.append({"type": "KeyButton", "control": key})
+    if focus_key:  # the window losing the focus presses it too
+        comps.append({"type": "KeyButton", "control": "FocusLost"})
     return obj(name, (0, 0, 0), comps=comps, active=active, children=children)
 
 
@@ -1307,12 +1311,16 @@ def ui_text(name, text, amin=(0.5, 0.5), amax=(0.5, 0.5), pos=(0, 0), size=(800,
                                                        "color": [0.85, 0.8, 0.7, 1]}])
 
 
+# The on-screen controls that have a key (engine KeyBindings), in the controls page's order.
+CONTROL_NAMES = ["Action", "Crouch", "Hide", "Place", "Fire", "Spray", "Struggle", "Pause"]
+
+
 def build_ui():
     full = ((0, 0), (1, 1))
     kids = [
         # touch controls (off while the player lies in bed)
         obj("swipe", (0, 0, 0), comps=[{"type": "TouchLookPad", "areaX": 0.4, "areaY": 0, "areaWidth": 0.6,
-                                        "areaHeight": 1, "sensitivity": 0.15}]),
+                                        "areaHeight": 1, "sensitivity": 36}]),
         obj("joystick", (0, 0, 0), active=False, comps=[
             {"type": "TouchStick", "areaX": 0, "areaY": 0, "areaWidth": 0.4, "areaHeight": 0.7, "radius": 100}],
             children=[ui_image("joystickRingTexture", (0, 0), (0, 0), (200, 200), (220, 220), (1, 1, 1, 0),
@@ -1320,26 +1328,27 @@ def build_ui():
                       ui_image("joystickTexture", (0, 0), (0, 0), (200, 200), (110, 110), (1, 1, 1, 0),
                                "joystickKnob", raycast=False)]),
         ui_image("crouchButton", (1, 0), (1, 0), (-120, 140), (130, 130), (1, 1, 1, 0.5), "stand", False,
-                 button=True),
+                 button=True, key="Crouch"),
         ui_image("optionButton", (1, 1), (1, 1), (-70, -70), (90, 90), (1, 1, 1, 0.5), "options", False,
-                 button=True),
+                 button=True, key="Pause", focus_key=True),
         ui_image("mittPrick", (0.5, 0.5), (0.5, 0.5), (0, 0), (8, 8), (1, 1, 1, 0.6), "dot", False, raycast=False),
         ui_image("mittenRing", (0.5, 0.5), (0.5, 0.5), (0, 0), (40, 40), (1, 1, 1, 0.4), "ring", False,
                  raycast=False),
         obj("allBedButtons", (0, 0, 0), children=[
             ui_image("bedButton%d" % i, (1, 0), (1, 0), (-280, 140), (130, 130), (1, 1, 1, 0.6), "hide", False,
-                     button=True) for i in (1, 2, 3)] + [
-            ui_image(n, (1, 0), (1, 0), (-280, 140), (130, 130), (1, 1, 1, 0.6), "hide", False, button=True)
-            for n in ("CoffinButton1", "CoffinButton2", "CarButton")]),
+                     button=True, key="Hide") for i in (1, 2, 3)] + [
+            ui_image(n, (1, 0), (1, 0), (-280, 140), (130, 130), (1, 1, 1, 0.6), "hide", False, button=True,
+                     key="Hide") for n in ("CoffinButton1", "CoffinButton2", "CarButton")]),
         obj("dropButtonHolder", (0, 0, 0), children=[
             ui_image("dropButton", (1, 0), (1, 0), (-420, 140), (110, 110), (1, 1, 1, 0.5), "drop", False,
-                     button=True)]),
+                     button=True, key="Place")]),
         obj("shootButtonHolder", (0, 0, 0)),
         ui_image("pickupButton", (1, 0), (1, 0), (-120, 300), (110, 110), (1, 1, 1, 0.5), "pickup", False,
-                 button=True),
+                 button=True, key="Action"),
         ui_image("openDoorButton", (1, 0), (1, 0), (-120, 300), (110, 110), (1, 1, 1, 0.5), "open", False,
-                 button=True),
-        ui_image("trapButton", (0.5, 0), (0.5, 0), (0, 160), (140, 140), (1, 1, 1, 0.6), "trap", False, button=True),
+                 button=True, key="Action"),
+        ui_image("trapButton", (0.5, 0), (0.5, 0), (0, 160), (140, 140), (1, 1, 1, 0.6), "trap", False, button=True,
+                 key="Struggle"),
         ui_image("trapBar", (0.5, 0), (0.5, 0), (0, 60), (400, 24), (0.8, 0.1, 0.1, 0.8), "bar", False),
         ui_image("removeBar", (0.5, 0), (0.5, 0), (0, 90), (400, 24), (1, 1, 1, 0.8), "bar", False),
         ui_image("bloodscreen", full[0], full[1], color=(0.5, 0, 0, 0.5), active=False, raycast=False,
@@ -1347,7 +1356,8 @@ def build_ui():
         obj("allTexts", (0, 0, 0), children=[
             ui_text("haveToLeaveText", "I have to get out of this house.", pos=(0, -200), font=36, active=False),
             ui_text("CantopenDoorYetText", "The door is still locked.", pos=(0, -200), font=36, active=False),
-            ui_text("VorlaMessage", "Practice: she will not hurt you.", pos=(0, 250), font=30, active=False),
+            ui_text("VorlaMessage", "Practice: she does not hunt you, but keep out of her sight.", pos=(0, 250),
+                    font=30, active=False),
             ui_text("playerGetExtraDay", "You earned one more day.", pos=(0, 200), font=40, active=False),
             ui_text("needCarkeyText", "I need the car key.", pos=(0, -200), font=36, active=False),
             ui_text("garageportLockedText", "The garage door is locked.", pos=(0, -200), font=36, active=False),
@@ -1379,11 +1389,38 @@ def build_ui():
                                                     {"type": "Image", "color": [0.6, 0.1, 0.1, 1], "imageType": 1,
                                                      "fillMethod": 0, "raycastTarget": False}])]),
         ui_image("closeButton", (0.5, 0.5), (0.5, 0.5), (0, -20), (320, 90), (0.35, 0.03, 0.03, 1), button=True,
-                 children=[ig_label("Resume")]),
+                 key="Pause", children=[ig_label("Resume")]),
         ui_image("homeButton", (0.5, 0.5), (0.5, 0.5), (-180, -150), (300, 80), (0.35, 0.03, 0.03, 1),
                  children=[ig_label("Home", 28)]),
         ui_image("menuButton", (0.5, 0.5), (0.5, 0.5), (180, -150), (300, 80), (0.35, 0.03, 0.03, 1), button=True,
                  children=[ig_label("Main menu", 28)]),
+        obj("controlsButton", (0, 0, 0), comps=[
+            ui_rect((0.5, 0.5), (0.5, 0.5), (0, -260), (300, 70)),
+            {"type": "Image", "color": [0.35, 0.03, 0.03, 1], "sprite": "", "raycastTarget": True},
+            {"type": "Button", "onClick": ["Canvas/optionMenu/controlsButton:Toggle"]},
+            {"type": "controlsPage", "page": "Canvas/optionMenu/controlsPage",
+             "list": "Canvas/optionMenu/controlsPage/keyList"}], children=[ig_label("Controls", 28)]),
+        # the keys and controller buttons of every control, over the rest of the panel
+        ui_image("controlsPage", full[0], full[1], color=(0.02, 0.02, 0.02, 0.97), active=False, children=[
+            ui_text("controlsTitle", "Controls", pos=(0, 300), font=44),
+            ui_text("keyList", "", pos=(0, -200), size=(900, 80), font=24),
+        ] + [
+            # one row per control: a click, then the next key pressed, remaps it
+            obj("row" + c, (0, 0, 0), comps=[
+                ui_rect((0.5, 0.5), (0.5, 0.5), (0, 230 - 48 * i), (820, 42)),
+                {"type": "Image", "color": [0.12, 0.1, 0.09, 1], "sprite": "", "raycastTarget": True},
+                {"type": "Button", "onClick": ["Canvas/optionMenu/controlsPage/row%s:Pick" % c]},
+                {"type": "controlKeyRow", "control": c, "label": "Canvas/optionMenu/controlsPage/row%s/Label" % c,
+                 "pageHolder": "Canvas/optionMenu/controlsButton"}],
+                children=[ig_label("", 24)])
+            for i, c in enumerate(CONTROL_NAMES)
+        ] + [
+            obj("backButton", (0, 0, 0), comps=[
+                ui_rect((0.5, 0.5), (0.5, 0.5), (0, -290), (300, 70)),
+                {"type": "Image", "color": [0.35, 0.03, 0.03, 1], "sprite": "", "raycastTarget": True},
+                {"type": "Button", "onClick": ["Canvas/optionMenu/controlsButton:Toggle"]},
+                {"type": "KeyButton", "control": "Pause"}], children=[ig_label("Back", 28)]),
+        ]),
     ]))
     canvas = obj("Canvas", (0, 0, 0), comps=[{"type": "Canvas", "sortOrder": 0, "referenceResolution": [1280, 720, 0],
                                                "matchWidthOrHeight": 0.5}], children=kids)

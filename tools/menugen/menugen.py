@@ -176,7 +176,7 @@ def menu_scene():
                 "diffHardText": "Hard: she sees far and walks fast.",
                 "diffNormalText": "Normal: five days to get out.",
                 "diffEasyText": "Easy: she is slow and short-sighted.",
-                "diffPractiseText": "Practice: she will not hurt you."}
+                "diffPractiseText": "Practice: she does not hunt you, but keep out of her sight."}
     difficulty_page = obj("difficultyMenu", active=False, children=[
         text("Title", "Choose the difficulty", pos=(0, 230), font=48),
         image("difficultyDropdown", (0, 100), (420, 70), (0.15, 0.12, 0.1, 1), extra=[
@@ -233,6 +233,24 @@ def menu_scene():
                                                   "fillMethod": 0, "raycastTarget": False}])]),
         touch_button("closeButton", "Close", (0, -230), [
             {"type": "ClickCloseButton", "OptionsMenu": G, "MenuButtons": M, "ljudHolder": "ljudHolder"}]),
+        button("controlsButton", "Controls", (0, -150), (300, 64), font=28, on_click=[G + "/controlsButton:Toggle"],
+               extra=[{"type": "controlsPage", "page": G + "/controlsPage", "list": G + "/controlsPage/keyList"}]),
+        # the desktop's keys and controller buttons of every on-screen control; a row, then a key,
+        # remaps it
+        obj("controlsPage", [rect(**FULL)], active=False, children=[
+            image("panel", color=(0.02, 0.02, 0.02, 0.97), **FULL),
+            text("controlsTitle", "Controls", pos=(0, 300), font=44),
+            text("keyList", "", pos=(0, -200), size=(900, 80), font=24),
+        ] + [
+            button("row" + c, "", (0, 230 - 48 * i), (820, 42), font=24, color=(0.12, 0.1, 0.09, 1),
+                   on_click=[G + "/controlsPage/row%s:Pick" % c],
+                   extra=[{"type": "controlKeyRow", "control": c, "label": G + "/controlsPage/row%s/Label" % c,
+                           "pageHolder": G + "/controlsButton"}])
+            for i, c in enumerate(["Action", "Crouch", "Hide", "Place", "Fire", "Spray", "Struggle", "Pause"])
+        ] + [
+            button("backButton", "Back", (0, -290), (300, 70), font=28, on_click=[G + "/controlsButton:Toggle"],
+                   extra=[{"type": "KeyButton", "control": "Pause"}]),
+        ]),
     ])
     help_menu = obj("HelpMenu", [rect(**FULL)], active=False, children=[
         image("panel", color=(0.05, 0.04, 0.04, 0.95), **FULL),

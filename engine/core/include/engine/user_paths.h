@@ -8,9 +8,11 @@ namespace eng {
 /// ./fivedays-settings.json when no home folder is known.
 std::string defaultSettingsPath();
 
-/// The content folder the game uses when none is given: the nearest `content` folder holding a
-/// `project.json` in the running executable's folder or one above it (a build tree inside the
-/// source tree finds the source's content), else `content` in the working directory.
+/// The content folder the game uses when none is given: `content` beside the running executable,
+/// else its installed data folder `../share/fivedays/content`, else the nearest `content` folder
+/// holding a `project.json` in a folder above it (a build tree inside the source tree finds the
+/// source's content). Never the working directory's: with none found it logs and names the
+/// installed folder.
 std::string defaultContentDir();
 
 }  // namespace eng

@@ -44,6 +44,10 @@ public:
     /// Queues an event for the next input phase.
     void feed(InputEvent e) { m_queue.push_back(std::move(e)); }
     void feedAxis(std::string_view name, float value) { feed({InputEvent::Kind::Axis, 0, std::string(name), value, 0}); }
+    /// Queues an event that other input caused (a key's press of an on-screen button) for the
+    /// next input phase. It is applied there, also while replaying, and never recorded: a
+    /// recording holds what the player did, and replaying it causes the same events again.
+    void feedDerived(InputEvent e) { m_derived.push_back(std::move(e)); }
 
     /// Touches this frame, oldest first; an ended touch is listed for exactly one frame.
     const std::vector<Touch>& touches() const { return m_touches; }
@@ -81,6 +85,7 @@ public:
 private:
     void apply(const InputEvent& e);
     std::vector<InputEvent> m_queue;
+    std::vector<InputEvent> m_derived;
     std::vector<InputEvent> m_frameEvents;
     std::vector<Touch> m_touches;
     std::map<std::string, float, std::less<>> m_axes;

@@ -82,7 +82,8 @@ public:
     void setFullscreen(bool on);
     bool fullscreen() const;
     bool mouseCaptured() const;
-    /// Mouse-look scale: pixels of mouse motion → "Mouse X"/"Mouse Y" units.
+    /// Mouse-look scale on the mouse's travel (1: a screen width of travel turns as far as a
+    /// screen width of swipe on the look pad; the touch kit makes the rates).
     void setLookSensitivity(float s) { m_lookSensitivity = s; }
     /// Whether swaps wait for the display (false: main loop paces itself).
     bool vsyncActive() const;
@@ -92,7 +93,7 @@ private:
     bool m_captureRequested = false;
     CapturedImage m_capture;
     RenderStats m_stats;
-    float m_lookSensitivity = 0.1f;
+    float m_lookSensitivity = 1;
 };
 
 }  // namespace eng
