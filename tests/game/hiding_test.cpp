@@ -1,0 +1,157 @@
+// The hiding places in the generated house: each hide button shows while the player stands in
+// its volume, takes him into the hidden view and out again at its stand-up point, and no button
+// outlives the player's leaving its volume. The crawl hole hides him while he is inside.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "enemy/EnemyAIVorla.h"
+#include "engine/engine.h"
+#include "engine/physics.h"
+#include "engine/sim_modules.h"
+#include "engine/ui.h"
+#include "player/hidingPlaces.h"
+#include "test_content.h"
+
+using namespace eng;
+
+namespace {
+
+struct House {
+    Engine e{contentConfig()};
+    SceneObject* player = nullptr;
+    EnemyAIVorla* ai = nullptr;
+
+    House() {
+        installSimModules(e);
+        EXPECT_TRUE(e.loadProject() && e.startScene("Scene"));
+        e.frame(0.02f);
+        // the morning hands over from the bed rig to the player
+        get("playerInBed")->setActive(false);
+        player = get("Player");
+        player->setActive(true);
+        get("Canvas/joystick")->setActive(true);
+        get("Canvas/crouchButton")->setActive(true);
+        ai = get("VorlaParent")->getComponent<EnemyAIVorla>();
+        e.frame(0.02f);
+    }
+    SceneObject* get(const std::string& name) {
+        SceneObject* o = e.find(name);
+        if (!o) {
+            auto all = e.findAllNamed(name);
+            o = all.empty() ? nullptr : all.front();
+        }
+        EXPECT_NE(o, nullptr) << name;
+        return o;
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) e.frame(0.02f);
+    }
+    void standAt(const std::string& marker) {
+        player->setPosition(get(marker)->position());
+        frames(5);
+    }
+};
+
+struct Place {
+    const char* button;  // under Canvas/allBedButtons
+    const char* volume;
+    const char* view;
+    const char* stand;
+    bool EnemyAIVorla::*placeFlag;
+    bool EnemyAIVorla::*spotFlag;
+    float standYaw;
+};
+
+const Place kPlaces[] = {
+    {"bedButton1", "bedTrigger1", "bedCam1Holder", "bedStandPos1", &EnemyAIVorla::playerHidingUnderBed,
+     &EnemyAIVorla::hidingUnderBed1, 90},
+    {"bedButton2", "bedTrigger2", "bedCam2Holder", "bedStandPos2", &EnemyAIVorla::playerHidingUnderBed,
+     &EnemyAIVorla::hidingUnderBed2, 0},
+    {"bedButton3", "bedTrigger3", "bedCam3Holder", "bedStandPos3", &EnemyAIVorla::playerHidingUnderBed,
+     &EnemyAIVorla::hidingUnderBed3, -90},
+    {"CoffinButton1", "coffinTrigger4", "coffinHead1", "PlayerCoffinPos", &EnemyAIVorla::playerHidingInCoffin,
+     &EnemyAIVorla::hidingInCoffin4, 0},
+    {"CoffinButton2", "coffinTriggerBY", "coffinHead2", "PlayerCoffinBYPos",
+     &EnemyAIVorla::playerHidingInCoffinBackyard, &EnemyAIVorla::hidingInCoffinBY, 0},
+    {"CarButton", "carTrigger", "carHead", "PlayerCarPos", &EnemyAIVorla::playerHidingInCar,
+     &EnemyAIVorla::hidingInCar, 0},
+};
+
+float turnBetween(const Quat& a, const Quat& b) {
+    const float d = std::fabs(a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z);
+    return 2 * std::acos(std::min(1.0f, d)) * 57.2958f;
+}
+
+}  // namespace
+
+TEST(HidingPlaces, EachButtonShowsInItsVolumeHidesThePlayerAndStandsHimUpInsideIt) {
+    House h;
+    for (const Place& p : kPlaces) {
+        SCOPED_TRACE(p.button);
+        SceneObject* button = h.get(std::string("Canvas/allBedButtons/") + p.button);
+        auto* image = button->getComponent<Image>();
+        h.standAt(p.volume);
+        ASSERT_TRUE(button->activeSelf()) << "shown while he stands in the volume";
+
+        button->getComponent<Button>()->click();
+        h.frames(3);
+        EXPECT_FALSE(h.player->activeSelf());
+        EXPECT_TRUE(h.get(p.view)->activeSelf());
+        EXPECT_TRUE(h.ai->*p.placeFlag);
+        EXPECT_TRUE(h.ai->*p.spotFlag);
+        EXPECT_FALSE(h.get("Canvas/joystick")->activeSelf());
+        EXPECT_FALSE(h.get("Canvas/crouchButton")->activeSelf());
+        EXPECT_EQ(image->sprite, "unhide");
+        EXPECT_TRUE(button->activeSelf()) << "stays while he hides, though no event comes from him";
+
+        button->getComponent<Button>()->click();
+        h.frames(5);
+        EXPECT_TRUE(h.player->activeSelf());
+        EXPECT_FALSE(h.get(p.view)->activeSelf());
+        const Vec3 at = h.player->position(), want = h.get(p.stand)->position();
+        EXPECT_LT(std::hypot(at.x - want.x, at.z - want.z), 0.05f);
+        EXPECT_LT(turnBetween(h.player->localRotation(), quatFromEuler({0, p.standYaw, 0})), 1.0f);
+        EXPECT_FALSE(h.ai->*p.placeFlag);
+        EXPECT_FALSE(h.ai->*p.spotFlag);
+        EXPECT_TRUE(h.get("Canvas/joystick")->activeSelf());
+        EXPECT_TRUE(h.get("Canvas/crouchButton")->activeSelf());
+        EXPECT_EQ(image->sprite, "hide");
+        EXPECT_TRUE(button->activeSelf()) << "he stands up inside the volume, so the button stays";
+
+        h.standAt("PlayerStartPos");
+        EXPECT_FALSE(button->activeSelf()) << "gone once he walks away";
+    }
+}
+
+// The player is switched off inside a volume (no leave comes) and switched on elsewhere: the
+// button must not stay behind and take him into that bed from across the house.
+TEST(HidingPlaces, AButtonGoesWhenThePlayerIsSwitchedOffInItsVolumeAndComesBackElsewhere) {
+    House h;
+    SceneObject* button = h.get("Canvas/allBedButtons/bedButton2");
+    h.standAt("bedTrigger2");
+    ASSERT_TRUE(button->activeSelf());
+    h.player->setActive(false);
+    h.frames(3);
+    h.player->setPosition(h.get("PlayerStartPos")->position());
+    h.player->setActive(true);
+    h.frames(3);
+    EXPECT_FALSE(button->activeSelf());
+    EXPECT_FALSE(h.ai->hidingUnderBed2);
+}
+
+TEST(HidingPlaces, TheCrawlHoleHidesThePlayerWhileHeIsInside) {
+    House h;
+    h.standAt("crawlHoleTrigger");
+    h.ai->seePlayer = true;
+    h.frames(2);
+    EXPECT_TRUE(h.ai->playerInHole);
+    EXPECT_TRUE(h.ai->playerHiding);
+    EXPECT_FALSE(h.ai->seePlayer) << "cleared every step while he is inside";
+    EXPECT_FALSE(h.get("Canvas/crouchButton")->activeSelf());
+    h.standAt("PlayerStartPos");
+    EXPECT_FALSE(h.ai->playerInHole);
+    EXPECT_FALSE(h.ai->playerHiding);
+    EXPECT_TRUE(h.get("Canvas/crouchButton")->activeSelf());
+}
