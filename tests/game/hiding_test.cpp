@@ -155,3 +155,22 @@ TEST(HidingPlaces, TheCrawlHoleHidesThePlayerWhileHeIsInside) {
     EXPECT_FALSE(h.ai->playerHiding);
     EXPECT_TRUE(h.get("Canvas/crouchButton")->activeSelf());
 }
+
+// The crawl hole is a nook under a low board: a crouching player fits under it, a standing one
+// cannot stand up there, and it opens onto the cellar hall.
+TEST(HidingPlaces, TheCrawlHoleTakesACrouchingPlayerAndNotAStandingOne) {
+    House h;
+    auto* cap = h.player->getComponent<CharacterCapsule>();
+    ASSERT_NE(cap, nullptr);
+    h.get("Canvas/crouchButton")->getComponent<Button>()->click();  // crouch in the hall
+    h.frames(2);
+    const Vec3 hall = h.get("crawlHoleTrigger")->position() + Vec3(1.6f, 0, 0);
+    h.player->setPosition({hall.x, h.get("crawlHoleTrigger")->position().y + 0.1f, hall.z});
+    h.frames(2);
+    for (int i = 0; i < 60 && !h.ai->playerInHole; ++i) {  // walk west into the nook
+        cap->move(Vec3(-0.05f, -0.05f, 0));
+        h.frames(1);
+    }
+    EXPECT_TRUE(h.ai->playerInHole) << "he crawled in";
+    EXPECT_FALSE(cap->canStandUp(2.76f)) << "too low to stand";
+}

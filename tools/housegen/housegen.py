@@ -493,6 +493,17 @@ def coffin(view, level, x, z, yaw=0, material="coffin_wood", lock_name="coffinLo
             marker(stand, level, x, z + 1.3 * side, dy=1.4, plan_it=False)]
 
 
+def crawl_hole(level):
+    """The crawl space in the cellar hall's north-west corner: a nook under a low board (1.95 m
+    up: a crouching player fits, a standing one does not), open to the east, walled to the south;
+    the volume inside hides the player and keeps the crouch button off."""
+    y = LEVELS[level]
+    return [volume("crawlHoleTrigger", level, 6.6, 11.4, (0.9, 1.6, 0.9)),
+            box("crawlHoleCeiling", (6.6, y + 2.05, 11.4), (1.0, 0.2, 1.0), "wood_plank"),
+            box("crawlHoleSide", (6.6, y + 0.975, 10.85), (1.0, 1.95, 0.1), "wood_plank"),
+            box("crawlHoleFrame", (7.1, y + 1.9, 11.4), (0.05, 0.1, 1.0), "wood_plank", collider=False)]
+
+
 def wardrobe(n, door_name, level, x, z, facing="east"):
     """A tall wardrobe the player can step into (inner 1.3 × 3.0 × 1.0): back, sides and top are
     static; the front is a wardrobe door; a layer-8 volume inside tells the enemy the player hides."""
@@ -950,11 +961,10 @@ def build_rooms():
     cellar += furniture("WoodenBox", B, 12.0, 11.3, (0.8, 0.6, 0.6), material="wood_plank")
     # stood across the room, not against the wall, so a push tips it onto the floor
     cellar += furniture("GallerDoor", B, 11.2, 5.0, (1.2, 2.0, 0.1), material="metal_bars", yaw=90)
-    cellar.append(volume("crawlHoleTrigger", B, 6.6, 11.4, (0.9, 1.6, 0.9)))
+    cellar += crawl_hole(B)
     # the ambience changes at either end of the cellar stairs
     cellar.append(volume("cellarSoundIn", B, 15.1, 5.3, (1.6, 2.6, 1.0)))
     cellar.append(volume("cellarSoundOut", G, 15.1, 11.2, (1.6, 2.6, 1.0)))
-    cellar.append(box("crawlHoleFrame", (6.2, y[B] + 0.9, 11.4), (0.05, 0.1, 1.0), "wood_plank", collider=False))
     # sauna
     cellar += [box("saunaBench", (13.0, y[B] + 0.45, 0.6), (5.6, 0.9, 0.8), "sauna_wood"),
                box("saunaStove", (15.3, y[B] + 0.5, 3.3), (0.7, 1.0, 0.7), "metal"),
