@@ -174,3 +174,73 @@ TEST(HidingPlaces, TheCrawlHoleTakesACrouchingPlayerAndNotAStandingOne) {
     EXPECT_TRUE(h.ai->playerInHole) << "he crawled in";
     EXPECT_FALSE(cap->canStandUp(2.76f)) << "too low to stand";
 }
+
+// The small volumes on a bare floor: the duct, a hiding corner, a low ceiling and the car's
+// surroundings, each entered and left by a player capsule.
+TEST(HidingPlaces, TheDuctTheHidingCornerAndTheLowCeilingFollowThePlayerInAndOut) {
+    Engine e;
+    installSimModules(e);
+    SceneObject& vorla = e.createObject("VorlaParent");
+    auto* ai = vorla.addComponent<EnemyAIVorla>();
+    ai->setEnabled(false);
+    SceneObject& eyes = e.createObject("VorlaEye", &vorla);
+    SceneObject& crouch = e.createObject("crouchButton");
+    SceneObject& forward = e.createObject("forwardButton");
+    SceneObject& back = e.createObject("backButton");
+    SceneObject& start = e.createObject("startButton");
+    SceneObject& p = e.createObject("Player");
+    p.setTag("Player");
+    p.setPosition({-20, 1.4f, 0});
+    auto* cap = p.addComponent<CharacterCapsule>();
+    cap->radius = 0.4f;
+    cap->height = 1.8f;
+    cap->refresh();
+    const auto volumeAt = [&](const char* name, float x) -> SceneObject& {
+        SceneObject& o = e.createObject(name);
+        o.setPosition({x, 1, 0});
+        auto* c = o.addComponent<BoxCollider>();
+        c->size = {2, 2, 2};
+        c->setTrigger(true);
+        c->refresh();
+        return o;
+    };
+    auto* duct = volumeAt("duct", 0).addComponent<crawlVentilTrumma>();
+    duct->vorla = &vorla;
+    duct->vorlaEyes = &eyes;
+    duct->crouchButton = &crouch;
+    volumeAt("corner", 10).addComponent<hideTrigger>()->vorla = &vorla;
+    volumeAt("lowCeiling", 20).addComponent<hideCrouchButton>()->crouchButton = &crouch;
+    auto* car = volumeAt("aroundTheCar", 30).addComponent<inactivateButtons>();
+    car->forwardButton = &forward;
+    car->backButton = &back;
+    car->startButton = &start;
+    const auto at = [&](float x) {
+        p.setPosition({x, 1.4f, 0});
+        for (int i = 0; i < 3; ++i) e.frame(0.02f);
+    };
+    e.frame(0.02f);
+
+    ai->seePlayer = true;
+    at(0);
+    EXPECT_TRUE(ai->playerInHole && ai->playerHiding) << "in the duct";
+    EXPECT_FALSE(ai->seePlayer);
+    EXPECT_FALSE(eyes.activeSelf());
+    EXPECT_FALSE(crouch.activeSelf());
+    at(-20);
+    EXPECT_FALSE(ai->playerInHole || ai->playerHiding) << "out of the duct";
+    EXPECT_TRUE(eyes.activeSelf());
+    EXPECT_TRUE(crouch.activeSelf());
+
+    at(10);
+    EXPECT_TRUE(ai->playerInHole && ai->playerHiding) << "in the corner";
+    at(-20);
+    EXPECT_FALSE(ai->playerInHole || ai->playerHiding) << "out of the corner";
+
+    at(20);
+    EXPECT_FALSE(crouch.activeSelf()) << "under the low ceiling";
+    at(-20);
+    EXPECT_TRUE(crouch.activeSelf());
+
+    at(30);
+    EXPECT_FALSE(forward.activeSelf() || back.activeSelf() || start.activeSelf()) << "beside the car";
+}
