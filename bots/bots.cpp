@@ -303,6 +303,101 @@ bool playWell(Bot& bot, BotReport& report, Watcher& w) {
     return bot.runUntil([&] { return bot.inControl() || w.inMenu(); }, kMorningSeconds);
 }
 
+// Where she is against him: on his floor (her feet within a storey's half of his) and how far.
+float herDistanceOnMyFloor(const Bot& bot) {
+    SceneObject* v = bot.object("VorlaParent");
+    SceneObject* p = bot.player();
+    if (!v || !p) return 1e9f;
+    const Vec3 a = v->position(), b = p->position() - Vec3(0, 1.38f, 0);
+    if (std::fabs(a.y - b.y) > 1.8f) return 1e9f;
+    return glm::distance(Vec3(a.x, 0, a.z), Vec3(b.x, 0, b.z));
+}
+
+// Hides in a place through its button: walks into the volume beside it until the button shows,
+// taps it; true once the player is switched off (in the hidden view).
+bool hideIn(Bot& bot, const std::string& volume, const std::string& button, double maxSeconds) {
+    SceneObject* v = bot.object(volume);
+    if (!v) return false;
+    const Vec3 at = v->position();
+    const auto shown = [&] { return bot.object(button) != nullptr; };
+    if (bot.navigate([&] { return at; }, 0.4f, maxSeconds, shown) == Bot::Walk::TimedOut && !shown()) return false;
+    bot.stick(0, 0);
+    if (!bot.runUntil(shown, 2) || !bot.tap(button)) return false;
+    return bot.runUntil([&] { return bot.player() == nullptr; }, 1);
+}
+
+// How long he lies hidden: until she has been away from his floor (or far along it) for a while,
+// or the day ends with her finding him.
+enum class Hidden { SheWent, Found, TimedOut };
+Hidden lieHidden(Bot& bot, Watcher& w, double maxSeconds) {
+    const int day = w.day();
+    double awayFor = 0;
+    bool cameBy = false;
+    for (double t = 0; t < maxSeconds; t += bot.dt()) {
+        if (w.day() != day) return Hidden::Found;  // the day ended with him in there
+        if (SceneObject* v = bot.object("VorlaParent")) {
+            // He cannot see her from where he lies; he hears her steps come near and go.
+            const float d = [&] {
+                SceneObject* view = nullptr;
+                for (const char* n : {"bedCam1Holder", "bedCam2Holder", "bedCam3Holder", "coffinHead1", "coffinHead2"})
+                    if (SceneObject* o = bot.object(n)) view = o;
+                if (!view) return 1e9f;
+                const Vec3 a = v->position(), b = view->position();
+                return std::fabs(a.y - b.y) > 1.8f ? 1e9f : glm::distance(Vec3(a.x, 0, a.z), Vec3(b.x, 0, b.z));
+            }();
+            if (d < 6) cameBy = true;
+            awayFor = d > 10 ? awayFor + bot.dt() : 0;
+            if (cameBy && awayFor > 5) return Hidden::SheWent;
+        }
+        bot.frame();
+    }
+    return Hidden::TimedOut;
+}
+
+// Hears her come up to his floor, hides under the nearest bed and lies still: she passes (he
+// comes out once her steps are gone) or, when she followed him there, looks under the bed and
+// the day ends under it; then down to the crypt's coffin and the same again.
+bool playHider(Bot& bot, BotReport& report, Watcher& w) {
+    const auto note = [&](std::string what) { report.milestones.push_back({std::move(what), bot.elapsed()}); };
+    if (!bot.runUntil([&] { return bot.inControl(); }, kMorningSeconds)) return false;
+    if (!bot.runUntil([&] { return herDistanceOnMyFloor(bot) < 9; }, kAwayWithinSeconds)) return false;
+    note("heard her coming");
+    if (!hideIn(bot, "bedTrigger1", "Canvas/allBedButtons/bedButton1", 20)) return false;
+    note("under the bed");
+    const Hidden bed = lieHidden(bot, w, 300);
+    if (bed == Hidden::TimedOut) return false;
+    if (bed == Hidden::Found) {
+        note("found under the bed");
+        if (!bot.runUntil([&] { return bot.inControl(); }, kMorningSeconds)) return false;
+    } else {
+        note("she passed the bed");
+        if (!bot.tap("Canvas/allBedButtons/bedButton1")) return false;
+        if (!bot.runUntil([&] { return bot.inControl(); }, 1)) return false;
+        note("out from under the bed");
+    }
+    // Down to the crypt once she is up in the attic or out in the yard, clear of the stairs and
+    // the cellar.
+    const auto farAway = [&] {
+        SceneObject* v = bot.object("VorlaParent");
+        return outdoors(bot) || (v && v->position().y > 6.5f);
+    };
+    if (!bot.runUntil(farAway, kAwayWithinSeconds)) return false;
+    note("she is far away");
+    if (!hideIn(bot, "coffinTrigger4", "Canvas/allBedButtons/CoffinButton1", 240)) return false;
+    note("in the coffin");
+    const Hidden coffin = lieHidden(bot, w, 900);
+    if (coffin == Hidden::Found) {
+        note("found in the coffin");
+        return bot.runUntil([&] { return bot.inControl() || w.inMenu(); }, kMorningSeconds);
+    }
+    if (coffin == Hidden::TimedOut) note("she did not come by");
+    else note("she passed the coffin");
+    if (!bot.tap("Canvas/allBedButtons/CoffinButton1")) return false;
+    if (!bot.runUntil([&] { return bot.inControl(); }, 1)) return false;
+    note("out of the coffin");
+    return true;
+}
+
 // The way in, as a new player takes it: waits on the start screen for the consent screen, opens
 // the privacy policy from it and agrees, waits on the menu for the play picture to fade in and
 // taps it, picks the difficulty from the drop-down, turns fog on, starts, waits for the
@@ -382,6 +477,7 @@ bool noOption(Bot& bot, BotReport& report, Watcher& w, const std::string&) {
 const std::map<std::string, BotFn>& bots() {
     static const std::map<std::string, BotFn> table{{"caught", noOption<playCaught>},
                                                     {"days", noOption<playDays>},
+                                                    {"hider", noOption<playHider>},
                                                     {"menu", playMenu},
                                                     {"noisy", noOption<playNoisy>},
                                                     {"well", noOption<playWell>}};

@@ -1,5 +1,6 @@
 // Baking the navigation mesh from triangles, and the on-disk cache of the result.
 #include <Recast.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -597,8 +598,10 @@ bool saveCache(const std::filesystem::path& file, std::uint64_t hash, const Bake
     const std::string name = file.string();
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    // A temp file of this process's own: several processes (parallel tests, two games) may bake
+    // the same cache at once, and a shared temp name would let their writes interleave.
     std::filesystem::path tmp = file;
-    tmp += ".tmp";
+    tmp += ".tmp-" + std::to_string(static_cast<long>(::getpid()));
     {
         std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
         f.write(reinterpret_cast<const char*>(&h), sizeof h);

@@ -7,6 +7,10 @@ class checkTheCar : public eng::Behaviour {
     ENGINE_COMPONENT(checkTheCar)
 public:
     bool carMoving = false;
+    bool engineOn = false;  // the engine runs (getting out of the car stops it)
 
-    void describe(eng::Fields& f) override { f.field("carMoving", carMoving); }
+    void describe(eng::Fields& f) override {
+        f.field("carMoving", carMoving);
+        f.field("engineOn", engineOn);
+    }
 };

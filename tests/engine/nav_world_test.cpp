@@ -658,7 +658,7 @@ TEST_F(NavCacheTest, HitLoadsTheSameMesh) {
     NavWorld built, loaded;
     ASSERT_EQ(built.bake(level(), NavBakeSettings{}, file), NavBakeResult::Built);
     ASSERT_TRUE(std::filesystem::exists(file));
-    EXPECT_FALSE(std::filesystem::exists(file.string() + ".tmp"));
+    EXPECT_FALSE(std::filesystem::exists(file.string() + ".tmp-" + std::to_string(::getpid())));
     ASSERT_EQ(loaded.bake(level(), NavBakeSettings{}, file), NavBakeResult::LoadedFromCache);
     EXPECT_EQ(loaded.polygonCount(), built.polygonCount());
     for (const Vec3& end : {kBeyondDoor, kOnFloorB, Vec3(20, 0, 5)}) {
@@ -670,6 +670,18 @@ TEST_F(NavCacheTest, HitLoadsTheSameMesh) {
     loaded.addBoxObstacle({5, 1, 5}, {1.5f, 1, 0.4f}, 0);
     loaded.update(0);
     EXPECT_EQ(loaded.findPath(kStartA, kBeyondDoor).status, NavPathStatus::Partial);
+}
+
+TEST_F(NavCacheTest, AnotherProcessWritingTheSameCacheDoesNotSpoilOurs) {
+    // Test runs and game starts bake the same cache file at once: each writes its own temp file,
+    // so one writer's half-written temp never becomes the other's cache. Here the other writer's
+    // temp is a folder that cannot be written into or replaced.
+    std::filesystem::create_directories(dir);
+    std::filesystem::create_directories(file.string() + ".tmp");
+    std::filesystem::create_directories(file.string() + ".tmp-1/held");
+    NavWorld built, loaded;
+    ASSERT_EQ(built.bake(level(), NavBakeSettings{}, file), NavBakeResult::Built);
+    EXPECT_EQ(loaded.bake(level(), NavBakeSettings{}, file), NavBakeResult::LoadedFromCache);
 }
 
 TEST_F(NavCacheTest, BrokenOrStaleFileIsLoggedRebuiltAndRewritten) {

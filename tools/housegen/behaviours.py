@@ -205,7 +205,68 @@ def wire(path_of, names=()):
     vorla(add, P, cam)
     noise(add, P, names)
     sight(add, P)
+    hiding(add, P, cam)
     return extras
+
+
+# The hide buttons: (component, button under Canvas/allBedButtons, hidden view, its camera, stand-up
+# point, the volume that shows the button).
+HIDE_BUTTONS = [
+    ("bedButton", "bedButton1", "bedCam1Holder", "BedCam1", "bedStandPos1", "bedTrigger1"),
+    ("bedButton2", "bedButton2", "bedCam2Holder", "BedCam2", "bedStandPos2", "bedTrigger2"),
+    ("bedButton3", "bedButton3", "bedCam3Holder", "BedCam3", "bedStandPos3", "bedTrigger3"),
+    ("coffinButton", "CoffinButton1", "coffinHead1", "coffinHead1/cam", "PlayerCoffinPos", "coffinTrigger4"),
+    ("coffinButtonBackyard", "CoffinButton2", "coffinHead2", "coffinHead2/cam", "PlayerCoffinBYPos",
+     "coffinTriggerBY"),
+    ("insideCarButton", "CarButton", "carHead", "carHead/cam", "PlayerCarPos", "carTrigger"),
+]
+
+
+def hiding(add, P, cam):
+    """The hide buttons with the volumes that show them, the crawl hole and the duct, and the
+    capture under a bed with the overlays on the game controller."""
+    V = "VorlaParent"
+    for comp, button, view, view_cam, stand, trig in HIDE_BUTTONS:
+        path = "Canvas/allBedButtons/" + button
+        head, _, rest = view_cam.partition("/")
+        c = {"type": comp, "player": "Player", "vorla": V,
+             ("underBed" if comp.startswith("bed") else "inCoffin"): P(view),
+             "underBedCam": P(head) + ("/" + rest if rest else ""), "playerPosition": P(stand),
+             "joystick": "Canvas/joystick", "crouchButton": "Canvas/crouchButton",
+             "dropButtonHolder": "Canvas/dropButtonHolder", "shootButtonHolder": "Canvas/shootButtonHolder",
+             "pickupButton": "Canvas/pickupButton", "openDoorButton": "Canvas/openDoorButton",
+             "mittenRing": "Canvas/mittenRing", "spraySoundholder": "spraySoundHolder", "soundHolder": "ljudHolder",
+             "hideTexture": "hide", "UnhideTexture": "unhide", "button": path, "btn1": path}
+        if comp.startswith("coffin"):
+            c.update({"coffinLock": P("coffinLock" if comp == "coffinButton" else "coffinLockBY"),
+                      "lockRotXNer": 0, "lockRotXUpp": -70})
+        if comp == "insideCarButton":
+            c.update({"gameController": "GameController", "objectsHolder": cam + "/handHolder"})
+        add(path, c)
+        add(P(trig), {"type": "bedTrigger", "button": path})
+    add(P("crawlHoleTrigger"), {"type": "crawlHoleTrigger", "vorla": V, "crouchButton": "Canvas/crouchButton"},
+        {"type": "hideCrouchButton", "crouchButton": "Canvas/crouchButton"})
+    add("GameController",
+        {"type": "playerInBeartrap", "bloodScreen": "Canvas/bloodScreenStuck",
+         "bloodScreenTexture": "Canvas/bloodScreenStuck", "bloodScreenHit": "Canvas/bloodScreenHit",
+         "bloodScreenHitTexture": "Canvas/bloodScreenHit"},
+        dict({"type": "playerCaughtUnderBed", "blackScreenTexture": "Canvas/blackScreenTexture",
+              "daysCountHolder": "GameController", "playerBedAnim": "playerInBedView/animationHolder",
+              "playerInBedCam": "playerInBedView/animationHolder/playerInBedCam", "Vorla": V, "Player": "Player",
+              "PlayerStartPos": P("PlayerStartPos"), "VorlaStartPos": P("VorlaStartPos"), "playerCam": cam,
+              "playerHead": "Player/playerHead", "joystick": "Canvas/joystick",
+              "joystickTexture": "Canvas/joystick/joystickTexture",
+              "joystickRingTexture": "Canvas/joystick/joystickRingTexture", "crouchButton": "Canvas/crouchButton",
+              "optionButton": "Canvas/optionButton", "mittPrick": "Canvas/mittPrick",
+              "furnitureHolder": "GameController", "allBedButtons": "Canvas/allBedButtons", "DoorHolder": "Player",
+              "PickUpHolder": "Player", "dropButtonHolder": "Canvas/dropButtonHolder",
+              "shootButtonHolder": "Canvas/shootButtonHolder", "dropButton": "Canvas/dropButtonHolder/dropButton",
+              "soundHolder2": "soundHolder2", "teddyMusicHolder": "teddyMusicHolder",
+              "vorlaHuntMusicHolder": "VorlaHuntMusicHolder", "bastuSteamHolder": P("bastuSteamHolder"),
+              "spraySoundholder": "spraySoundHolder", "playerStop": cam, "playerStopscript": cam},
+             **{"bedCam%dHolder" % i: P("bedCam%dHolder" % i) for i in (1, 2, 3)},
+             **{"bedCam%d" % i: P("BedCam%d" % i) for i in (1, 2, 3)},
+             **{"bedButton%d" % i: "Canvas/allBedButtons/bedButton%d" % i for i in (1, 2, 3)}))
 
 
 def drops(add, P):

@@ -438,10 +438,12 @@ def furniture(name, level, x, z, size, material="wood_dark", yaw=0, dy=0.0):
 
 # --- hiding places --------------------------------------------------------------------------------
 
-def hiding_bed(n, level, x, z, yaw=0, stand=(1.4, 0)):
+def hiding_bed(n, level, x, z, yaw=0, side=1):
     """A bed the player can hide under: the bed (static), the button volume beside it, the hidden
     view (a camera rig under the mattress, inactive until used), the point beside the bed where
-    the enemy stands to look, and where the player stands up again."""
+    the enemy stands to look, and where the player stands up again. `side` (+1 or -1 along the
+    bed's local z) is the open side of the room: the volume, her point and the stand-up point are
+    all there, the stand-up point inside the volume so that the button shows again when he is up."""
     y = LEVELS[level]
     cy = math.cos(math.radians(yaw))
     sy = math.sin(math.radians(yaw))
@@ -458,8 +460,8 @@ def hiding_bed(n, level, x, z, yaw=0, stand=(1.4, 0)):
         obj("headboard", (-1.1, 0.75, 0), scale=(0.08, 1.5, 1.6), comps=[c_render("box", "wood_dark"), c_box()]),
         obj("legs", (0, 0.18, 0), scale=(2.1, 0.35, 1.5), comps=[c_box()]),
     ])
-    tx, tz = local(0.2, 1.3)
-    sx, sz = local(*stand)
+    tx, tz = local(0.2, 1.3 * side)
+    sx, sz = local(0.3, 1.3 * side)
     out = [bed,
            volume("bedTrigger%d" % n, level, tx, tz, (2.4, 2.0, 1.4), kind="volume"),
            obj("bedCam%dHolder" % n, (x, y + 0.25, z), rot=(0, yaw, 0), active=False, children=[
@@ -472,9 +474,10 @@ def hiding_bed(n, level, x, z, yaw=0, stand=(1.4, 0)):
 
 
 def coffin(view, level, x, z, yaw=0, material="coffin_wood", lock_name="coffinLock",
-           target="coffintargetTemp4", stand="PlayerCoffinPos", name="coffin4", trig="coffinTrigger4"):
+           target="coffintargetTemp4", stand="PlayerCoffinPos", name="coffin4", trig="coffinTrigger4", side=1):
     """A coffin to hide in: the box (static), the lid on its latch object, the button volume in
-    front, the hidden view (inactive), the enemy's point beside it and the stand-up point."""
+    front (on the `side` of the room along z, +1 or -1), the hidden view (inactive), the enemy's
+    point beside it and the stand-up point inside the volume, clear of the walls."""
     y = LEVELS[level]
     c = obj(name, (x, y, z), rot=(0, yaw, 0), children=[
         obj("box", (0, 0.35, 0), scale=(2.1, 0.7, 0.8), comps=[c_render("box", material), c_box()]),
@@ -483,11 +486,22 @@ def coffin(view, level, x, z, yaw=0, material="coffin_wood", lock_name="coffinLo
     ])
     plan(level, "hide", name, x, z, 2.1 if yaw % 180 == 0 else 0.8, 0.8 if yaw % 180 == 0 else 2.1)
     return [c,
-            volume(trig, level, x, z + (1.0 if yaw % 180 == 0 else 0), (2.4, 2.0, 1.4)),
+            volume(trig, level, x, z + (1.0 * side if yaw % 180 == 0 else 0), (2.4, 2.0, 1.4)),
             obj(view, (x, y + 0.45, z), rot=(0, yaw, 0), active=False, children=[
                 obj("cam", (0, 0, 0), rot=(-80, 0, 0), comps=[c_camera(60, 0.05, 35)])]),
-            marker(target, level, x, z + 1.2),
-            marker(stand, level, x, z + 1.5, dy=1.4, plan_it=False)]
+            marker(target, level, x, z + 1.2 * side),
+            marker(stand, level, x, z + 1.3 * side, dy=1.4, plan_it=False)]
+
+
+def crawl_hole(level):
+    """The crawl space in the cellar hall's north-west corner: a nook under a low board (1.95 m
+    up: a crouching player fits, a standing one does not), open to the east, walled to the south;
+    the volume inside hides the player and keeps the crouch button off."""
+    y = LEVELS[level]
+    return [volume("crawlHoleTrigger", level, 6.6, 11.4, (0.9, 1.6, 0.9)),
+            box("crawlHoleCeiling", (6.6, y + 2.05, 11.4), (1.0, 0.2, 1.0), "wood_plank"),
+            box("crawlHoleSide", (6.6, y + 0.975, 10.85), (1.0, 1.95, 0.1), "wood_plank"),
+            box("crawlHoleFrame", (7.1, y + 1.9, 11.4), (0.05, 0.1, 1.0), "wood_plank", collider=False)]
 
 
 def wardrobe(n, door_name, level, x, z, facing="east"):
@@ -771,7 +785,7 @@ def build_rooms():
 
     # Upper floor: bedroom where the player wakes (bed 1), wardrobe 1 (door7), dresser drawers
     bedroom = []
-    bedroom += hiding_bed(1, U, 1.3, 9.0, yaw=0, stand=(0.3, -1.6))
+    bedroom += hiding_bed(1, U, 1.3, 9.0, yaw=0, side=1)
     bedroom += wardrobe(1, "door7", U, 0.65, 6.9, facing="east")
     bedroom.append(group("dresserBedroom", [box("dresser", (4.4, y[U] + 0.55, 11.6), (1.4, 1.1, 0.6), "wood_dark")]
                          + [drawer("loda%d" % i, (4.4 + dx, y[U] + dy, 11.28), "loda2Closed", yaw=180, level=U)
@@ -787,7 +801,7 @@ def build_rooms():
     out.append(group("BedroomFurniture", bedroom))
 
     child = []
-    child += hiding_bed(2, U, 1.3, 1.2, yaw=0, stand=(0.3, 1.6))
+    child += hiding_bed(2, U, 1.3, 1.2, yaw=0, side=1)
     child += wardrobe(3, "door9", U, 5.3, 0.65, facing="north")
     child += furniture("LampaSR2", U, 2.2, 5.4, (0.4, 1.5, 0.4), material="brass")
     child.append(box("cradle", (3.5, y[U] + 0.35, 5.2), (1.0, 0.7, 0.6), "wood_light"))
@@ -797,7 +811,7 @@ def build_rooms():
     out.append(group("ChildrensRoomFurniture", child))
 
     guest = []
-    guest += hiding_bed(3, U, 14.7, 1.3, yaw=180, stand=(-0.3, -1.6))
+    guest += hiding_bed(3, U, 14.7, 1.3, yaw=180, side=-1)
     guest += wardrobe(2, "door8", U, 15.35, 4.6, facing="west")
     guest.append(group("dresserGuest", [box("dresser", (11.2, y[U] + 0.55, 0.5), (1.4, 1.1, 0.6), "wood_dark")]
                        + [drawer("loda%d" % i, (11.2 + dx, y[U] + dy, 0.82), "loda2Closed", level=U)
@@ -942,16 +956,15 @@ def build_rooms():
                           comps=[{"type": "ParticleEmitter", "playOnAwake": True, "loop": True, "emissionRate": 6,
                                   "lifetime": 0.5, "startSpeed": 0.4, "startSize": 0.03,
                                   "startColor": [1, 0.9, 0.5, 1], "maxParticles": 20}]))
-    cellar += coffin("coffinHead1", B, 3.0, 10.5, yaw=0)
+    cellar += coffin("coffinHead1", B, 3.0, 10.5, yaw=0, side=-1)
     cellar += furniture("LjusstakeCellar", B, 5.5, 11.5, (0.15, 0.5, 0.15), material="brass")
     cellar += furniture("WoodenBox", B, 12.0, 11.3, (0.8, 0.6, 0.6), material="wood_plank")
     # stood across the room, not against the wall, so a push tips it onto the floor
     cellar += furniture("GallerDoor", B, 11.2, 5.0, (1.2, 2.0, 0.1), material="metal_bars", yaw=90)
-    cellar.append(volume("crawlHoleTrigger", B, 6.6, 11.4, (0.9, 1.6, 0.9)))
+    cellar += crawl_hole(B)
     # the ambience changes at either end of the cellar stairs
     cellar.append(volume("cellarSoundIn", B, 15.1, 5.3, (1.6, 2.6, 1.0)))
     cellar.append(volume("cellarSoundOut", G, 15.1, 11.2, (1.6, 2.6, 1.0)))
-    cellar.append(box("crawlHoleFrame", (6.2, y[B] + 0.9, 11.4), (0.05, 0.1, 1.0), "wood_plank", collider=False))
     # sauna
     cellar += [box("saunaBench", (13.0, y[B] + 0.45, 0.6), (5.6, 0.9, 0.8), "sauna_wood"),
                box("saunaStove", (15.3, y[B] + 0.5, 3.3), (0.7, 1.0, 0.7), "metal"),
@@ -1351,6 +1364,9 @@ def build_ui():
                  key="Struggle"),
         ui_image("trapBar", (0.5, 0), (0.5, 0), (0, 60), (400, 24), (0.8, 0.1, 0.1, 0.8), "bar", False),
         ui_image("removeBar", (0.5, 0), (0.5, 0), (0, 90), (400, 24), (1, 1, 1, 0.8), "bar", False),
+        # the overlays of being stuck in a trap and of her blow
+        ui_image("bloodScreenStuck", full[0], full[1], color=(0.55, 0, 0, 0), active=False, raycast=False),
+        ui_image("bloodScreenHit", full[0], full[1], color=(0.7, 0, 0, 0), active=False, raycast=False),
         ui_image("bloodscreen", full[0], full[1], color=(0.5, 0, 0, 0.5), active=False, raycast=False,
                  children=[ui_image("bloodscreenImage", full[0], full[1], color=(0.6, 0, 0, 0.4), raycast=False)]),
         obj("allTexts", (0, 0, 0), children=[

@@ -78,6 +78,8 @@ SPRITES = {
     "options": union(rect(-0.7, 0.35, 0.7, 0.5), rect(-0.7, -0.08, 0.7, 0.08), rect(-0.7, -0.5, 0.7, -0.35)),
     # an eye: hide
     "hide": minus(union(circle(0, -0.55, 0.95)), union(circle(0, 0.55, 0.95), circle(0, 0, 0.18))),
+    # the eye opened again: come out of hiding
+    "unhide": minus(union(circle(0, -0.3, 0.75), circle(0, 0.3, 0.75)), circle(0, 0, 0.25)),
     "drop": union(rect(-0.15, -0.1, 0.15, 0.8), tri((-0.6, -0.1), (0.6, -0.1), (0, -0.8))),
     "pickup": union(rect(-0.15, -0.8, 0.15, 0.1), tri((-0.6, 0.1), (0.6, 0.1), (0, 0.8))),
     "open": minus(rect(-0.5, -0.85, 0.5, 0.85), union(rect(-0.38, -0.73, 0.38, 0.73))),
