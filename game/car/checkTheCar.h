@@ -7,6 +7,10 @@ class checkTheCar : public eng::Behaviour {
     ENGINE_COMPONENT(checkTheCar)
 public:
     bool carMoving = false;
+    bool playerHaveCarKey = false;  // the car key is in the hand
 
-    void describe(eng::Fields& f) override { f.field("carMoving", carMoving); }
+    void describe(eng::Fields& f) override {
+        f.field("carMoving", carMoving);
+        f.field("playerHaveCarKey", playerHaveCarKey);
+    }
 };
