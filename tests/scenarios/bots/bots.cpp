@@ -8,6 +8,8 @@
 
 #include "engine/navigation.h"
 #include "engine/ui.h"
+#include "enemy/noise_makers.h"
+#include "items/PickUp.h"
 #include "run/startNewDay.h"
 
 namespace scenario {
@@ -166,6 +168,85 @@ bool knockOver(Bot& bot, const Tippable& t) {
     return bot.shove(*piece, [&] { return lyingDown(*piece); }, 10);
 }
 
+
+// --- the held item ---------------------------------------------------------------------------
+
+// The eye: the ray's origin, a child of the camera.
+SceneObject* eye(const Bot& bot) { return bot.object("Player/playerHead/Main Camera/seeHolder"); }
+
+// Turns the body toward the target with the look pad, then tips the head up or down until the
+// eye's ray points at it. True when it does (within a few degrees).
+bool aimAt(Bot& bot, const Vec3& target, double maxSeconds) {
+    if (!bot.face(target, 3, 5)) return false;
+    float sign = 1, previous = 1e9f;
+    for (double t = 0; t < maxSeconds; t += bot.dt()) {
+        SceneObject* ey = eye(bot);
+        if (!ey) return false;
+        const Vec3 to = glm::normalize(target - ey->position());
+        const Vec3 f = ey->forward();
+        const float err = (std::asin(std::clamp(to.y, -1.0f, 1.0f)) - std::asin(std::clamp(f.y, -1.0f, 1.0f))) *
+                          57.29578f;
+        if (std::fabs(err) < 2.0f) {
+            bot.look(0, 0);
+            bot.frame();
+            return true;
+        }
+        if (std::fabs(err) > previous + 0.01f) sign = -sign;  // the pad tips the other way
+        previous = std::fabs(err);
+        bot.look(0, sign * std::clamp(err * 0.3f, -10.0f, 10.0f));
+        bot.frame();
+    }
+    bot.look(0, 0);
+    return false;
+}
+
+// The item held now, by what the hand shows.
+const PickUp::Item* inHand(const Bot& bot) {
+    for (const PickUp::Item& it : PickUp::items())
+        if (bot.object(std::string("Player/playerHead/Main Camera/handHolder/") +
+                       (std::string(it.hand) == "brunnsvev" ? "brunnsvevHand" : it.hand)))
+            return &it;
+    return nullptr;
+}
+
+// Whether a released copy of the item lies on the floor (its falling noise has met the floor).
+bool copyOnTheFloor(Engine& e, const PickUp::Item& it) {
+    for (SceneObject* c : e.findAllNamed(std::string(it.templ) + "(Clone)"))
+        if (auto* n = c->getComponentInChildren<HandObjectFalls>()) return n->touchGround;
+    return false;
+}
+
+// Picks up the item lying at `at`: aims at it, taps the action button once it shows, and waits
+// for the hand to show it. True when it does.
+bool pickUpAt(Bot& bot, const Vec3& at, const PickUp::Item& it) {
+    if (!aimAt(bot, at, 4)) return false;
+    if (!bot.runUntil([&] { return bot.object("Canvas/pickupButton") != nullptr; }, 1)) return false;
+    bot.tap("Canvas/pickupButton");
+    return bot.runUntil([&] { return inHand(bot) == &it; }, 1);
+}
+
+// The loose items of the run's layout, marker by marker, as the house lays them out.
+struct Loose {
+    Vec3 marker;
+    std::vector<std::pair<Vec3, const PickUp::Item*>> items;
+};
+std::vector<Loose> layoutRoute(Engine& e) {
+    std::vector<Loose> out;
+    auto* day = e.find("GameController") ? e.find("GameController")->getComponent<startNewDay>() : nullptr;
+    if (!day) return out;
+    const int k = static_cast<int>(day->RandomNR);
+    for (int i = 1; i <= 7; ++i) {
+        const std::string name = "OP" + std::to_string(k) + (i == 1 ? "" : "_" + std::to_string(i));
+        SceneObject* m = e.find(name);
+        if (!m) continue;
+        Loose l{m->position(), {}};
+        for (SceneObject* c : m->children())
+            if (const PickUp::Item* it = PickUp::itemOfTag(c->tag())) l.items.push_back({c->position(), it});
+        out.push_back(std::move(l));
+    }
+    return out;
+}
+
 // Waits for the controls, walks toward her until she has him, and waits for the next morning to
 // hand the controls back (or for the run to end in the menu). When she has not come for a
 // minute (the bedroom door is locked again on the second morning), he knocks a piece of
@@ -248,6 +329,62 @@ bool playNoisy(Bot& bot, BotReport& report, Watcher&) {
     report.milestones.push_back({"hidden", bot.elapsed()});
     bot.run(30);  // lie low while she comes to the noise and searches
     return true;
+}
+
+
+// Walks the run's layout marker by marker and picks up every item lying there: each pick-up
+// swaps the one held before, which must land on the floor; the last one is dropped with the
+// drop button. Notes "held <tag>" and "on the floor <tag>" for each.
+bool playItems(Bot& bot, BotReport& report, Watcher&) {
+    if (!bot.runUntil([&] { return bot.inControl(); }, kMorningSeconds)) return false;
+    Engine& e = bot.engine();
+    // Each morning he keeps still in the bedroom's far corner until she has gone down to the
+    // cellar or out, as the noisy bot does.
+    const auto waitTillSheIsAway = [&] {
+        const float floor = bot.player() ? bot.player()->position().y - 1.38f : 0;
+        for (const Vec3& p : {Vec3{3.1f, floor, 10.6f}, Vec3{0.8f, floor, 11.2f}}) bot.walkTo(p, 0.3f, 10);
+        bot.runUntil([&] {
+            SceneObject* v = bot.object("VorlaParent");
+            if (!v) return true;
+            const Vec3 p = v->position();
+            return p.y < -1.8f || p.x < 0 || p.x > 16 || p.z < 0 || p.z > 12;
+        }, 600);
+    };
+    waitTillSheIsAway();
+    const PickUp::Item* held = nullptr;
+    const auto landed = [&](const PickUp::Item& it) {
+        if (bot.runUntil([&] { return copyOnTheFloor(e, it); }, 3))
+            report.milestones.push_back({std::string("on the floor ") + it.tag, bot.elapsed()});
+    };
+    // Caught on the way: what he held lies where she caught him; he goes on the next morning.
+    const auto goOn = [&] {
+        if (bot.inControl()) return true;
+        if (!bot.runUntil([&] { return bot.inControl(); }, kMorningSeconds + 15)) return false;
+        if (held) landed(*held);
+        held = nullptr;
+        waitTillSheIsAway();
+        return bot.inControl();
+    };
+    for (const Loose& l : layoutRoute(e)) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (!goOn()) return false;
+            const Bot::Walk w = bot.navigate([&] { return l.marker; }, 1.6f, 40, [&] { return !bot.inControl(); });
+            if (w == Bot::Walk::Arrived) break;
+        }
+        for (const auto& [at, it] : l.items) {
+            if (!goOn() || !e.find(std::string(it->tag))) continue;
+            if (!pickUpAt(bot, at, *it)) continue;
+            report.milestones.push_back({std::string("held ") + it->tag, bot.elapsed()});
+            if (held) landed(*held);
+            held = it;
+        }
+    }
+    if (!goOn()) return false;
+    if (!held) return false;
+    bot.look(0, 0);
+    bot.tap("Canvas/dropButtonHolder/dropButton");
+    landed(*held);
+    return inHand(bot) == nullptr;
 }
 
 // Out through the living-room window and round the house into the backyard, where he walks over
@@ -354,6 +491,7 @@ bool noOption(Bot& bot, BotReport& report, Watcher& w, const std::string&) {
 const std::map<std::string, BotFn>& bots() {
     static const std::map<std::string, BotFn> table{{"caught", noOption<playCaught>},
                                                     {"days", noOption<playDays>},
+                                                    {"items", noOption<playItems>},
                                                     {"menu", playMenu},
                                                     {"noisy", noOption<playNoisy>},
                                                     {"well", noOption<playWell>}};

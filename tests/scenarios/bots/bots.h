@@ -31,7 +31,10 @@ struct BotReport {
 /// living-room window and falls down the well (the fall kills; he wakes the next morning),
 /// "menu" comes in from the game's own start through the splash and the menu ("menu:Hard" picks
 /// that difficulty: Extreme, Hard, Normal, Easy or Practice; Normal by default), turns fog on,
-/// starts, pauses and resumes, and walks out from the bed.
+/// starts, pauses and resumes, and walks out from the bed; "items" waits till she is away, walks
+/// the run's item layout marker by marker and picks up every item there (each pick-up swaps the
+/// one held before, noted "held <tag>" and "on the floor <tag>" once its copy lies on the floor),
+/// going on the next morning when caught, and drops the last one.
 const std::vector<std::string>& botNames();
 
 /// Whether `name` ("name" or "name:option") is a bot.
