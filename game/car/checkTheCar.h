@@ -7,10 +7,12 @@ class checkTheCar : public eng::Behaviour {
     ENGINE_COMPONENT(checkTheCar)
 public:
     bool carMoving = false;
-    bool engineOn = false;  // the engine runs (getting out of the car stops it)
+    bool engineOn = false;          // the engine runs (getting out of the car stops it)
+    bool playerHaveCarKey = false;  // the car key is in the hand
 
     void describe(eng::Fields& f) override {
         f.field("carMoving", carMoving);
         f.field("engineOn", engineOn);
+        f.field("playerHaveCarKey", playerHaveCarKey);
     }
 };

@@ -179,7 +179,10 @@ void startNewDay::layOutItems() {
         shown = stored;
         e.settings().setInt(keys::randomNR, stored == 5 ? 1 : stored + 1);
     } else {
-        return;  // a value outside 1..5 changes nothing
+        // A value outside 1..5 is left as it is, but the run still needs one layout's items to
+        // be winnable: draw one for this run only.
+        logWarn("settings: \"", keys::randomNR, "\" holds ", stored, ", outside 1..5; this run draws its item layout");
+        shown = e.random().randomInt(1, 5);
     }
     RandomNR = static_cast<float>(shown);
     for (Obj* o : layoutGroup(shown)) setActive(*o, true);

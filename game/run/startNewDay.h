@@ -49,7 +49,8 @@ public:
     bool allaTavelbitarOnPlace = false;
     Obj playerGetExtraDay;
     // Teddy
-    Obj Teddy, TeddyPos;
+    eng::PrefabRef Teddy;  // the teddy's prefab, also the template a released teddy is copied from
+    Obj TeddyPos;
     bool ilvaneAppeard = false;
     bool ilvaneMomAppeard = false;
 

@@ -204,10 +204,16 @@ TEST(startNewDay, ItemLayoutRotatesAcrossRuns) {
     EXPECT_GE(shown[0], 1);
     EXPECT_EQ(shown[1], shown[0]);
     for (size_t i = 2; i < shown.size(); ++i) EXPECT_EQ(shown[i], shown[i - 1] % 5 + 1) << i;
-    // A stored value outside 1..5 shows nothing and is left as it is.
-    DayRig odd({{keys::randomNR, 9}});
-    EXPECT_EQ(odd.shownLayout(), 0);
-    EXPECT_EQ(odd.e.settings().getInt(keys::randomNR), 9);
+    // A stored value outside 1..5 is left as it is, and the run still shows exactly one layout.
+    for (int bad : {9, 6, -1}) {
+        DayRig odd({{keys::randomNR, bad}});
+        const int k = odd.shownLayout();
+        EXPECT_GE(k, 1) << bad;
+        int showing = 0;
+        for (int j = 1; j <= 5; ++j) showing += odd.on("OP" + std::to_string(j));
+        EXPECT_EQ(showing, 1) << bad;
+        EXPECT_EQ(odd.e.settings().getInt(keys::randomNR), bad);
+    }
 }
 
 TEST(startNewDay, FogFarClipMusicAndNightmareTable) {
@@ -305,7 +311,10 @@ TEST(startNewDay, TeddyComesHomeUntilLaidInTheCradle) {
         SceneObject& tmpl = r.e.createObject("Teddy");  // the template the copies are made from
         SceneObject& home = r.e.createObject("TeddyPos");
         home.setPosition({1, 0, 2});
-        r.day->Teddy = &tmpl;
+        auto prefab = std::make_shared<Prefab>();
+        prefab->name = "Teddy";
+        prefab->root = &tmpl;
+        r.day->Teddy = prefab;
         r.day->TeddyPos = &home;
         r.day->ilvaneAppeard = laid;
         r.seconds(22);

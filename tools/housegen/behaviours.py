@@ -7,6 +7,8 @@ Kept apart from the geometry so the wiring reads as a list. `wire(path_of, names
 
 import re
 
+import items
+
 
 def wire(path_of, names=()):
     P = path_of
@@ -46,7 +48,7 @@ def wire(path_of, names=()):
               "scriptC": "scriptC", "savedValue": "savedValue", "tavla": P("tavla"),
               "tavelBitPlace1": P("tavelBitPlace1"), "tavelBitPlace2": P("tavelBitPlace2"),
               "tavelBitPlace3": P("tavelBitPlace3"), "playerGetExtraDay": "Canvas/allTexts/playerGetExtraDay",
-              "Teddy": P("Teddy"), "TeddyPos": P("TeddyPos")},
+              "Teddy": "Teddy", "TeddyPos": P("TeddyPos")},
              **day_images, **day_texts, **layouts),
         {"type": "playerDead", "blackScreenTexture": "Canvas/blackScreenTexture"})
 
@@ -156,8 +158,13 @@ def wire(path_of, names=()):
 
     # A capture ends the day: the caught sequence on the player, the end of day, the house reset.
     bed_buttons = {"bedButton%d" % i: "Canvas/allBedButtons/bedButton%d" % i for i in (1, 2, 3)}
-    add("Player",
-        {"type": "PickUp"})
+    add("Player", items.pickup(cam))
+    add("Canvas/pickupButton", {"type": "SeeObjects", "handHolder": "Player", "btn1": "Canvas/pickupButton"})
+    add("Canvas/dropButtonHolder/dropButton",
+        {"type": "dropObjects", "handHolder": "Player", "btn1": "Canvas/dropButtonHolder/dropButton"})
+    add("Canvas/placeObjectButton",
+        {"type": "placePlankaHole", "handHolder": "Player", "btn1": "Canvas/placeObjectButton"})
+
     extras["Player"] = [dict(c, **({"vorla": "VorlaParent", "vorlaEye": "VorlaParent/VorlaEye",
                                     "spiderPos": P("spiderPos"), "playerEye": cam, "speed": 4,
                                     "joystick": "Canvas/joystick", "swipe": "Canvas/swipe",

@@ -27,6 +27,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import behaviours  # noqa: E402
+import items  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 
@@ -806,8 +807,10 @@ def build_rooms():
     child += furniture("LampaSR2", U, 2.2, 5.4, (0.4, 1.5, 0.4), material="brass")
     child.append(box("cradle", (3.5, y[U] + 0.35, 5.2), (1.0, 0.7, 0.6), "wood_light"))
     child.append(marker("TeddyPos", U, 2.6, 1.4, dy=0.8))
-    child.append(obj("Teddy", (2.6, y[U] + 0.8, 1.4), tag="teddy", scale=(0.3, 0.4, 0.25),
-                     comps=[c_render("sphere", "teddy"), c_box(), c_kinematic()]))
+    # The teddy is an instance of the prefab the morning returns and a release drops ("Teddy"); where
+    # it sits at the start it lies still until picked up.
+    child.append({"prefab": "Teddy", "name": "Teddy", "position": vec((2.6, y[U] + 0.8 + 0.2, 1.4)),
+                  "overrides": [{"component": "Body", "isKinematic": True}]})
     out.append(group("ChildrensRoomFurniture", child))
 
     guest = []
@@ -1187,6 +1190,9 @@ def build_markers():
         for i in range(1, n + 1):
             lv, x, z, dy = ITEM_SPOTS[(k * 5 + i * 3) % len(ITEM_SPOTS)]
             kids.append(marker(layout_name(k, i), lv, x + 0.15 * (k - 3), z, dy=dy, active=False, kind="item"))
+        # the layout's items lie round its markers
+        for m, loose in zip(kids, items.layout_items(k, n)):
+            m["children"] = loose
         layouts.append(group("ItemLayout%d" % k, kids))
     out.append(group("ItemLayouts", layouts))
 
@@ -1213,6 +1219,10 @@ def build_markers():
     # the reset floor under the whole plot
     out.append(obj("resetFloor", (10, -12, 8), tag="resetfloor", layer=8,
                    comps=[c_box((80, 1, 80), trigger=True)]))
+    # A solid floor just below it for lost items (volumes do not meet volumes), and where they come back.
+    # (on a kinematic body, so it is no walkable floor for her)
+    out.append(obj("resetFloorItems", (10, -13, 8), tag="resetfloor", comps=[c_kinematic(), c_box((80, 1, 80))]))
+    out.append(marker("ObjectResetPoint", "G", 7.2, 3.5, dy=1.0))
     out.append(obj("triggerHolder", (10, -11, 8), children=[
         obj("resetFloorTrigger", (0, 0, 0), layer=8, comps=[c_box((80, 1, 80), trigger=True)])]))
     out.append(obj("bats", (8, 6.5, 6), active=False))
@@ -1233,14 +1243,17 @@ def build_actors():
     # the player: inactive while lying in bed; the morning switches it on
     player = obj("Player", (3.1, U + 1.4, 9.0), rot=(0, 270, 0), tag="Player", layer=0, active=False, comps=[
         {"type": "CharacterCapsule", "radius": 0.4, "height": 2.76, "center": [0, 0, 0], "stepOffset": 0.3,
-         "slopeLimit": 50}],
+         "slopeLimit": 50}, c_audio("ping")],
         children=[
             obj("playerHead", (0, 0.786, 0), children=[
                 obj("Main Camera", (0, 0, 0), tag="MainCamera", comps=[
                     c_camera(60, 0.05, 35), {"type": "AudioListener"}, c_audio("ping")],
                     children=[obj("seeHolder", (0, 0, 0.1)), obj("doorOpener", (0, 0, 0.1)),
-                              obj("handHolder", (0.3, -0.3, 0.5))])]),
+                              obj("handHolder", (0.3, -0.3, 0.5), children=items.hand_models())])]),
             obj("checkGround", (0, -1.2, 0)),
+            # where a released item appears, in front of him at chest height; the plank further out
+            obj("dropPoint", (0, 0.2, 0.75)),
+            obj("dropPointPlanka", (0, 0.2, 1.1)),
             obj("playerSounds", (0, 0, 0), comps=[c_audio("ping")]),
             obj("fallSoundHolder", (0, 0, 0), comps=[c_audio("noise_burst", loop=True)]),
         ])
@@ -1355,7 +1368,17 @@ def build_ui():
         obj("dropButtonHolder", (0, 0, 0), children=[
             ui_image("dropButton", (1, 0), (1, 0), (-420, 140), (110, 110), (1, 1, 1, 0.5), "drop", False,
                      button=True, key="Place")]),
-        obj("shootButtonHolder", (0, 0, 0)),
+        obj("shootButtonHolder", (0, 0, 0), children=[
+            ui_image("arrowButton", (1, 0), (1, 0), (-280, 300), (110, 110), (1, 1, 1, 0.5), "trap", False,
+                     button=True, key="Fire"),
+            ui_image("shootButton", (1, 0), (1, 0), (-280, 300), (110, 110), (1, 1, 1, 0.5), "trap", False,
+                     button=True, key="Fire"),
+            ui_image("sprayButton", (1, 0), (1, 0), (-280, 300), (110, 110), (1, 1, 1, 0.5), "trap", False,
+                     button=True, key="Spray")]),
+        ui_image("placeObjectButton", (1, 0), (1, 0), (-420, 300), (110, 110), (1, 1, 1, 0.5), "drop", False,
+                 button=True, key="Place"),
+        ui_image("useRemoteButton", (1, 0), (1, 0), (-420, 300), (110, 110), (1, 1, 1, 0.5), "open", False,
+                 button=True, key="Action"),
         ui_image("pickupButton", (1, 0), (1, 0), (-120, 300), (110, 110), (1, 1, 1, 0.5), "pickup", False,
                  button=True, key="Action"),
         ui_image("openDoorButton", (1, 0), (1, 0), (-120, 300), (110, 110), (1, 1, 1, 0.5), "open", False,
@@ -1378,7 +1401,7 @@ def build_ui():
             ui_text("needCarkeyText", "I need the car key.", pos=(0, -200), font=36, active=False),
             ui_text("garageportLockedText", "The garage door is locked.", pos=(0, -200), font=36, active=False),
             ui_text("allaBooksSkylt", "You found all eight books.", pos=(0, 200), font=40, active=False),
-        ]),
+        ] + items.hint_texts(ui_text)),
         # black screen on top of the controls; the day images on top of the black screen
         ui_image("blackScreenTexture", full[0], full[1], color=(0, 0, 0, 1), raycast=False),
     ]
@@ -2003,6 +2026,9 @@ def main():
         shader, color = MATERIALS[name]
         with open(os.path.join(ROOT, "content", "materials", name + ".json"), "w", encoding="utf-8") as f:
             f.write(json.dumps({"shader": shader, "color": vec(color)}, indent=1) + "\n")
+    for name, prefab in sorted(items.prefabs().items()):
+        with open(os.path.join(ROOT, "content", "prefabs", name + ".json"), "w", encoding="utf-8") as f:
+            f.write(json.dumps(prefab, indent=1, ensure_ascii=False) + "\n")
     for name, prefab in sorted(PIECE_PREFABS.items()):
         with open(os.path.join(ROOT, "content", "prefabs", name + ".json"), "w", encoding="utf-8") as f:
             f.write(json.dumps(prefab, indent=1, ensure_ascii=False) + "\n")
