@@ -104,8 +104,8 @@ struct Obstacle {
     // Carving state: the tile-cache obstacle now in effect (0 = none) and whether it must change.
     dtObstacleRef ref = 0;
     bool dirty = true;
-    // Steering state: the pinned crowd agents that stand in for it (none while it has none).
-    std::vector<int> phantoms;
+    // Steering state: the pinned crowd agent that stands in for it (-1 = none).
+    int phantom = -1;
 };
 
 struct Agent {

@@ -68,10 +68,9 @@ void NavWorld::Impl::pinHalted() {
         pins.push_back({a.idx, {c->npos[0], c->npos[1], c->npos[2]}, c->corridor.getFirstPoly()});
     });
     obstacles.forEach([&](SlotKey, const Obstacle& o) {
-        for (int idx : o.phantoms) {
-            const dtCrowdAgent* c = crowd->getAgent(idx);
-            pins.push_back({idx, {c->npos[0], c->npos[1], c->npos[2]}, c->corridor.getFirstPoly()});
-        }
+        if (o.phantom < 0) return;
+        const dtCrowdAgent* c = crowd->getAgent(o.phantom);
+        pins.push_back({o.phantom, {c->npos[0], c->npos[1], c->npos[2]}, c->corridor.getFirstPoly()});
     });
 }
 

@@ -25,8 +25,6 @@ namespace {
 
 constexpr int kMaxPathPolys = 512;
 constexpr float kSameDestination = 0.01f;  // metres
-constexpr float kPhantomMinRadius = 0.2f;   // metres: a thin box's circles are at least this wide
-constexpr int kMaxPhantomsPerBox = 8;
 
 // Detour's random query takes a plain function pointer with no user data. The generator for the
 // current call is reached through this thread-local slot, set only for the duration of that call,
@@ -105,63 +103,29 @@ bool NavWorld::Impl::makeCrowd() {
 }
 
 // Steering obstacles are crowd agents that never move: the crowd's local avoidance steers
-// other agents around them. A cylinder is one such circle. A box is a row of circles along its
-// longer side, each just covering its share of the box: one enclosing circle would bulge a thin
-// door leaf out by half its width on both sides, so that agents could neither walk along a shut
-// door nor through the doorway beside an open one.
+// other agents around them. Boxes are approximated by their enclosing circle.
 void NavWorld::Impl::addPhantom(Obstacle& o) {
-    if (!crowd || !o.phantoms.empty() || !o.enabled || o.mode != NavObstacleMode::Steer) return;
-    struct Circle {
-        Vec3 centre;
-        float radius;
-    };
-    std::vector<Circle> circles;
-    float height = o.height;
-    if (o.shape == Obstacle::Shape::Cylinder) {
-        circles.push_back({o.centre, o.radius});
-    } else {
-        height = o.halfExtents.y * 2.0f;
-        const bool alongX = o.halfExtents.x >= o.halfExtents.z;
-        const float half = alongX ? o.halfExtents.x : o.halfExtents.z;
-        const float thick = alongX ? o.halfExtents.z : o.halfExtents.x;
-        const int n = std::clamp(static_cast<int>(std::ceil(half / std::max(thick, kPhantomMinRadius))), 1,
-                                 kMaxPhantomsPerBox);
-        const float share = half / static_cast<float>(n);
-        const float yaw = glm::radians(o.yawDeg);
-        const Vec3 axisX{std::cos(yaw), 0, -std::sin(yaw)};  // the box's local x turned by its yaw
-        const Vec3 axisZ{std::sin(yaw), 0, std::cos(yaw)};
-        const Vec3 axis = alongX ? axisX : axisZ;
-        for (int i = 0; i < n; ++i) {
-            const float t = -half + share * static_cast<float>(2 * i + 1);
-            circles.push_back({o.centre + axis * t, std::sqrt(share * share + thick * thick)});
-        }
-    }
-    for (const Circle& c : circles) {
-        dtCrowdAgentParams p{};
-        p.radius = c.radius;
-        p.height = height;
-        p.collisionQueryRange = p.radius;
-        p.pathOptimizationRange = p.radius;
-        p.updateFlags = 0;
-        // Stand it on the mesh below its centre so its height band overlaps walking agents.
-        dtPolyRef ref;
-        Vec3 on;
-        const Vec3 bottom = c.centre - Vec3(0, p.height * 0.5f, 0);
-        const Vec3 at = nearest(bottom, extents, ref, on) ? on : bottom;
-        const int idx = crowd->addAgent(fp(at), &p);
-        if (idx < 0) {
-            logWarn("nav: no crowd slot left for a steering obstacle; it is ignored");
-            removePhantom(o);
-            return;
-        }
-        o.phantoms.push_back(idx);
-    }
+    if (!crowd || o.phantom >= 0 || !o.enabled || o.mode != NavObstacleMode::Steer) return;
+    dtCrowdAgentParams p{};
+    p.radius = o.shape == Obstacle::Shape::Cylinder
+                   ? o.radius
+                   : std::sqrt(o.halfExtents.x * o.halfExtents.x + o.halfExtents.z * o.halfExtents.z);
+    p.height = o.shape == Obstacle::Shape::Cylinder ? o.height : o.halfExtents.y * 2.0f;
+    p.collisionQueryRange = p.radius;
+    p.pathOptimizationRange = p.radius;
+    p.updateFlags = 0;
+    // Stand it on the mesh below its centre so its height band overlaps walking agents.
+    dtPolyRef ref;
+    Vec3 on;
+    const Vec3 bottom = o.centre - Vec3(0, p.height * 0.5f, 0);
+    const Vec3 at = nearest(bottom, extents, ref, on) ? on : bottom;
+    o.phantom = crowd->addAgent(fp(at), &p);
+    if (o.phantom < 0) logWarn("nav: no crowd slot left for a steering obstacle; it is ignored");
 }
 
 void NavWorld::Impl::removePhantom(Obstacle& o) {
-    if (crowd)
-        for (int idx : o.phantoms) crowd->removeAgent(idx);
-    o.phantoms.clear();
+    if (crowd && o.phantom >= 0) crowd->removeAgent(o.phantom);
+    o.phantom = -1;
 }
 
 bool NavWorld::Impl::placeAgent(Agent& a, const Vec3& pos) {
@@ -323,7 +287,7 @@ NavBakeResult NavWorld::bake(const NavGeometry& geometry, const NavBakeSettings&
     m.mesh = {};
     m.obstacles.forEach([](SlotKey, Obstacle& o) {
         o.ref = 0;
-        o.phantoms.clear();
+        o.phantom = -1;
         o.dirty = true;
     });
     m.pendingRemovals.clear();

@@ -314,38 +314,6 @@ TEST_F(NavWorldTest, AgentsSteerAroundASteeringObstacleWithoutCarving) {
     EXPECT_GT(closest, 0.5f + params.radius - 0.15f);
 }
 
-// A shut door leaf (1.48 m wide, 8 cm thick) steers agents round its own shape: one walking past
-// it lengthwise at 0.75 m keeps to its line instead of being shoved out by half the leaf's width
-// (as round one enclosing circle), whichever way the leaf is turned.
-TEST_F(NavWorldTest, AThinSteeringBoxHoldsAgentsOffOnlyByItsThickness) {
-    const Vec3 centre{5, 3.5f, 19.5f};
-    for (float yaw : {0.0f, 90.0f, 45.0f, -30.0f}) {
-        SCOPED_TRACE(yaw);
-        NavWorld w;
-        ASSERT_EQ(w.bake(level(), NavBakeSettings{}), NavBakeResult::Built);
-        w.addBoxObstacle(centre, {0.74f, 1.5f, 0.04f}, yaw, NavObstacleMode::Steer);
-        w.update(0);
-        const Vec3 along = glm::angleAxis(glm::radians(yaw), Vec3(0, 1, 0)) * Vec3(1, 0, 0);
-        const Vec3 side{-along.z, 0, along.x};
-        const Vec3 line = Vec3(centre.x, 3, centre.z) + side * 0.75f;
-        const Vec3 from = line - along * 3.5f, to = line + along * 3.5f;
-        NavAgentParams params;
-        params.radius = 0.4f;
-        const NavAgentId agent = w.addAgent(from, params);
-        w.setDestination(agent, to);
-        float farthest = 0;
-        bool arrived = false;
-        for (int i = 0; i < int(12 / kDt) && !arrived; ++i) {
-            w.update(kDt);
-            const Vec3 d = w.position(agent) - line;
-            farthest = std::max(farthest, std::fabs(glm::dot(Vec3(d.x, 0, d.z), side)));
-            arrived = w.hasArrived(agent);
-        }
-        EXPECT_TRUE(arrived);
-        EXPECT_LT(farthest, 0.25f) << "shoved off its line by the leaf";
-    }
-}
-
 TEST_F(NavWorldTest, AnObstacleSetToThePoseItHasRebuildsNoTiles) {
     const NavObstacleId bar = world.addBoxObstacle({2.5f, 1, 2.5f}, {2, 1, 0.1f}, 30);
     world.update(0);

@@ -83,8 +83,7 @@ struct NavAgentParams {
 
 enum class NavObstacleMode : std::uint8_t {
     Carve,  ///< cut out of the mesh: paths go around (applied in update())
-    Steer,  ///< left in the mesh: agents steer around it locally (a cylinder as its circle, a box
-            ///< as a row of circles along its longer side)
+    Steer,  ///< left in the mesh: agents steer around it locally, as a circle
 };
 
 /// Ids are keys into the world's slot maps: once an agent or obstacle is removed its id reads as
