@@ -210,6 +210,8 @@ private:
     void setHuntFade(bool on);
     // Door and floor probes.
     void doorProbe();
+    /// True while she has a path to walk but makes no headway on it (held by an obstacle).
+    bool pinned() const;
     void floorProbe();
     void halt();
     void resume();

@@ -5,12 +5,15 @@
 // She opens a door by playing the door's own clip on the door's animation player; the door's
 // controller notices the clip and moves the door, its tag and its obstacle. A moving door is
 // tagged "Untagged", so she never acts on it twice.
+#include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/MyHelper.h"
 #include "enemy/EnemyAIVorla.h"
 #include "enemy/VorlaFootstep.h"
+#include "engine/navigation.h"
 #include "engine/physics.h"
 
 using namespace eng;
@@ -22,6 +25,17 @@ constexpr float kDoorPause = 2;      // seconds before she opens a closed door
 constexpr float kLockedRattle = 2;   // a locked door is rattled up to here
 constexpr float kLockedOpen = 4;     // and tried from here on
 constexpr float kLockedGiveUp = 10;  // then she walks elsewhere
+// Walking along a shut door, she can be held by its obstacle before she faces it: her ray ahead
+// runs beside the leaf. While she makes no headway on a path she looks along it and to either
+// side too.
+constexpr float kPinnedSpeed = 0.1f;  // m/s: slower than this on a path, she is held
+constexpr float kSideRayLength = 1.5f;
+constexpr float kSideRayDegrees[] = {45, -45, 90, -90, 135, -135};
+
+bool shutDoorTag(const std::string& tag) {
+    return tag == "innerdoorClosed" || tag == "smalldoorClosed" || tag == "innerdoorLocked" ||
+           tag == "bastudoorLocked";
+}
 }  // namespace
 
 void EnemyAIVorla::halt() {
@@ -53,11 +67,45 @@ void EnemyAIVorla::clearDoorFlags() {
     if (wasHeld && !disabled() && !VorlaSearching && !droppingBeartrap) resume();
 }
 
+bool EnemyAIVorla::pinned() const {
+    // Held in place while she means to walk on (a search or a trap drop stands her still on
+    // purpose; a door she halted for keeps her path and her zero speed).
+    if (!navComponent || VorlaSearching || droppingBeartrap || !navComponent->hasPath()) return false;
+    if (navComponent->remainingDistance() <= navComponent->stoppingDistance + 0.5f) return false;
+    const Vec3 v = navComponent->velocity();
+    return glm::dot(v, v) < kPinnedSpeed * kPinnedSpeed;
+}
+
 void EnemyAIVorla::doorProbe() {
     if (!doorRay) return;
     const float dt = deltaTime();
+    PhysicsModule* physics = engine().module<PhysicsModule>();
     const Vec3 forward = doorRay->rotation() * Vec3(0, 0, 1);
-    const std::optional<RayHit> hit = engine().module<PhysicsModule>()->raycast(doorRay->position(), forward, kDoorRayLength);
+    std::optional<RayHit> hit = physics->raycast(doorRay->position(), forward, kDoorRayLength);
+    if ((!hit || !hit->object || !shutDoorTag(hit->object->tag())) && pinned()) {
+        // Look along her path instead, toward its next corner, and to either side.
+        std::vector<Vec3> directions;
+        if (NavModule* nav = engine().module<NavModule>(); nav && navComponent->destination()) {
+            const Vec3 at = object().position();
+            for (const Vec3& c : nav->findPath(at, *navComponent->destination()).corners) {
+                Vec3 d = c - at;
+                d.y = 0;
+                if (glm::length(d) > 0.1f) {
+                    directions.push_back(glm::normalize(d));
+                    break;
+                }
+            }
+        }
+        for (float deg : kSideRayDegrees) directions.push_back(glm::angleAxis(glm::radians(deg), Vec3(0, 1, 0)) * forward);
+        for (size_t i = 0; i < directions.size(); ++i) {
+            const float length = i == 0 && directions.size() > std::size(kSideRayDegrees) ? kDoorRayLength : kSideRayLength;
+            const std::optional<RayHit> sideHit = physics->raycast(doorRay->position(), directions[i], length);
+            if (sideHit && sideHit->object && shutDoorTag(sideHit->object->tag())) {
+                hit = sideHit;
+                break;
+            }
+        }
+    }
     if (!hit || !hit->object) {
         clearDoorFlags();
         if (!disabled() && !standing()) crossFade("Walk");
