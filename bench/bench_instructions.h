@@ -28,8 +28,8 @@ inline uint64_t& framesMeasured() {
     static uint64_t n = 0;
     static const struct AtExit {
         ~AtExit() {
-            if (RUNNING_ON_VALGRIND) std::fprintf(stderr, "bench-instructions: frames measured %llu\n",
-                                                  static_cast<unsigned long long>(n));
+            if (RUNNING_ON_VALGRIND)
+                std::fprintf(stderr, "bench-instructions: frames measured %llu\n", static_cast<unsigned long long>(n));
         }
     } atExit;
     (void)atExit;

@@ -74,7 +74,8 @@ static void BM_Spawn20ObjectPrefab(benchmark::State& state) {
     Engine e;
     SceneObject& root = e.createObject("Template");
     std::vector<SceneObject*> nodes{&root};
-    for (int i = 1; i < 20; ++i) nodes.push_back(&e.createObject("part" + std::to_string(i), nodes[static_cast<size_t>((i - 1) / 3)]));
+    for (int i = 1; i < 20; ++i)
+        nodes.push_back(&e.createObject("part" + std::to_string(i), nodes[static_cast<size_t>((i - 1) / 3)]));
     std::vector<Linked*> comps;
     for (SceneObject* n : nodes) comps.push_back(n->addComponent<Linked>());
     for (size_t i = 0; i < comps.size(); ++i) {

@@ -38,9 +38,8 @@ std::unique_ptr<eng::Engine> houseAfterTheFirstMorning(bool withPlayer) {
 
 void report(benchmark::State& state) {
     state.counters["goal_ms"] = 0.1;
-    state.counters["ms_per_frame"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 1e-3,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ms_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()) * 1e-3,
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 }  // namespace

@@ -52,7 +52,9 @@ inline const World& world() {
             std::exit(2);
         }
         const auto j = nlohmann::json::parse(f);
-        auto rot = [](const nlohmann::json& o) { return o.contains("rot_rad") ? eulerXYZ(o["rot_rad"]) : eng::identityQuat(); };
+        auto rot = [](const nlohmann::json& o) {
+            return o.contains("rot_rad") ? eulerXYZ(o["rot_rad"]) : eng::identityQuat();
+        };
         for (const auto& s : j["static_boxes"]) out.statics.push_back({vec(s["size"]), vec(s["pos"]), rot(s)});
         for (const auto& s : j["triggers"]) out.triggers.push_back({vec(s["size"]), vec(s["pos"]), rot(s)});
         for (const auto& b : j["bodies"]) {

@@ -73,8 +73,7 @@ void BM_CacheHit(benchmark::State& state) {
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(file));
     for (auto _ : state) {
         NavWorld w;
-        if (w.bake(g, houseSettings(), file) != NavBakeResult::LoadedFromCache)
-            state.SkipWithError("cache miss");
+        if (w.bake(g, houseSettings(), file) != NavBakeResult::LoadedFromCache) state.SkipWithError("cache miss");
         benchmark::DoNotOptimize(w.hasMesh());
     }
     std::filesystem::remove(file);
@@ -107,7 +106,7 @@ void BM_Crowd10(benchmark::State& state) {
     NavWorld& w = bakedHouse();
     NavRandom rng(1234);
     std::vector<NavAgentId> ids;
-    const Vec3 seeds[] = {{-10, 0, 10}, {10, 0, 10}, {-10, 0, -10}, {0, 0, 0}, {5, 0, 5},
+    const Vec3 seeds[] = {{-10, 0, 10},    {10, 0, 10},    {-10, 0, -10},    {0, 0, 0},    {5, 0, 5},
                           {-10, 3.2f, 10}, {10, 3.2f, 10}, {-10, 3.2f, -10}, {0, 3.2f, 0}, {5, 3.2f, 5}};
     const auto pick = [&](const Vec3& around) {
         auto p = w.randomPointInRadius(around, 12.0f, rng);

@@ -65,8 +65,12 @@ const House& house() {
             out.triggers.push_back({vec(s["size"]) * 0.5f, vec(s["pos"]),
                                     s.contains("rot_rad") ? eulerRad(s["rot_rad"]) : identityQuat()});
         for (const auto& b : j["bodies"]) {
-            BodySpec s{vec(b["pos"]), b.contains("rot_rad") ? eulerRad(b["rot_rad"]) : identityQuat(),
-                       b.value("mass", 1.0f), b.contains("sphere_radius"), Vec3(0.0f), 0.0f};
+            BodySpec s{vec(b["pos"]),
+                       b.contains("rot_rad") ? eulerRad(b["rot_rad"]) : identityQuat(),
+                       b.value("mass", 1.0f),
+                       b.contains("sphere_radius"),
+                       Vec3(0.0f),
+                       0.0f};
             if (s.sphere)
                 s.radius = b["sphere_radius"].get<float>();
             else
@@ -174,7 +178,7 @@ struct RawHouse {
     // The same physical world as EngineHouse: the engine averages the two materials of a
     // contact (default friction 0.6 on both sides gives 0.6), Bullet multiplies them, so
     // every object here gets sqrt(0.6); bodies get the engine's default angular drag.
-    static constexpr float kFriction = 0.7745967f;  // sqrt(0.6)
+    static constexpr float kFriction = 0.7745967f;   // sqrt(0.6)
     static constexpr float kAngularDamping = 0.05f;  // BodyDef::angularDrag
 
     explicit RawHouse(bool tuned) {

@@ -117,8 +117,16 @@ void buildScene(Engine& e) {
         img->setFillAmount(0.2f + 0.13f * static_cast<float>(i));
         img->color = {0.9f, 0.2f, 0.1f, 1};
     }
-    const char* lines[] = {"Find the key before night falls", "门是锁着的", "Battery 62%", "Day 3 — 23:41",
-                           "Press to open", "手电筒", "Inventory", "Settings", "Quality: High", "Volume"};
+    const char* lines[] = {"Find the key before night falls",
+                           "门是锁着的",
+                           "Battery 62%",
+                           "Day 3 — 23:41",
+                           "Press to open",
+                           "手电筒",
+                           "Inventory",
+                           "Settings",
+                           "Quality: High",
+                           "Volume"};
     for (int i = 0; i < 20; ++i) {
         SceneObject& t = e.createObject("Line", &canvas);
         place(t, {1, 1}, {420, 30}, {-230, -110.0f - 28.0f * static_cast<float>(i)});
@@ -197,11 +205,12 @@ int main(int argc, char** argv) {
         p->capture().savePng(shot);
     }
     std::printf("bench_render: %s, 1280x720, %d frames\n", p->contextDescription().c_str(), frames);
-    std::printf("  scene: %d renderers visible, %d culled, %d lights, %d draw calls, %d mesh triangles, %d UI triangles\n",
-                last.visibleRenderers, last.culledRenderers, last.lightsUsed, last.drawCalls, last.sceneTriangles,
-                last.uiTriangles);
-    std::printf("  frame      median %7.3f ms  mean %7.3f ms  -> %.1f frames/s (goal >= 60)\n", median(total), mean(total),
-                1000.0 / mean(total));
+    std::printf(
+        "  scene: %d renderers visible, %d culled, %d lights, %d draw calls, %d mesh triangles, %d UI triangles\n",
+        last.visibleRenderers, last.culledRenderers, last.lightsUsed, last.drawCalls, last.sceneTriangles,
+        last.uiTriangles);
+    std::printf("  frame      median %7.3f ms  mean %7.3f ms  -> %.1f frames/s (goal >= 60)\n", median(total),
+                mean(total), 1000.0 / mean(total));
     std::printf("  our build  median %7.3f ms  (culling, sorting, instance and UI data)\n", median(build));
     std::printf("  GL calls   median %7.3f ms  (uploads, draws, blits)\n", median(submit));
     std::printf("  swap       median %7.3f ms  (driver finishes the frame)\n", median(present));

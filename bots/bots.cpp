@@ -163,7 +163,8 @@ bool knockOver(Bot& bot, const Tippable& t) {
     const Vec3 from = home + t.pushFrom;
     bot.navigate([&] { return from; }, 0.3f, 30);
     bot.face(home, 5, 5);
-    return bot.shove(*piece, [&] { return lyingDown(*piece); }, 10);
+    return bot.shove(
+        *piece, [&] { return lyingDown(*piece); }, 10);
 }
 
 // Waits for the controls, walks toward her until she has him, and waits for the next morning to
@@ -390,8 +391,10 @@ bool playHider(Bot& bot, BotReport& report, Watcher& w) {
         note("found in the coffin");
         return bot.runUntil([&] { return bot.inControl() || w.inMenu(); }, kMorningSeconds);
     }
-    if (coffin == Hidden::TimedOut) note("she did not come by");
-    else note("she passed the coffin");
+    if (coffin == Hidden::TimedOut)
+        note("she did not come by");
+    else
+        note("she passed the coffin");
     if (!bot.tap("Canvas/allBedButtons/CoffinButton1")) return false;
     if (!bot.runUntil([&] { return bot.inControl(); }, 1)) return false;
     note("out of the coffin");
@@ -475,12 +478,9 @@ bool noOption(Bot& bot, BotReport& report, Watcher& w, const std::string&) {
     return F(bot, report, w);
 }
 const std::map<std::string, BotFn>& bots() {
-    static const std::map<std::string, BotFn> table{{"caught", noOption<playCaught>},
-                                                    {"days", noOption<playDays>},
-                                                    {"hider", noOption<playHider>},
-                                                    {"menu", playMenu},
-                                                    {"noisy", noOption<playNoisy>},
-                                                    {"well", noOption<playWell>}};
+    static const std::map<std::string, BotFn> table{{"caught", noOption<playCaught>}, {"days", noOption<playDays>},
+                                                    {"hider", noOption<playHider>},   {"menu", playMenu},
+                                                    {"noisy", noOption<playNoisy>},   {"well", noOption<playWell>}};
     return table;
 }
 

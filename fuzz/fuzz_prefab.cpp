@@ -9,7 +9,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const auto r = fuzzsupport::scratch() / "content";
         std::filesystem::create_directories(r / "prefabs");
         std::error_code ec;
-        for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(FIVEDAYS_CONTENT_DIR) / "prefabs", ec))
+        for (const auto& e :
+             std::filesystem::directory_iterator(std::filesystem::path(FIVEDAYS_CONTENT_DIR) / "prefabs", ec))
             std::filesystem::create_symlink(e.path(), r / "prefabs" / e.path().filename(), ec);
         return r;
     }();

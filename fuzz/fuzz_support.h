@@ -31,8 +31,8 @@ inline const std::filesystem::path& scratch() {
 
 inline void writeFile(const std::filesystem::path& p, const uint8_t* data, size_t size) {
     std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
-                                                                static_cast<std::streamsize>(size));
+    std::ofstream(p, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
 }  // namespace fuzzsupport

@@ -22,25 +22,45 @@ using json = nlohmann::json;
 
 /// Placeholder strings that become number tokens a dump never writes: past the float range, a
 /// negative zero, an underflow, more digits than any integer type, an overflow the reader refuses.
-inline const char* const kRawTokens[] = {"3.5e38", "-3.5e38", "-0", "1e-400", "123456789012345678901234567890", "1e999"};
+inline const char* const kRawTokens[] = {"3.5e38", "-3.5e38", "-0", "1e-400", "123456789012345678901234567890",
+                                         "1e999"};
 inline const std::string kRawMark = "\x01raw";
 
 inline json interestingNumber(std::mt19937& rng) {
-    static const json numbers[] = {0,          -1,         1,
-                                   31,         32,         2147483647,
-                                   2147483648, -2147483648LL, -2147483649LL,
-                                   4294967295u, 4294967301LL, 9223372036854775807LL,
-                                   18446744073709551615ull, 1e20, -1e20,
-                                   1e308,      -1e308,     3.5e38,
-                                   0.5,        -0.5,       1e-320,
-                                   3.0,        1e10};
+    static const json numbers[] = {0,
+                                   -1,
+                                   1,
+                                   31,
+                                   32,
+                                   2147483647,
+                                   2147483648,
+                                   -2147483648LL,
+                                   -2147483649LL,
+                                   4294967295u,
+                                   4294967301LL,
+                                   9223372036854775807LL,
+                                   18446744073709551615ull,
+                                   1e20,
+                                   -1e20,
+                                   1e308,
+                                   -1e308,
+                                   3.5e38,
+                                   0.5,
+                                   -0.5,
+                                   1e-320,
+                                   3.0,
+                                   1e10};
     return numbers[rng() % std::size(numbers)];
 }
 
 inline json interestingString(std::mt19937& rng) {
-    static const char* const strings[] = {"", "/abs/path", "../..", "../../etc/passwd", "a/../../b", ".", "a//b",
-                                          "C:\\x", "~", "*", "Untagged", "Player", "bool", "trigger", "int", "float",
-                                          "set", "==", ">", "down", "move", "up", "axis", "press", "Idle"};
+    static const char* const strings[] = {"",          "/abs/path", "../..",    "../../etc/passwd",
+                                          "a/../../b", ".",         "a//b",     "C:\\x",
+                                          "~",         "*",         "Untagged", "Player",
+                                          "bool",      "trigger",   "int",      "float",
+                                          "set",       "==",        ">",        "down",
+                                          "move",      "up",        "axis",     "press",
+                                          "Idle"};
     if (rng() % 8 == 0) return std::string(static_cast<size_t>(rng() % 4000), 'x');
     return strings[rng() % std::size(strings)];
 }
@@ -87,7 +107,8 @@ inline void mutateOnce(json& root, std::mt19937& rng) {
             break;
         case 1:  // an interesting number for a number, a string for a string
             if (v.is_number())
-                v = rng() % 3 == 0 ? json(kRawMark + std::to_string(rng() % std::size(kRawTokens))) : interestingNumber(rng);
+                v = rng() % 3 == 0 ? json(kRawMark + std::to_string(rng() % std::size(kRawTokens)))
+                                   : interestingNumber(rng);
             else if (v.is_string())
                 v = interestingString(rng);
             else
@@ -134,14 +155,21 @@ inline void mutateOnce(json& root, std::mt19937& rng) {
             }
             break;
         case 7:  // a number as a string or the other way round
-            if (v.is_number()) v = v.dump();
-            else if (v.is_string()) v = json::parse(v.get<std::string>(), nullptr, false, false).is_discarded() ? json(0) : json::parse(v.get<std::string>(), nullptr, false, false);
-            else v = interestingString(rng);
+            if (v.is_number())
+                v = v.dump();
+            else if (v.is_string())
+                v = json::parse(v.get<std::string>(), nullptr, false, false).is_discarded()
+                        ? json(0)
+                        : json::parse(v.get<std::string>(), nullptr, false, false);
+            else
+                v = interestingString(rng);
             break;
         case 8:  // an array gets a wrong length
             if (v.is_array()) {
-                if (rng() % 2 && !v.empty()) v.erase(v.end() - 1);
-                else v.push_back(randomValue(rng));
+                if (rng() % 2 && !v.empty())
+                    v.erase(v.end() - 1);
+                else
+                    v.push_back(randomValue(rng));
             } else {
                 v = json::array({v});
             }

@@ -31,9 +31,9 @@ constexpr int kSignals[] = {SIGSEGV, SIGABRT, SIGFPE, SIGBUS, SIGILL};
 
 // Prepared when armed; the handler only reads them.
 const eng::Input* g_input = nullptr;
-std::string g_header;           // first line, with its newline
-std::string g_paths[3];         // where to try to write, in order
-std::string g_replay;           // "fivedays: to replay: <command> --input "
+std::string g_header;    // first line, with its newline
+std::string g_paths[3];  // where to try to write, in order
+std::string g_replay;    // "fivedays: to replay: <command> --input "
 struct sigaction g_previous[sizeof kSignals / sizeof kSignals[0]];
 volatile sig_atomic_t g_written = 0;
 
@@ -87,7 +87,8 @@ void writeCrashFile(const char* why, int sig) {
     writeNumber(fd, static_cast<unsigned long long>(sig));
     writeText(fd, ",\"why\":\"");
     writeText(fd, why);
-    writeText(fd, g_input->memoryRecordComplete() ? "\",\"record\":\"complete\"}}\n" : "\",\"record\":\"cut short\"}}\n");
+    writeText(fd,
+              g_input->memoryRecordComplete() ? "\",\"record\":\"complete\"}}\n" : "\",\"record\":\"cut short\"}}\n");
     ::close(fd);
 
     writeText(2, "fivedays: ");
@@ -105,7 +106,7 @@ void writeCrashFile(const char* why, int sig) {
 }
 
 extern "C" void onFatalSignal(int sig, siginfo_t* info, void*) {
-    writeCrashFile(sig == SIGSEGV ? "crashed (SIGSEGV)"
+    writeCrashFile(sig == SIGSEGV   ? "crashed (SIGSEGV)"
                    : sig == SIGABRT ? "aborted (SIGABRT)"
                    : sig == SIGFPE  ? "crashed (SIGFPE)"
                    : sig == SIGBUS  ? "crashed (SIGBUS)"

@@ -19,7 +19,8 @@ namespace crash {
 void arm(eng::Input& input, const std::string& header, const std::string& replayCommand);
 
 /// FIVEDAYS_CRASH_AT_FRAME=N (or N:abort, N:use-after-free) in the environment: crashes after
-/// input frame N (a signal, an abort, a write to freed memory), to test the handlers. Call once per frame; does nothing when the variable is unset.
+/// input frame N (a signal, an abort, a write to freed memory), to test the handlers. Call once per frame; does nothing
+/// when the variable is unset.
 void crashIfAsked(const eng::Input& input);
 
 }  // namespace crash

@@ -183,8 +183,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "fivedays: %s %s: is a folder, not %s\n", flag.c_str(), path.c_str(), what);
         return true;
     };
-    if (folder(opt.prefs.empty() ? "settings file" : "--prefs", opt.prefs.empty() ? eng::defaultSettingsPath() : opt.prefs,
-               "a settings file") ||
+    if (folder(opt.prefs.empty() ? "settings file" : "--prefs",
+               opt.prefs.empty() ? eng::defaultSettingsPath() : opt.prefs, "a settings file") ||
         folder("--input", opt.input, "an input record") || folder("--record", opt.record, "a file to record to"))
         return 2;
 
@@ -195,8 +195,8 @@ int main(int argc, char** argv) {
     cfg.prefsFile = !opt.prefs.empty() ? opt.prefs : botSettings ? botSettingsFile() : eng::defaultSettingsPath();
     // A crash file replayed without --prefs starts from the settings it carries, in memory.
     const nlohmann::json replayed = opt.input.empty() ? nlohmann::json() : crashHeader(opt.input);
-    const bool replayedSettings = replayed.is_object() && replayed.value("settings", nlohmann::json()).is_object() &&
-                                  opt.prefs.empty();
+    const bool replayedSettings =
+        replayed.is_object() && replayed.value("settings", nlohmann::json()).is_object() && opt.prefs.empty();
     if (replayedSettings) cfg.prefsFile.clear();
     const nlohmann::json startSettings = replayedSettings ? replayed["settings"] : settingsSnapshot(cfg.prefsFile);
     eng::Engine engine(cfg);
@@ -225,8 +225,10 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "fivedays: --screenshot: no window or GL context could be made\n");
             return 2;
         }
-        if (!platform) eng::logInfo("fivedays: no window; running headless");
-        else if (!screenshot) eng::installAudioDevice(engine);
+        if (!platform)
+            eng::logInfo("fivedays: no window; running headless");
+        else if (!screenshot)
+            eng::installAudioDevice(engine);
     }
 
     if (!engine.loadProject()) return 2;
@@ -234,7 +236,7 @@ int main(int argc, char** argv) {
     const std::string& start = engine.project().startScene;
     // A house bot starts in the house; "menu" and a plain start open the start of the build list.
     const std::string botScene = opt.bot.empty() ? "" : scenario::botStartScene(opt.bot);
-    const std::string scene = !opt.scene.empty() ? opt.scene
+    const std::string scene = !opt.scene.empty()  ? opt.scene
                               : !botScene.empty() ? botScene
                               : !start.empty()    ? start
                               : scenes.empty()    ? ""

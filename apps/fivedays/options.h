@@ -8,19 +8,19 @@ struct Options {
     bool headless = false;
     bool help = false;
     bool hash = false;
-    std::string scene;           // empty: the first scene of the build list
-    long long frames = -1;       // -1: run until closed
-    double dt = 0.02;            // fixed frame time in headless runs
+    std::string scene;      // empty: the first scene of the build list
+    long long frames = -1;  // -1: run until closed
+    double dt = 0.02;       // fixed frame time in headless runs
     uint64_t seed = 1;
-    std::string prefs;           // empty: the per-user settings file
+    std::string prefs;  // empty: the per-user settings file
     std::string record;
     std::string input;
-    std::string content = "";    // empty: the content folder found next to the executable or here
+    std::string content = "";        // empty: the content folder found next to the executable or here
     std::vector<std::string> dumps;  // objects to print as JSON lines at exit
-    std::string bot;             // headless: a pilot bot plays instead of the input devices
+    std::string bot;                 // headless: a pilot bot plays instead of the input devices
     // Desktop window
-    bool gles = false;           // OpenGL ES 3.0 context (the phone's path) instead of GL 3.3 core
-    std::string screenshot;      // PNG written after the last of --frames frames (fixed --dt)
+    bool gles = false;               // OpenGL ES 3.0 context (the phone's path) instead of GL 3.3 core
+    std::string screenshot;          // PNG written after the last of --frames frames (fixed --dt)
     int width = 1280, height = 720;  // --size WxH
 };
 

@@ -35,7 +35,8 @@ fs::path contentRootOf(const fs::path& p) {
 void collect(const fs::path& p, std::vector<fs::path>& out, std::vector<std::string>& problems) {
     std::error_code ec;
     if (fs::is_directory(p, ec)) {
-        for (auto it = fs::recursive_directory_iterator(p, ec); it != fs::recursive_directory_iterator(); it.increment(ec))
+        for (auto it = fs::recursive_directory_iterator(p, ec); it != fs::recursive_directory_iterator();
+             it.increment(ec))
             if (it->is_regular_file() && it->path().extension() == ".json") out.push_back(it->path());
     } else if (fs::is_regular_file(p, ec)) {
         out.push_back(p);
@@ -71,10 +72,12 @@ void checkProject(eng::Engine& e, const fs::path& root, std::vector<std::string>
             out.push_back(file + ": scene '" + scenes[i].name + "': no file " + scenes[i].file);
     }
     const std::string& start = e.project().startScene;
-    if (!start.empty() && std::none_of(scenes.begin(), scenes.end(), [&](const eng::SceneEntry& s) { return s.name == start; }))
+    if (!start.empty() &&
+        std::none_of(scenes.begin(), scenes.end(), [&](const eng::SceneEntry& s) { return s.name == start; }))
         out.push_back(file + ": field 'start': no scene '" + start + "' in the build list");
     // The consent screen continues to build index 2, which must be the main menu once there is one.
-    const bool hasMenu = std::any_of(scenes.begin(), scenes.end(), [](const eng::SceneEntry& s) { return s.name == "Menu"; });
+    const bool hasMenu =
+        std::any_of(scenes.begin(), scenes.end(), [](const eng::SceneEntry& s) { return s.name == "Menu"; });
     if (hasMenu && (scenes.size() <= 2 || scenes[2].name != "Menu"))
         out.push_back(file + ": build index 2 is '" + (scenes.size() > 2 ? scenes[2].name : std::string()) +
                       "', expected \"Menu\"");
@@ -82,7 +85,8 @@ void checkProject(eng::Engine& e, const fs::path& root, std::vector<std::string>
 
 // Colliders that move (with an agent or a clip) need a body or a capsule on one side for their
 // trigger and collision events; static-vs-static pairs never report.
-void flagUnbodiedColliders(const std::string& file, eng::SceneObject& o, const char* why, std::vector<std::string>& out) {
+void flagUnbodiedColliders(const std::string& file, eng::SceneObject& o, const char* why,
+                           std::vector<std::string>& out) {
     for (eng::Collider* c : o.getComponentsInChildren<eng::Collider>(true)) {
         if (dynamic_cast<eng::CharacterCapsule*>(c) || c->object().getComponentInParent<eng::Body>()) continue;
         out.push_back(file + ": object '" + c->object().path() + "': its collider moves with " + why +
@@ -128,7 +132,8 @@ void checkMoving(ClipCheck& cc, eng::SceneObject& o) {
             auto c = cc.clip(name, o.path());
             if (!c) continue;
             for (const auto& curve : c->curves) {
-                if (curve.property == eng::CurveProperty::Active || curve.property == eng::CurveProperty::ComponentFloat)
+                if (curve.property == eng::CurveProperty::Active ||
+                    curve.property == eng::CurveProperty::ComponentFloat)
                     continue;
                 eng::SceneObject* target = curve.path.empty() ? &o : o.findChild(curve.path);
                 if (target) moved.insert(target);
@@ -613,14 +618,16 @@ CheckResult checkContent(const std::vector<std::string>& paths, const CheckOptio
                 // Read as the game reads it; a scene naming it later finds it read.
                 const std::string name = fs::relative(f, root / "clips").replace_extension().generic_string();
                 if (clipCache[root].count(name)) continue;
-                eng::LogSink old = eng::setLogSink([&](eng::LogLevel, std::string_view l) { problems.emplace_back(l); });
+                eng::LogSink old =
+                    eng::setLogSink([&](eng::LogLevel, std::string_view l) { problems.emplace_back(l); });
                 clipCache[root][name] = eng::loadClipFile(f);
                 eng::setLogSink(std::move(old));
                 continue;
             }
             case Kind::Animator: {
                 if (!controllersRead.insert(f.lexically_normal().string()).second) continue;
-                eng::LogSink old = eng::setLogSink([&](eng::LogLevel, std::string_view l) { problems.emplace_back(l); });
+                eng::LogSink old =
+                    eng::setLogSink([&](eng::LogLevel, std::string_view l) { problems.emplace_back(l); });
                 eng::loadControllerFile(f);
                 eng::setLogSink(std::move(old));
                 continue;

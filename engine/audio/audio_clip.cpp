@@ -11,7 +11,9 @@
 namespace eng {
 
 AudioClip::AudioClip(std::string name, int sampleRate, int channels, std::vector<float> samples)
-    : m_name(std::move(name)), m_sampleRate(std::max(1, sampleRate)), m_channels(std::max(1, channels)),
+    : m_name(std::move(name)),
+      m_sampleRate(std::max(1, sampleRate)),
+      m_channels(std::max(1, channels)),
       m_samples(std::move(samples)) {
     // Drop a trailing partial frame so frames() × channels() is the sample count.
     m_samples.resize(m_samples.size() - m_samples.size() % static_cast<size_t>(m_channels));

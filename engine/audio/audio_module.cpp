@@ -17,9 +17,7 @@ namespace eng {
 
 namespace {
 
-void mix(uint64_t& h, uint64_t v) {
-    h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
-}
+void mix(uint64_t& h, uint64_t v) { h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); }
 uint64_t bitsOf(float f) {
     uint32_t u;
     std::memcpy(&u, &f, 4);
@@ -86,9 +84,7 @@ void AudioModule::addClip(std::shared_ptr<AudioClip> c) {
     if (c) m_clips[c->name()] = std::move(c);
 }
 
-void AudioModule::setMasterVolume(float v) {
-    m_master = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : m_master;
-}
+void AudioModule::setMasterVolume(float v) { m_master = std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : m_master; }
 
 SceneObject* AudioModule::playClipAtPoint(std::shared_ptr<const AudioClip> c, const Vec3& position, float volume) {
     if (!m_engine) {
@@ -186,8 +182,8 @@ Voice* AudioModule::mainVoice(const AudioSource& src) {
 }
 
 size_t AudioModule::oneShotCount(const AudioSource& src) const {
-    return static_cast<size_t>(
-        std::count_if(m_voices.begin(), m_voices.end(), [&](const Voice& v) { return v.oneShot && v.source.get() == &src; }));
+    return static_cast<size_t>(std::count_if(m_voices.begin(), m_voices.end(),
+                                             [&](const Voice& v) { return v.oneShot && v.source.get() == &src; }));
 }
 
 void AudioModule::refreshVoice(Voice& v, const ListenerPose& l) const {

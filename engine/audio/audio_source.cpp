@@ -23,9 +23,7 @@ void AudioSource::describe(Fields& f) {
     f.field("rollOff", m_rollOff);
 }
 
-AudioModule* AudioSource::module() const {
-    return hasEngine() ? engine().module<AudioModule>() : nullptr;
-}
+AudioModule* AudioSource::module() const { return hasEngine() ? engine().module<AudioModule>() : nullptr; }
 
 void AudioSource::onEnable() {
     if (m_playOnAwake && clip()) play();

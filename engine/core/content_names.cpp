@@ -11,7 +11,8 @@ bool isContentName(std::string_view name) {
     std::size_t start = 0;
     while (true) {
         const std::size_t slash = name.find('/', start);
-        const std::string_view part = name.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        const std::string_view part =
+            name.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
         if (part.empty() || part == "." || part == "..") return false;
         if (part.find('\\') != std::string_view::npos || part.find('\0') != std::string_view::npos) return false;
         if (slash == std::string_view::npos) return true;

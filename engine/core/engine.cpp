@@ -316,7 +316,8 @@ void Engine::reparented(SceneObject& o) {
 
 void Engine::keepAlive(SceneObject& obj) {
     SceneObject* r = obj.root();
-    if (r != &obj) logWarn("object '", obj.name(), "': only roots are kept across loads; keeping its root '", r->name(), "'");
+    if (r != &obj)
+        logWarn("object '", obj.name(), "': only roots are kept across loads; keeping its root '", r->name(), "'");
     r->m_keptAlive = true;
 }
 
@@ -378,8 +379,7 @@ void Engine::processDestroys() {
             m_scheduler.sweep();
             SceneObject& o = c->object();
             m_handles.remove(*c);
-            auto it = std::find_if(o.m_components.begin(), o.m_components.end(),
-                                   [&](auto& p) { return p.get() == c; });
+            auto it = std::find_if(o.m_components.begin(), o.m_components.end(), [&](auto& p) { return p.get() == c; });
             if (it != o.m_components.end()) o.m_components.erase(it);
             m_runnableDirty = true;
         }
@@ -533,7 +533,8 @@ void Engine::loadScene(std::string_view name) {
 
 void Engine::loadScene(int buildIndex) {
     if (buildIndex < 0 || buildIndex >= static_cast<int>(m_project.scenes.size())) {
-        logWarn("load scene: build index ", buildIndex, " out of range (", m_project.scenes.size(), " scenes); nothing loaded");
+        logWarn("load scene: build index ", buildIndex, " out of range (", m_project.scenes.size(),
+                " scenes); nothing loaded");
         return;
     }
     m_pendingSceneIndex = buildIndex;
@@ -588,8 +589,8 @@ bool Engine::callOp(Component& c, std::string_view name, const std::string* arg)
 }
 
 void Engine::invoke(Component& c, std::string_view op, float delay, float rate) {
-    m_invokes.push_back({Ref<Component>(&c), std::string(op), m_time.time + std::max(0.0f, delay), rate,
-                         m_time.frameCount + 1, false});
+    m_invokes.push_back(
+        {Ref<Component>(&c), std::string(op), m_time.time + std::max(0.0f, delay), rate, m_time.frameCount + 1, false});
 }
 
 void Engine::cancelInvoke(Component& c, std::string_view op) {

@@ -36,7 +36,6 @@ NullSinks& NullSinks::threadScratch() {
     return scratch;
 }
 
-
 namespace {
 // "fivedays+0x1a2b3": the call site as an offset into its executable or library, the same on
 // every run of one build (addr2line -i -e fivedays 0x1a2b3 names the line).

@@ -213,7 +213,8 @@ std::vector<std::pair<std::string, int>> JsonDoc::allLines() const {
         todo.pop_back();
         const LineNode& n = lineNodes[node];
         out.emplace_back(pointer, n.line);
-        for (std::size_t i = 0; i < n.items.size(); ++i) todo.emplace_back(n.items[i], pointer + "/" + std::to_string(i));
+        for (std::size_t i = 0; i < n.items.size(); ++i)
+            todo.emplace_back(n.items[i], pointer + "/" + std::to_string(i));
         for (const auto& [key, child] : n.members) todo.emplace_back(child, pointer + "/" + jsonPointerToken(key));
     }
     return out;
@@ -295,8 +296,8 @@ std::string quoteShort(const json& value, std::size_t maxChars) {
     // Long texts are cut before dumping, so a huge value costs no more than its cut.
     std::string text;
     if (value.is_string() && value.get_ref<const std::string&>().size() > maxChars)
-        text = json(value.get_ref<const std::string&>().substr(0, maxChars)).dump(-1, ' ', false,
-                                                                                 json::error_handler_t::replace);
+        text = json(value.get_ref<const std::string&>().substr(0, maxChars))
+                   .dump(-1, ' ', false, json::error_handler_t::replace);
     else
         text = value.dump(-1, ' ', false, json::error_handler_t::replace);
     if (text.size() <= maxChars) return text;

@@ -76,9 +76,7 @@ Quat rotateTowards(const Quat& from, const Quat& to, float maxDegrees) {
     return slerpClamped(from, to, std::min(1.0f, maxDegrees / angle));
 }
 
-Quat slerpClamped(const Quat& a, const Quat& b, float t) {
-    return glm::normalize(glm::slerp(a, b, clamp01(t)));
-}
+Quat slerpClamped(const Quat& a, const Quat& b, float t) { return glm::normalize(glm::slerp(a, b, clamp01(t))); }
 
 Vec3 lerpClamped(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * clamp01(t); }
 

@@ -63,8 +63,8 @@ void SceneObject::setParent(SceneObject* newParent, bool keepWorld) {
             m_localRot = glm::normalize(glm::inverse(m_parent->rotation()) * wr);
             m_localPos = m_parent->inverseTransformPoint(wp);
             const Vec3 ps = m_parent->lossyScale();
-            m_localScale = Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y,
-                                ps.z != 0 ? ws.z / ps.z : ws.z);
+            m_localScale =
+                Vec3(ps.x != 0 ? ws.x / ps.x : ws.x, ps.y != 0 ? ws.y / ps.y : ws.y, ps.z != 0 ? ws.z / ps.z : ws.z);
         } else {
             m_localPos = wp;
             m_localRot = wr;
@@ -105,9 +105,7 @@ bool SceneObject::isDescendantOf(const SceneObject* ancestor) const {
     return false;
 }
 
-std::string SceneObject::path() const {
-    return m_parent ? m_parent->path() + "/" + m_name : m_name;
-}
+std::string SceneObject::path() const { return m_parent ? m_parent->path() + "/" + m_name : m_name; }
 
 void SceneObject::poseChanged() {
     m_poseVersion = m_engine ? EngineLifecycle::nextPoseVersion(*m_engine) : m_poseVersion + 1;
@@ -117,7 +115,8 @@ void SceneObject::poseChanged() {
 
 void SceneObject::updateWorldCache() const {
     if (m_cacheVersion == m_poseVersion) return;
-    const Mat4 local = glm::translate(Mat4(1), m_localPos) * glm::mat4_cast(m_localRot) * glm::scale(Mat4(1), m_localScale);
+    const Mat4 local =
+        glm::translate(Mat4(1), m_localPos) * glm::mat4_cast(m_localRot) * glm::scale(Mat4(1), m_localScale);
     if (m_parent) {
         m_world = m_parent->localToWorld() * local;
         m_worldRot = glm::normalize(m_parent->m_worldRot * m_localRot);

@@ -38,8 +38,10 @@ void lathe(MeshData& m, const std::vector<Vec2>& profile, const std::vector<Vec2
         const float cx = std::sin(a), cz = std::cos(a);
         for (uint32_t r = 0; r < rings; ++r) {
             m.positions.push_back({profile[r].x * cx, profile[r].y, profile[r].x * cz});
-            m.normals.push_back(glm::normalize(Vec3(profileNormals[r].x * cx, profileNormals[r].y, profileNormals[r].x * cz)));
-            m.uvs.push_back({static_cast<float>(s) / static_cast<float>(segments), static_cast<float>(r) / static_cast<float>(rings - 1)});
+            m.normals.push_back(
+                glm::normalize(Vec3(profileNormals[r].x * cx, profileNormals[r].y, profileNormals[r].x * cz)));
+            m.uvs.push_back({static_cast<float>(s) / static_cast<float>(segments),
+                             static_cast<float>(r) / static_cast<float>(rings - 1)});
         }
     }
     for (uint32_t s = 0; s < static_cast<uint32_t>(segments); ++s)

@@ -36,15 +36,19 @@ bool PublisherStandIn::loadConfig(const std::string& path) {
         return false;
     }
     if (auto it = j.find("answers"); it != j.end()) {
-        if (!it->is_object()) logError(path, ": field 'answers': expected an object of method: value");
+        if (!it->is_object())
+            logError(path, ": field 'answers': expected an object of method: value");
         else
             for (auto& [method, value] : it->items()) {
-                if (value.is_string()) m_answers[method] = value.get<std::string>();
-                else logError(path, ": field 'answers.", method, "': expected a text; skipped");
+                if (value.is_string())
+                    m_answers[method] = value.get<std::string>();
+                else
+                    logError(path, ": field 'answers.", method, "': expected a text; skipped");
             }
     }
     if (auto it = j.find("messages"); it != j.end()) {
-        if (!it->is_object()) logError(path, ": field 'messages': expected an object of method: message");
+        if (!it->is_object())
+            logError(path, ": field 'messages': expected an object of method: message");
         else
             for (auto& [method, m] : it->items()) {
                 const bool ok = m.is_object() && m.contains("object") && m["object"].is_string() &&
@@ -81,8 +85,10 @@ void PublisherStandIn::call(PublisherBridge& bridge, const PublisherCall& c) {
     m_calls.push_back(c);
     logInfo("publisher: ", describeCall(c), " (stand-in: no activity on this platform)");
     if (auto it = m_answers.find(c.method); it != m_answers.end()) {
-        if (c.args.size() >= 2) bridge.post(c.args[0], c.args[1], it->second);
-        else logWarn("publisher stand-in: ", c.method, " names no object and answer; not answered");
+        if (c.args.size() >= 2)
+            bridge.post(c.args[0], c.args[1], it->second);
+        else
+            logWarn("publisher stand-in: ", c.method, " names no object and answer; not answered");
     }
     if (auto it = m_messages.find(c.method); it != m_messages.end())
         bridge.post(it->second.object, it->second.operation, it->second.arg);
@@ -153,7 +159,8 @@ void PublisherBridge::deliver(const Answer& a) {
         any = m_engine.callOp(*c, a.operation, a.arg ? &*a.arg : nullptr) || any;
     }
     if (!any)
-        logWarn("publisher: answer ", a.operation, " for '", a.object, "': no component there has that operation; dropped");
+        logWarn("publisher: answer ", a.operation, " for '", a.object,
+                "': no component there has that operation; dropped");
 }
 
 void PublisherBridge::hashState(uint64_t& h) const {

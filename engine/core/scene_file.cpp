@@ -116,7 +116,8 @@ public:
             const bool ok = j->is_array() && (j->size() == 3 || j->size() == 4) &&
                             std::all_of(j->begin(), j->end(), [](const json& e) { return jsonFloat(e).has_value(); });
             if (!ok) return bad(n, FieldKind::Color);
-            v = Color{(*j)[0].get<float>(), (*j)[1].get<float>(), (*j)[2].get<float>(), j->size() == 4 ? (*j)[3].get<float>() : 1.0f};
+            v = Color{(*j)[0].get<float>(), (*j)[1].get<float>(), (*j)[2].get<float>(),
+                      j->size() == 4 ? (*j)[3].get<float>() : 1.0f};
         }
     }
     /// All items or none: one bad item keeps the whole default list.
@@ -133,7 +134,9 @@ public:
             v = std::move(items);
         }
     }
-    void field(std::string_view n, std::vector<float>& v) override { list<float>(n, v, FieldKind::FloatList, jsonFloat); }
+    void field(std::string_view n, std::vector<float>& v) override {
+        list<float>(n, v, FieldKind::FloatList, jsonFloat);
+    }
     void field(std::string_view n, std::vector<int>& v) override { list<int>(n, v, FieldKind::IntList, jsonInt); }
     void field(std::string_view n, std::vector<std::string>& v) override {
         list<std::string>(n, v, FieldKind::StringList, [](const json& e) {
@@ -167,7 +170,8 @@ public:
                 if (e.is_null()) continue;
                 const std::string ep = ptr(n) + "/" + std::to_string(i);
                 if (!e.is_string()) {
-                    m_ctx.error(ep, "field '" + std::string(n) + "' item " + std::to_string(i) + ": expected an object path");
+                    m_ctx.error(
+                        ep, "field '" + std::string(n) + "' item " + std::to_string(i) + ": expected an object path");
                     continue;
                 }
                 m_ctx.refs.push_back({r, s.fromObject, s.accepts, s.typeName, e.get<std::string>(), m_base,
@@ -235,7 +239,8 @@ bool applyObjectKey(BuildContext& ctx, SceneObject& o, const std::string& key, c
     } else if (key == "position") {
         readVec3(v, vec) ? o.setLocalPosition(vec) : ctx.error(p, "field 'position': expected [x, y, z]");
     } else if (key == "rotation") {
-        readVec3(v, vec) ? o.setLocalRotation(quatFromEuler(vec)) : ctx.error(p, "field 'rotation': expected [x, y, z] in degrees");
+        readVec3(v, vec) ? o.setLocalRotation(quatFromEuler(vec))
+                         : ctx.error(p, "field 'rotation': expected [x, y, z] in degrees");
     } else if (key == "scale") {
         readVec3(v, vec) ? o.setLocalScale(vec) : ctx.error(p, "field 'scale': expected [x, y, z]");
     } else {
@@ -244,13 +249,15 @@ bool applyObjectKey(BuildContext& ctx, SceneObject& o, const std::string& key, c
     return true;
 }
 
-SceneObject* buildObject(BuildContext& ctx, const json& j, const std::string& ptr, SceneObject* parent, SceneObject* base);
+SceneObject* buildObject(BuildContext& ctx, const json& j, const std::string& ptr, SceneObject* parent,
+                         SceneObject* base);
 
 void buildChildren(BuildContext& ctx, const json& j, const std::string& ptr, SceneObject& o, SceneObject* base) {
     auto it = j.find("children");
     if (it == j.end()) return;
     if (!it->is_array()) return ctx.error(ptr + "/children", "field 'children': expected a list of objects");
-    for (size_t i = 0; i < it->size(); ++i) buildObject(ctx, (*it)[i], ptr + "/children/" + std::to_string(i), &o, base);
+    for (size_t i = 0; i < it->size(); ++i)
+        buildObject(ctx, (*it)[i], ptr + "/children/" + std::to_string(i), &o, base);
 }
 
 void buildComponents(BuildContext& ctx, const json& j, const std::string& ptr, SceneObject& o, SceneObject* base) {
@@ -291,7 +298,8 @@ SceneObject* buildPrefabInstance(BuildContext& ctx, const json& j, const std::st
     if (parent) o->setParent(parent, false);
     for (auto& [k, v] : j.items()) {
         if (k == "prefab" || k == "overrides" || k == "children") continue;
-        if (!applyObjectKey(ctx, *o, k, v, ptr)) ctx.error(ptr + "/" + jsonPointerToken(k), "prefab instance has no field '" + k + "'");
+        if (!applyObjectKey(ctx, *o, k, v, ptr))
+            ctx.error(ptr + "/" + jsonPointerToken(k), "prefab instance has no field '" + k + "'");
     }
     if (auto it = j.find("overrides"); it != j.end()) {
         if (!it->is_array()) {
@@ -322,7 +330,8 @@ SceneObject* buildPrefabInstance(BuildContext& ctx, const json& j, const std::st
                         for (auto& comp : target->components())
                             if (comp->typeInfo().name == tj.get<std::string>()) c = comp.get();
                     if (!c) {
-                        ctx.error(op + "/component", "override: no component " + quoteShort(tj) + " on '" + target->name() + "'");
+                        ctx.error(op + "/component",
+                                  "override: no component " + quoteShort(tj) + " on '" + target->name() + "'");
                         continue;
                     }
                     bindComponent(ctx, *c, ov, op, o);
@@ -338,7 +347,8 @@ SceneObject* buildPrefabInstance(BuildContext& ctx, const json& j, const std::st
     return o;
 }
 
-SceneObject* buildObject(BuildContext& ctx, const json& j, const std::string& ptr, SceneObject* parent, SceneObject* base) {
+SceneObject* buildObject(BuildContext& ctx, const json& j, const std::string& ptr, SceneObject* parent,
+                         SceneObject* base) {
     if (!j.is_object()) {
         ctx.error(ptr, "expected an object");
         return nullptr;
@@ -350,7 +360,8 @@ SceneObject* buildObject(BuildContext& ctx, const json& j, const std::string& pt
         o = &SceneFileBuilder::createDormant(ctx.engine, "", parent, ctx.asTemplate);
         for (auto& [k, v] : j.items()) {
             if (k == "components" || k == "children") continue;
-            if (!applyObjectKey(ctx, *o, k, v, ptr)) ctx.error(ptr + "/" + jsonPointerToken(k), "object has no field '" + k + "'");
+            if (!applyObjectKey(ctx, *o, k, v, ptr))
+                ctx.error(ptr + "/" + jsonPointerToken(k), "object has no field '" + k + "'");
         }
         if (o->name().empty()) ctx.error(ptr, "object without a \"name\"");
         buildComponents(ctx, j, ptr, *o, base);
@@ -388,7 +399,8 @@ void resolveRefs(BuildContext& ctx) {
         }
         Handled* h = r.fromObject(*obj);
         if (!h || !r.accepts(h)) {
-            ctx.out.errors.push_back(r.where + ": field '" + r.field + "': object '" + r.path + "' has no component of the field's type; reads null");
+            ctx.out.errors.push_back(r.where + ": field '" + r.field + "': object '" + r.path +
+                                     "' has no component of the field's type; reads null");
             r.ref->reset();
             continue;
         }
@@ -433,7 +445,8 @@ SceneBuild buildSceneFile(Engine& engine, const std::string& path, bool asTempla
             return false;
         }
         for (auto& [k, v] : root.items())
-            if (k != "objects" && k != "settings") ctx.error("/" + jsonPointerToken(k), "scene has no field '" + k + "'");
+            if (k != "objects" && k != "settings")
+                ctx.error("/" + jsonPointerToken(k), "scene has no field '" + k + "'");
         if (auto it = root.find("settings"); it != root.end()) {
             if (it->is_object())
                 ctx.out.settings = *it;
@@ -445,7 +458,8 @@ SceneBuild buildSceneFile(Engine& engine, const std::string& path, bool asTempla
             ctx.error(it == root.end() ? "" : "/objects", "field 'objects': expected a list of objects");
             return false;
         }
-        for (size_t i = 0; i < it->size(); ++i) buildObject(ctx, (*it)[i], "/objects/" + std::to_string(i), nullptr, nullptr);
+        for (size_t i = 0; i < it->size(); ++i)
+            buildObject(ctx, (*it)[i], "/objects/" + std::to_string(i), nullptr, nullptr);
         return true;
     });
 }
@@ -496,7 +510,8 @@ bool Engine::startScene(std::string_view name) {
     for (size_t i = 0; i < m_project.scenes.size(); ++i) {
         if (m_project.scenes[i].name != name) continue;
         unloadScene();
-        return loadSceneFileNow(m_config.contentRoot + "/" + m_project.scenes[i].file, m_project.scenes[i].name, static_cast<int>(i));
+        return loadSceneFileNow(m_config.contentRoot + "/" + m_project.scenes[i].file, m_project.scenes[i].name,
+                                static_cast<int>(i));
     }
     logWarn("start scene: no scene named '", name, "' in the build list");
     return false;

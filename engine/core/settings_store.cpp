@@ -200,7 +200,8 @@ bool SettingsStore::load(const fs::path& path) {
     bool oldLayout = false;
     if (const auto ver = doc.find("version"); ver != doc.end() && ver->is_number_integer() && doc.size() <= 3) {
         const auto ints = doc.find("ints"), strings = doc.find("strings");
-        const bool sections = (ints == doc.end() || ints->is_object()) && (strings == doc.end() || strings->is_object());
+        const bool sections =
+            (ints == doc.end() || ints->is_object()) && (strings == doc.end() || strings->is_object());
         if (sections && (ints != doc.end() || strings != doc.end())) {
             json flat = json::object();
             if (strings != doc.end()) flat.update(*strings);
@@ -211,18 +212,19 @@ bool SettingsStore::load(const fs::path& path) {
     }
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         const json& v = *it;
-        const bool fits = (v.is_number_integer() && !v.is_number_unsigned() &&
-                           v.get<long long>() >= std::numeric_limits<int>::min() &&
-                           v.get<long long>() <= std::numeric_limits<int>::max()) ||
-                          (v.is_number_unsigned() &&
-                           v.get<unsigned long long>() <= static_cast<unsigned long long>(std::numeric_limits<int>::max()));
+        const bool fits =
+            (v.is_number_integer() && !v.is_number_unsigned() &&
+             v.get<long long>() >= std::numeric_limits<int>::min() &&
+             v.get<long long>() <= std::numeric_limits<int>::max()) ||
+            (v.is_number_unsigned() &&
+             v.get<unsigned long long>() <= static_cast<unsigned long long>(std::numeric_limits<int>::max()));
         if (fits)
             values_[it.key()] = static_cast<int>(v.get<long long>());
         else if (v.is_string())
             values_[it.key()] = v.get<std::string>();
         else
-            badEntry("key " + quoteShort(json(it.key())) + " is neither an integer in range nor a text (" + quoteShort(v) +
-                     ")");
+            badEntry("key " + quoteShort(json(it.key())) + " is neither an integer in range nor a text (" +
+                     quoteShort(v) + ")");
     }
     if (!clean) {
         const fs::path copy = setAside(true);
@@ -322,7 +324,7 @@ void SettingsStore::deleteAll() {
 bool SettingsStore::flush() {
     if (!dirty_) return true;
     if (path_.empty()) return true;  // memory-only store
-    if (readOnly_) return false;      // said so once at open
+    if (readOnly_) return false;     // said so once at open
     if (!writable_) {
         reportWriteFailure("the damaged original could not be moved aside, so it is not overwritten");
         return false;
@@ -391,7 +393,8 @@ bool SettingsStore::writeFile(const std::string& contents, std::string& error) c
     // Make the rename itself durable. The data is already in place, so a failure here is only logged.
     const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
-        if (::fsync(dfd) != 0) logWarn(path_.string(), ": fsync of folder ", dir.string(), " failed: ", errnoText(errno));
+        if (::fsync(dfd) != 0)
+            logWarn(path_.string(), ": fsync of folder ", dir.string(), " failed: ", errnoText(errno));
         ::close(dfd);
     }
     return true;

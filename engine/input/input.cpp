@@ -122,7 +122,8 @@ void Input::apply(const InputEvent& e) {
 void Input::inputPhase() {
     ++m_frame;
     // Last frame's ended touches go; the rest are stationary until an event says otherwise.
-    std::erase_if(m_touches, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+    std::erase_if(m_touches,
+                  [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
     m_live.clear();
     for (size_t i = 0; i < m_touches.size(); ++i) {
         Touch& t = m_touches[i];
@@ -229,20 +230,28 @@ bool readInputFrame(std::string_view line, const std::string& where, uint64_t& f
             good = false;
         };
         if (const auto it = e.find("id"); it != e.end()) {
-            if (const auto id = jsonInt(*it)) ev.finger = *id;
-            else bad("id", "a whole number that fits an int", *it);
+            if (const auto id = jsonInt(*it))
+                ev.finger = *id;
+            else
+                bad("id", "a whole number that fits an int", *it);
         }
         if (const auto it = e.find("n"); it != e.end()) {
-            if (it->is_string()) ev.name = it->get<std::string>();
-            else bad("n", "a text", *it);
+            if (it->is_string())
+                ev.name = it->get<std::string>();
+            else
+                bad("n", "a text", *it);
         }
         if (const auto it = e.find("x"); it != e.end()) {
-            if (const auto x = jsonFloat(*it)) ev.x = *x;
-            else bad("x", "a finite number", *it);
+            if (const auto x = jsonFloat(*it))
+                ev.x = *x;
+            else
+                bad("x", "a finite number", *it);
         }
         if (const auto it = e.find("y"); it != e.end()) {
-            if (const auto y = jsonFloat(*it)) ev.y = *y;
-            else bad("y", "a finite number", *it);
+            if (const auto y = jsonFloat(*it))
+                ev.y = *y;
+            else
+                bad("y", "a finite number", *it);
         }
         if (good) events.push_back(std::move(ev));
     }
@@ -292,7 +301,8 @@ bool Input::startReplay(const std::string& path) {
         if (isCrashFileLine(text)) continue;
         uint64_t frame = 0;
         std::vector<InputEvent> events;
-        if (readInputFrame(text, path + ":" + std::to_string(lineNo), frame, events)) m_replay[frame] = std::move(events);
+        if (readInputFrame(text, path + ":" + std::to_string(lineNo), frame, events))
+            m_replay[frame] = std::move(events);
     }
     m_replaying = true;
     return true;

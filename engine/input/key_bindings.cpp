@@ -48,7 +48,8 @@ void KeyBindings::load(const SettingsStore& store) {
         const size_t eq = entry.find('=');
         const std::string_view control = trim(entry.substr(0, eq));
         const std::string_view key = eq == std::string_view::npos ? std::string_view() : trim(entry.substr(eq + 1));
-        auto it = std::find_if(m_bindings.begin(), m_bindings.end(), [&](const KeyBinding& b) { return b.control == control; });
+        auto it = std::find_if(m_bindings.begin(), m_bindings.end(),
+                               [&](const KeyBinding& b) { return b.control == control; });
         if (it == m_bindings.end()) {
             logWarn("settings '", kSettingsKey, "': entry '", entry, "' names no control; ignored");
             continue;
@@ -84,7 +85,8 @@ std::string KeyBindings::text() const {
 
 bool KeyBindings::remap(std::string_view control, std::string_view key) {
     key = trim(key);
-    auto it = std::find_if(m_bindings.begin(), m_bindings.end(), [&](const KeyBinding& b) { return b.control == control; });
+    auto it =
+        std::find_if(m_bindings.begin(), m_bindings.end(), [&](const KeyBinding& b) { return b.control == control; });
     if (it == m_bindings.end() || key.empty() || key.find_first_of(";=") != std::string_view::npos) return false;
     for (KeyBinding& b : m_bindings)
         if (&b != &*it && sameName(b.key, key)) b.key = it->key;

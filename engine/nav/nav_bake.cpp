@@ -38,26 +38,23 @@ void LinearTileAlloc::free(void*) {
     // Everything is released at once by reset().
 }
 
-dtStatus CopyCompressor::compress(const unsigned char* buffer, const int bufferSize,
-                                  unsigned char* compressed, const int maxCompressedSize,
-                                  int* compressedSize) {
+dtStatus CopyCompressor::compress(const unsigned char* buffer, const int bufferSize, unsigned char* compressed,
+                                  const int maxCompressedSize, int* compressedSize) {
     if (bufferSize > maxCompressedSize) return DT_FAILURE | DT_BUFFER_TOO_SMALL;
     std::memcpy(compressed, buffer, static_cast<std::size_t>(bufferSize));
     *compressedSize = bufferSize;
     return DT_SUCCESS;
 }
 
-dtStatus CopyCompressor::decompress(const unsigned char* compressed, const int compressedSize,
-                                    unsigned char* buffer, const int maxBufferSize,
-                                    int* bufferSize) {
+dtStatus CopyCompressor::decompress(const unsigned char* compressed, const int compressedSize, unsigned char* buffer,
+                                    const int maxBufferSize, int* bufferSize) {
     if (compressedSize > maxBufferSize) return DT_FAILURE | DT_BUFFER_TOO_SMALL;
     std::memcpy(buffer, compressed, static_cast<std::size_t>(compressedSize));
     *bufferSize = compressedSize;
     return DT_SUCCESS;
 }
 
-void WalkFlagsProcess::process(dtNavMeshCreateParams* params, unsigned char* polyAreas,
-                               unsigned short* polyFlags) {
+void WalkFlagsProcess::process(dtNavMeshCreateParams* params, unsigned char* polyAreas, unsigned short* polyFlags) {
     for (int i = 0; i < params->polyCount; ++i) {
         if (polyAreas[i] == DT_TILECACHE_WALKABLE_AREA) polyAreas[i] = 0;
         polyFlags[i] = kWalkFlag;
@@ -78,7 +75,9 @@ struct Fnv64 {
         }
     }
     template <class T>
-    void value(const T& v) { bytes(&v, sizeof v); }
+    void value(const T& v) {
+        bytes(&v, sizeof v);
+    }
 };
 
 // Word-wise FNV variant for the cache payload: large buffers, checked on every load.
@@ -129,8 +128,7 @@ bool buildTileLayers(const TileInput& in, int tx, int ty, std::vector<LayerData>
     cfg.bmax[2] = in.bmin[2] + static_cast<float>(ty + 1) * tileWorld + border;
 
     std::unique_ptr<rcHeightfield, RecastFree> solid(rcAllocHeightfield());
-    if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax,
-                                       cfg.cs, cfg.ch))
+    if (!solid || !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch))
         return false;
 
     // Triangles overlapping this tile (with its border).
@@ -141,17 +139,15 @@ bool buildTileLayers(const TileInput& in, int tx, int ty, std::vector<LayerData>
     tileTris.reserve(256 * 3);
     for (std::size_t t = 0; t < triCount; ++t) {
         const float* b = &tb[t * 4];
-        if (b[0] > cfg.bmax[0] || b[2] < cfg.bmin[0] || b[1] > cfg.bmax[2] || b[3] < cfg.bmin[2])
-            continue;
+        if (b[0] > cfg.bmax[0] || b[2] < cfg.bmin[0] || b[1] > cfg.bmax[2] || b[3] < cfg.bmin[2]) continue;
         tileTris.insert(tileTris.end(), &tris[t * 3], &tris[t * 3] + 3);
     }
     const int nt = static_cast<int>(tileTris.size() / 3);
     if (nt == 0) return true;
     std::vector<unsigned char> areas(static_cast<std::size_t>(nt), 0);
-    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, in.verts, in.vertCount, tileTris.data(),
-                            nt, areas.data());
-    if (!rcRasterizeTriangles(&ctx, in.verts, in.vertCount, tileTris.data(), areas.data(), nt,
-                              *solid, cfg.walkableClimb))
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, in.verts, in.vertCount, tileTris.data(), nt, areas.data());
+    if (!rcRasterizeTriangles(&ctx, in.verts, in.vertCount, tileTris.data(), areas.data(), nt, *solid,
+                              cfg.walkableClimb))
         return false;
 
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
@@ -159,14 +155,12 @@ bool buildTileLayers(const TileInput& in, int tx, int ty, std::vector<LayerData>
     rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
 
     std::unique_ptr<rcCompactHeightfield, RecastFree> chf(rcAllocCompactHeightfield());
-    if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf))
-        return false;
+    if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf)) return false;
     solid.reset();
     if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf)) return false;
 
     std::unique_ptr<rcHeightfieldLayerSet, RecastFree> lset(rcAllocHeightfieldLayerSet());
-    if (!lset || !rcBuildHeightfieldLayers(&ctx, *chf, cfg.borderSize, cfg.walkableHeight, *lset))
-        return false;
+    if (!lset || !rcBuildHeightfieldLayers(&ctx, *chf, cfg.borderSize, cfg.walkableHeight, *lset)) return false;
 
     CopyCompressor comp;
     for (int i = 0; i < lset->nlayers; ++i) {
@@ -188,8 +182,8 @@ bool buildTileLayers(const TileInput& in, int tx, int ty, std::vector<LayerData>
         header.hmin = static_cast<unsigned short>(layer.hmin);
         header.hmax = static_cast<unsigned short>(layer.hmax);
         LayerData ld;
-        if (dtStatusFailed(dtBuildTileCacheLayer(&comp, &header, layer.heights, layer.areas,
-                                                 layer.cons, &ld.data, &ld.size)))
+        if (dtStatusFailed(
+                dtBuildTileCacheLayer(&comp, &header, layer.heights, layer.areas, layer.cons, &ld.data, &ld.size)))
             return false;
         out.push_back(ld);
     }
@@ -208,13 +202,11 @@ unsigned int log2u(unsigned int v) {
     return r;
 }
 
-bool initMeshes(const dtTileCacheParams& tcp, const dtNavMeshParams& nmp, TileCacheParts& parts,
-                BakedMesh& out) {
+bool initMeshes(const dtTileCacheParams& tcp, const dtNavMeshParams& nmp, TileCacheParts& parts, BakedMesh& out) {
     out.tileCache.reset(dtAllocTileCache());
     out.navMesh.reset(dtAllocNavMesh());
     if (!out.tileCache || !out.navMesh) return false;
-    if (dtStatusFailed(out.tileCache->init(&tcp, &parts.alloc, &parts.compressor, &parts.process)))
-        return false;
+    if (dtStatusFailed(out.tileCache->init(&tcp, &parts.alloc, &parts.compressor, &parts.process))) return false;
     return !dtStatusFailed(out.navMesh->init(&nmp));
 }
 
@@ -228,8 +220,7 @@ bool settingsValid(const NavBakeSettings& s) {
     if (!(s.agentRadius >= 0.0f)) return bad("agentRadius", s.agentRadius);
     if (!(s.agentHeight > 0.0f)) return bad("agentHeight", s.agentHeight);
     if (!(s.agentMaxClimb >= 0.0f)) return bad("agentMaxClimb", s.agentMaxClimb);
-    if (!(s.agentMaxSlopeDeg >= 0.0f && s.agentMaxSlopeDeg < 90.0f))
-        return bad("agentMaxSlopeDeg", s.agentMaxSlopeDeg);
+    if (!(s.agentMaxSlopeDeg >= 0.0f && s.agentMaxSlopeDeg < 90.0f)) return bad("agentMaxSlopeDeg", s.agentMaxSlopeDeg);
     if (s.tileSize < 8) return bad("tileSize", static_cast<float>(s.tileSize));
     if (s.maxObstacles < 1) return bad("maxObstacles", static_cast<float>(s.maxObstacles));
     return true;
@@ -239,8 +230,7 @@ bool settingsValid(const NavBakeSettings& s) {
 
 // --- Bake ----------------------------------------------------------------------------------------
 
-bool buildMesh(const NavGeometry& geometry, const NavBakeSettings& s, TileCacheParts& parts,
-               BakedMesh& out) {
+bool buildMesh(const NavGeometry& geometry, const NavBakeSettings& s, TileCacheParts& parts, BakedMesh& out) {
     if (!settingsValid(s)) return false;
     if (geometry.vertices.empty() || geometry.indices.size() < 3) {
         logError("nav bake: the geometry has no triangles");
@@ -257,8 +247,7 @@ bool buildMesh(const NavGeometry& geometry, const NavBakeSettings& s, TileCacheP
     tris.reserve(geometry.indices.size());
     for (std::size_t i = 0; i + 2 < geometry.indices.size(); i += 3) {
         const auto a = geometry.indices[i], b = geometry.indices[i + 1], c = geometry.indices[i + 2];
-        if (a >= geometry.vertices.size() || b >= geometry.vertices.size() ||
-            c >= geometry.vertices.size()) {
+        if (a >= geometry.vertices.size() || b >= geometry.vertices.size() || c >= geometry.vertices.size()) {
             logWarn("nav bake: triangle ", i / 3, " has an index past the vertex list; skipped");
             continue;
         }
@@ -308,8 +297,8 @@ bool buildMesh(const NavGeometry& geometry, const NavBakeSettings& s, TileCacheP
     cfg.bmin[1] = bmin[1];
     cfg.bmax[1] = bmax[1];
     if (cfg.width > 255) {
-        logError("nav bake: setting 'tileSize' (", s.tileSize, ") is too large; at most ",
-                 255 - cfg.borderSize * 2, " cells");
+        logError("nav bake: setting 'tileSize' (", s.tileSize, ") is too large; at most ", 255 - cfg.borderSize * 2,
+                 " cells");
         return false;
     }
 
@@ -382,8 +371,7 @@ bool buildMesh(const NavGeometry& geometry, const NavBakeSettings& s, TileCacheP
     }
     for (auto& tl : layers) {
         for (auto& l : tl) {
-            if (dtStatusFailed(out.tileCache->addTile(l.data, l.size, DT_COMPRESSEDTILE_FREE_DATA,
-                                                      nullptr)))
+            if (dtStatusFailed(out.tileCache->addTile(l.data, l.size, DT_COMPRESSEDTILE_FREE_DATA, nullptr)))
                 dtFree(l.data);
             l.data = nullptr;
         }
@@ -453,16 +441,15 @@ bool meshTileSizeMatches(std::span<const unsigned char> tile) {
     dtMeshHeader h;
     std::memcpy(&h, tile.data(), sizeof h);
     if (h.magic != DT_NAVMESH_MAGIC || h.version != DT_NAVMESH_VERSION) return false;
-    const int counts[] = {h.vertCount, h.polyCount, h.maxLinkCount, h.detailMeshCount,
-                          h.detailVertCount, h.detailTriCount, h.bvNodeCount, h.offMeshConCount};
+    const int counts[] = {h.vertCount,       h.polyCount,      h.maxLinkCount, h.detailMeshCount,
+                          h.detailVertCount, h.detailTriCount, h.bvNodeCount,  h.offMeshConCount};
     for (int c : counts)
         if (c < 0 || c > (1 << 24)) return false;
     const long long size = align4(sizeof(dtMeshHeader)) + align4(int(sizeof(float)) * 3 * h.vertCount) +
-                           align4(int(sizeof(dtPoly)) * h.polyCount) +
-                           align4(int(sizeof(dtLink)) * h.maxLinkCount) +
+                           align4(int(sizeof(dtPoly)) * h.polyCount) + align4(int(sizeof(dtLink)) * h.maxLinkCount) +
                            align4(int(sizeof(dtPolyDetail)) * h.detailMeshCount) +
-                           align4(int(sizeof(float)) * 3 * h.detailVertCount) +
-                           align4(4 * h.detailTriCount) + align4(int(sizeof(dtBVNode)) * h.bvNodeCount) +
+                           align4(int(sizeof(float)) * 3 * h.detailVertCount) + align4(4 * h.detailTriCount) +
+                           align4(int(sizeof(dtBVNode)) * h.bvNodeCount) +
                            align4(int(sizeof(dtOffMeshConnection)) * h.offMeshConCount);
     return size == static_cast<long long>(tile.size());
 }
@@ -478,8 +465,7 @@ bool layerSizeMatches(std::span<const unsigned char> layer) {
 
 }  // namespace
 
-bool loadCache(const std::filesystem::path& file, std::uint64_t hash, TileCacheParts& parts,
-               BakedMesh& out) {
+bool loadCache(const std::filesystem::path& file, std::uint64_t hash, TileCacheParts& parts, BakedMesh& out) {
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return false;
     const std::string name = file.string();
@@ -519,8 +505,8 @@ bool loadCache(const std::filesystem::path& file, std::uint64_t hash, TileCacheP
     if (!r.read(&tcp, sizeof tcp) || !r.read(&nmp, sizeof nmp) || !r.read(&layerCount, 4))
         return broken("params", "are truncated");
     if (tcp.maxTiles <= 0 || tcp.maxTiles > (1 << 16) || layerCount > std::uint32_t(tcp.maxTiles) ||
-        tcp.maxObstacles <= 0 || tcp.maxObstacles > (1 << 16) || nmp.maxTiles <= 0 ||
-        nmp.maxTiles > (1 << 14) || tcp.width <= 0 || tcp.width > 255)
+        tcp.maxObstacles <= 0 || tcp.maxObstacles > (1 << 16) || nmp.maxTiles <= 0 || nmp.maxTiles > (1 << 14) ||
+        tcp.width <= 0 || tcp.width > 255)
         return broken("params", "are out of range");
     std::vector<std::span<const unsigned char>> layers, tiles;
     for (std::uint32_t i = 0; i < layerCount; ++i) {
@@ -638,8 +624,8 @@ std::uint64_t NavWorld::bakeHash(const NavGeometry& g, const NavBakeSettings& s)
     }
     h.value(std::uint64_t(g.indices.size()));
     if (!g.indices.empty()) h.bytes(g.indices.data(), g.indices.size() * sizeof(std::uint32_t));
-    for (float f : {s.agentRadius, s.agentHeight, s.agentMaxClimb, s.agentMaxSlopeDeg, s.cellSize,
-                    s.cellHeight, s.edgeMaxLength, s.edgeMaxError, s.regionMinSize, s.regionMergeSize})
+    for (float f : {s.agentRadius, s.agentHeight, s.agentMaxClimb, s.agentMaxSlopeDeg, s.cellSize, s.cellHeight,
+                    s.edgeMaxLength, s.edgeMaxError, s.regionMinSize, s.regionMergeSize})
         h.value(f);
     h.value(std::int32_t(s.tileSize));
     h.value(std::int32_t(s.maxObstacles));
@@ -665,8 +651,8 @@ void NavGeometry::addBox(const Vec3& centre, const Vec3& size, const Vec3& rotat
     static constexpr int faces[6][4] = {{0, 2, 6, 4}, {1, 5, 7, 3}, {0, 4, 5, 1},
                                         {2, 3, 7, 6}, {0, 1, 3, 2}, {4, 6, 7, 5}};
     for (const auto& f : faces) {
-        std::uint32_t a = base + std::uint32_t(f[0]), b = base + std::uint32_t(f[1]),
-                      c = base + std::uint32_t(f[2]), d = base + std::uint32_t(f[3]);
+        std::uint32_t a = base + std::uint32_t(f[0]), b = base + std::uint32_t(f[1]), c = base + std::uint32_t(f[2]),
+                      d = base + std::uint32_t(f[3]);
         const Vec3 n = glm::cross(vertices[b] - vertices[a], vertices[c] - vertices[a]);
         const Vec3 out = (vertices[a] + vertices[c]) * 0.5f - centre;
         // Recast's up test uses the same cross product, so match its winding to the outside.

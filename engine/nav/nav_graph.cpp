@@ -106,8 +106,10 @@ bool PolyGraph::search(const dtNavMesh& nm, dtPolyRef startRef, dtPolyRef endRef
             const Vec3 mpos = seen ? pos_[um] : edgeMid_[std::size_t(e)];
             float cost = g_[un] + glm::distance(pos_[un], mpos);
             float h = 0;
-            if (m == goal) cost += glm::distance(mpos, endPos);
-            else h = glm::distance(mpos, endPos) * kHeuristicScale;
+            if (m == goal)
+                cost += glm::distance(mpos, endPos);
+            else
+                h = glm::distance(mpos, endPos) * kHeuristicScale;
             const float tot = cost + h;
             if (seen && tot >= total_[um]) continue;
             if (!seen) {

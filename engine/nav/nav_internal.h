@@ -20,10 +20,18 @@
 
 namespace eng::nav {
 
-struct TileCacheFree { void operator()(dtTileCache* p) const { dtFreeTileCache(p); } };
-struct NavMeshFree { void operator()(dtNavMesh* p) const { dtFreeNavMesh(p); } };
-struct QueryFree { void operator()(dtNavMeshQuery* p) const { dtFreeNavMeshQuery(p); } };
-struct CrowdFree { void operator()(dtCrowd* p) const { dtFreeCrowd(p); } };
+struct TileCacheFree {
+    void operator()(dtTileCache* p) const { dtFreeTileCache(p); }
+};
+struct NavMeshFree {
+    void operator()(dtNavMesh* p) const { dtFreeNavMesh(p); }
+};
+struct QueryFree {
+    void operator()(dtNavMeshQuery* p) const { dtFreeNavMeshQuery(p); }
+};
+struct CrowdFree {
+    void operator()(dtCrowd* p) const { dtFreeCrowd(p); }
+};
 
 /// Scratch allocator for tile rebuilds: the tile cache calls reset() before each tile, so
 /// a bump pointer over one buffer serves every rebuild without heap traffic. Requests that
@@ -47,15 +55,14 @@ public:
     int maxCompressedSize(const int bufferSize) override { return bufferSize; }
     dtStatus compress(const unsigned char* buffer, const int bufferSize, unsigned char* compressed,
                       const int maxCompressedSize, int* compressedSize) override;
-    dtStatus decompress(const unsigned char* compressed, const int compressedSize,
-                        unsigned char* buffer, const int maxBufferSize, int* bufferSize) override;
+    dtStatus decompress(const unsigned char* compressed, const int compressedSize, unsigned char* buffer,
+                        const int maxBufferSize, int* bufferSize) override;
 };
 
 /// Gives every walkable polygon the walk flag so the default query filter accepts it.
 class WalkFlagsProcess final : public dtTileCacheMeshProcess {
 public:
-    void process(dtNavMeshCreateParams* params, unsigned char* polyAreas,
-                 unsigned short* polyFlags) override;
+    void process(dtNavMeshCreateParams* params, unsigned char* polyAreas, unsigned short* polyFlags) override;
 };
 
 inline constexpr unsigned short kWalkFlag = 1;
@@ -74,12 +81,10 @@ struct TileCacheParts {
 
 /// Bakes the geometry into a tile cache and its navigation mesh. Returns false (logged) on
 /// failure.
-bool buildMesh(const NavGeometry& geometry, const NavBakeSettings& settings, TileCacheParts& parts,
-               BakedMesh& out);
+bool buildMesh(const NavGeometry& geometry, const NavBakeSettings& settings, TileCacheParts& parts, BakedMesh& out);
 /// Loads a cache file; false (logged, naming the file and what was wrong) if it is missing,
 /// stale or broken.
-bool loadCache(const std::filesystem::path& file, std::uint64_t hash, TileCacheParts& parts,
-               BakedMesh& out);
+bool loadCache(const std::filesystem::path& file, std::uint64_t hash, TileCacheParts& parts, BakedMesh& out);
 /// Writes the mesh to a temporary file and renames it over `file`; false (logged) on error.
 bool saveCache(const std::filesystem::path& file, std::uint64_t hash, const BakedMesh& mesh);
 
@@ -89,8 +94,8 @@ inline const float* fp(const Vec3& v) { return &v.x; }
 inline Vec3 toVec(const float* p) { return Vec3(p[0], p[1], p[2]); }
 
 inline constexpr int kMaxCorners = 256;
-inline constexpr unsigned char kWalkFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE |
-                                            DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+inline constexpr unsigned char kWalkFlags =
+    DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OBSTACLE_AVOIDANCE | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
 
 struct Obstacle {
     enum class Shape : std::uint8_t { Box, Cylinder } shape = Shape::Box;
@@ -115,12 +120,12 @@ struct Agent {
     bool hasDest = false;
     Vec3 dest{0};
     bool stopped = false;
-    bool arrived = false;   // halted at the end of the current path
-    bool failed = false;    // destination could not be planned
-    bool partialAtHalt = false;   // the path it halted at the end of did not reach the goal
-    float remainingAtHalt = 0;    // what was left of the path then
+    bool arrived = false;                               // halted at the end of the current path
+    bool failed = false;                                // destination could not be planned
+    bool partialAtHalt = false;                         // the path it halted at the end of did not reach the goal
+    float remainingAtHalt = 0;                          // what was left of the path then
     NavPathStatus stoppedStatus = NavPathStatus::None;  // path state when stop() was called
-    float appliedSpeed = -1;  // maxSpeed last given to the crowd
+    float appliedSpeed = -1;                            // maxSpeed last given to the crowd
 };
 
 /// The mesh's polygons as a compact graph for path searches: neighbours and the portal midpoints
@@ -135,8 +140,8 @@ public:
 
     /// Polygon corridor from start to end (or toward the node nearest the end); false if either
     /// polygon is unknown. `reached` tells whether the end polygon was reached.
-    bool search(const dtNavMesh& nm, dtPolyRef startRef, dtPolyRef endRef, const Vec3& startPos,
-                const Vec3& endPos, std::vector<dtPolyRef>& path, bool& reached) const;
+    bool search(const dtNavMesh& nm, dtPolyRef startRef, dtPolyRef endRef, const Vec3& startPos, const Vec3& endPos,
+                std::vector<dtPolyRef>& path, bool& reached) const;
 
 private:
     int node(const dtNavMesh& nm, dtPolyRef ref) const;

@@ -140,8 +140,7 @@ bool NavWorld::Impl::allHeld() const {
         ++active;
         // A target still set (a path on its way, or kept by an agent held at speed 0) leaves
         // the crowd work to do with it.
-        if (c->targetState != DT_CROWDAGENT_TARGET_NONE && c->targetState != DT_CROWDAGENT_TARGET_FAILED)
-            return false;
+        if (c->targetState != DT_CROWDAGENT_TARGET_NONE && c->targetState != DT_CROWDAGENT_TARGET_FAILED) return false;
     }
     return active == pins.size();
 }

@@ -54,8 +54,7 @@ bool NavWorld::Impl::nearest(const Vec3& pos, const Vec3& ext, dtPolyRef& ref, V
     if (!query) return false;
     float p[3];
     ref = 0;
-    if (dtStatusFailed(query->findNearestPoly(fp(pos), fp(ext), &filter, &ref, p)) || !ref)
-        return false;
+    if (dtStatusFailed(query->findNearestPoly(fp(pos), fp(ext), &filter, &ref, p)) || !ref) return false;
     out = toVec(p);
     return true;
 }
@@ -172,8 +171,8 @@ float NavWorld::Impl::fullRemaining(const Agent& a) const {
     if (n == 0) return 0.0f;
     std::vector<float> pts(kMaxCorners * 3);
     int count = 0;
-    query->findStraightPath(c->npos, c->corridor.getTarget(), c->corridor.getPath(), n, pts.data(),
-                            nullptr, nullptr, &count, kMaxCorners);
+    query->findStraightPath(c->npos, c->corridor.getTarget(), c->corridor.getPath(), n, pts.data(), nullptr, nullptr,
+                            &count, kMaxCorners);
     float d = 0.0f;
     for (int i = 1; i < count; ++i) d += dtVdist(&pts[(i - 1) * 3], &pts[i * 3]);
     return d;
@@ -231,8 +230,7 @@ bool NavWorld::Impl::applyCarving() {
             const dtStatus s = withRoom([&] { return submitAdd(o); });
             if (dtStatusFailed(s)) {
                 logWarn("nav: obstacle ", id.index, " could not be carved (",
-                        dtStatusDetail(s, DT_OUT_OF_MEMORY) ? "too many obstacles" : "bad shape",
-                        "); it is ignored");
+                        dtStatusDetail(s, DT_OUT_OF_MEMORY) ? "too many obstacles" : "bad shape", "); it is ignored");
                 o.ref = 0;
             }
             changed = true;
@@ -258,8 +256,7 @@ void NavWorld::Impl::replanAfterCarving() {
         bool replan = a.failed || c->partial || (a.arrived && a.partialAtHalt);
         if (!replan && a.arrived) return;
         const dtPolyRef* path = c->corridor.getPath();
-        for (int i = 0; i < c->corridor.getPathCount() && !replan; ++i)
-            replan = !mesh.navMesh->isValidPolyRef(path[i]);
+        for (int i = 0; i < c->corridor.getPathCount() && !replan; ++i) replan = !mesh.navMesh->isValidPolyRef(path[i]);
         if (!replan && c->targetRef && !mesh.navMesh->isValidPolyRef(c->targetRef)) replan = true;
         if (replan) requestMove(a);
     });
@@ -364,8 +361,8 @@ NavPath NavWorld::findPath(const Vec3& start, const Vec3& end) const {
     }
     float pts[kMaxCorners * 3];
     int count = 0;
-    if (dtStatusFailed(m.query->findStraightPath(fp(s), fp(endOnPath), polys, n, pts, nullptr, nullptr,
-                                                 &count, kMaxCorners)))
+    if (dtStatusFailed(
+            m.query->findStraightPath(fp(s), fp(endOnPath), polys, n, pts, nullptr, nullptr, &count, kMaxCorners)))
         return out;
     out.corners.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) out.corners.push_back(toVec(&pts[i * 3]));
@@ -652,8 +649,7 @@ bool NavWorld::hasPath(NavAgentId id) const {
     const dtCrowdAgent* c = a ? impl_->ca(*a) : nullptr;
     if (!c || !a->hasDest || a->arrived || a->failed) return false;
     if (a->stopped) return a->stoppedStatus == NavPathStatus::Complete || a->stoppedStatus == NavPathStatus::Partial;
-    return c->targetState == DT_CROWDAGENT_TARGET_VALID ||
-           c->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
+    return c->targetState == DT_CROWDAGENT_TARGET_VALID || c->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE ||
            c->targetState == DT_CROWDAGENT_TARGET_WAITING_FOR_PATH;
 }
 

@@ -25,14 +25,17 @@ void collect(SceneObject& o, int32_t layers, NavGeometry& g) {
             if (!c->enabled() || c->isTrigger || dynamic_cast<CharacterCapsule*>(c)) continue;
             const Mat4& w = o.localToWorld();
             if (auto* b = dynamic_cast<BoxCollider*>(c)) {
-                addTransformed(g, *primitiveMesh("box"), w * glm::translate(Mat4(1), b->center) * glm::scale(Mat4(1), b->size));
+                addTransformed(g, *primitiveMesh("box"),
+                               w * glm::translate(Mat4(1), b->center) * glm::scale(Mat4(1), b->size));
             } else if (auto* m = dynamic_cast<MeshCollider*>(c)) {
                 if (const MeshData* md = primitiveMesh(m->mesh)) addTransformed(g, *md, w);
             } else if (auto* s = dynamic_cast<SphereCollider*>(c)) {
-                addTransformed(g, *primitiveMesh("box"), w * glm::translate(Mat4(1), s->center) * glm::scale(Mat4(1), Vec3(2 * s->radius)));
+                addTransformed(g, *primitiveMesh("box"),
+                               w * glm::translate(Mat4(1), s->center) * glm::scale(Mat4(1), Vec3(2 * s->radius)));
             } else if (auto* k = dynamic_cast<CapsuleCollider*>(c)) {
                 addTransformed(g, *primitiveMesh("cylinder"),
-                               w * glm::translate(Mat4(1), k->center) * glm::scale(Mat4(1), Vec3(2 * k->radius, k->height / 2, 2 * k->radius)));
+                               w * glm::translate(Mat4(1), k->center) *
+                                   glm::scale(Mat4(1), Vec3(2 * k->radius, k->height / 2, 2 * k->radius)));
             }
         }
     }
@@ -55,7 +58,8 @@ NavBakeSettings readSettings(const nlohmann::json& all, const std::string& scene
         if (f->is_number() && f->get<float>() > 0)
             out = f->get<float>();
         else
-            logWarn("scene '", scene, "': settings field 'navigation.", key, "': expected a positive number; default kept");
+            logWarn("scene '", scene, "': settings field 'navigation.", key,
+                    "': expected a positive number; default kept");
     };
     num("agentRadius", s.agentRadius);
     num("agentHeight", s.agentHeight);
@@ -73,7 +77,8 @@ NavBakeSettings readSettings(const nlohmann::json& all, const std::string& scene
 }
 
 std::filesystem::path defaultCacheFolder() {
-    if (const char* x = std::getenv("XDG_CACHE_HOME"); x && *x == '/') return std::filesystem::path(x) / "fivedays" / "nav";
+    if (const char* x = std::getenv("XDG_CACHE_HOME"); x && *x == '/')
+        return std::filesystem::path(x) / "fivedays" / "nav";
     if (const char* h = std::getenv("HOME"); h && *h) return std::filesystem::path(h) / ".cache" / "fivedays" / "nav";
     return {};
 }

@@ -127,8 +127,8 @@ uint32_t FlatBvh::collapseNode(uint32_t binary) {
     return self;
 }
 
-void FlatBvh::buildNode(std::span<const Aabb> boxes, const std::vector<float>& centres, uint32_t node,
-                        uint32_t begin, uint32_t end, int depth) {
+void FlatBvh::buildNode(std::span<const Aabb> boxes, const std::vector<float>& centres, uint32_t node, uint32_t begin,
+                        uint32_t end, int depth) {
     Bounds bounds, cb;
     for (uint32_t i = begin; i < end; ++i) {
         bounds.grow(boxes[order_[i]]);

@@ -32,7 +32,7 @@ static_assert(sizeof(BvhNode) == 32);
 struct alignas(16) WideNode {
     float mnx[4], mny[4], mnz[4];
     float mxx[4], mxy[4], mxz[4];
-    uint32_t child[4];  // kLeafBit set: a leaf, first item in the low bits, count in the top
+    uint32_t child[4];   // kLeafBit set: a leaf, first item in the low bits, count in the top
     uint32_t count = 0;  // children in use (lanes 0..count-1)
     uint32_t pad[3] = {};
 };
@@ -137,7 +137,8 @@ public:
                 const float y1 = n.mny[k] * r.inv[1] - r.olo[1], y2 = n.mxy[k] * r.inv[1] - r.ohi[1];
                 const float z1 = n.mnz[k] * r.inv[2] - r.olo[2], z2 = n.mxz[k] * r.inv[2] - r.ohi[2];
                 tn[k] = std::max(std::max(std::min(x1, x2), std::min(y1, y2)), std::max(std::min(z1, z2), 0.0f));
-                const float t1 = std::min(std::min(std::max(x1, x2), std::max(y1, y2)), std::min(std::max(z1, z2), lim));
+                const float t1 =
+                    std::min(std::min(std::max(x1, x2), std::max(y1, y2)), std::min(std::max(z1, z2), lim));
                 if (tn[k] <= t1) hitMask |= 1 << k;
             }
 #endif
@@ -176,8 +177,8 @@ private:
     uint32_t leafCode(const BvhNode& n) const { return kLeafBit | (n.count << kCountShift) | n.first; }
     void buildNode(std::span<const Aabb> boxes, const std::vector<float>& centres, uint32_t node, uint32_t begin,
                    uint32_t end, int depth);
-    std::vector<BvhNode> nodes_;   // binary tree, as built
-    std::vector<WideNode> wide_;   // the same tree, four children a node, for walks
+    std::vector<BvhNode> nodes_;  // binary tree, as built
+    std::vector<WideNode> wide_;  // the same tree, four children a node, for walks
     uint32_t rootCode_ = 0;
     std::vector<Aabb> wideBounds_;  // scratch for refits
     std::vector<uint32_t> order_;

@@ -38,7 +38,7 @@ struct PhysicsWorld::Impl::SweepCb : btCollisionWorld::ConvexResultCallback {
 
 /// Sweeps the character capsule from `from` along dir for len + extra.
 PhysicsWorld::Impl::SweepHit PhysicsWorld::Impl::sweep(const CharacterRec& ch, const btVector3& from,
-                                                     const btVector3& dir, float len, float extra) {
+                                                       const btVector3& dir, float len, float extra) {
     auto* shape = static_cast<btConvexShape*>(colliderAt(ch.collider).shapePtr.get());
     const float total = len + extra;
     SweepCb cb;
@@ -406,7 +406,8 @@ bool PhysicsWorld::canStandUp(CharacterId id, float newHeight) {
     auto shape = w.makeCapsule(ch->radius, newHeight);
     btCollisionObject probe;
     probe.setCollisionShape(shape.get());
-    probe.setWorldTransform(btTransform(btMatrix3x3::getIdentity(), btVector3(c.x(), bottom + newHeight * 0.5f + ch->skin, c.z())));
+    probe.setWorldTransform(
+        btTransform(btMatrix3x3::getIdentity(), btVector3(c.x(), bottom + newHeight * 0.5f + ch->skin, c.z())));
     Impl::PenetrationCb cb;
     cb.impl = &w;
     cb.self = ch->collider;
@@ -426,4 +427,3 @@ ColliderId PhysicsWorld::characterCollider(CharacterId id) const {
 }
 
 }  // namespace eng
-

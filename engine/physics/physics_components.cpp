@@ -21,9 +21,7 @@ T* unpackHandle(Engine& e, uint64_t data) {
     return static_cast<T*>(h);
 }
 
-bool live(const Component* c) {
-    return c && c->isActiveAndEnabled() && !c->object().isDestroyPending();
-}
+bool live(const Component* c) { return c && c->isActiveAndEnabled() && !c->object().isDestroyPending(); }
 
 // The module to register with, if the engine has one; without it nothing is simulated.
 PhysicsModule* physicsOf(const Component& c) { return c.hasEngine() ? c.engine().module<PhysicsModule>() : nullptr; }
@@ -106,7 +104,8 @@ void MeshCollider::describe(Fields& f) {
 void MeshCollider::shape(ColliderDef& d) const {
     const MeshData* m = primitiveMesh(mesh);
     if (!m) {
-        logWarn("object '", object().name(), "': MeshCollider field 'mesh': unknown primitive '", mesh, "'; using a box");
+        logWarn("object '", object().name(), "': MeshCollider field 'mesh': unknown primitive '", mesh,
+                "'; using a box");
         d.shape = ShapeType::Box;
         return;
     }
@@ -273,7 +272,9 @@ uint32_t CharacterCapsule::move(const Vec3& displacement) {
     return flags;
 }
 
-bool CharacterCapsule::isGrounded() const { return m_character && engine().module<PhysicsModule>()->world().isGrounded(m_character); }
+bool CharacterCapsule::isGrounded() const {
+    return m_character && engine().module<PhysicsModule>()->world().isGrounded(m_character);
+}
 Vec3 CharacterCapsule::velocity() const {
     return m_character ? engine().module<PhysicsModule>()->world().characterVelocity(m_character) : Vec3(0);
 }
@@ -561,11 +562,15 @@ void PhysicsModule::dispatchEvents() {
         if (!live(t) || !live(o)) continue;
         toObjectAndBody(t, [&](Component& c) {
             if (!live(o)) return;
-            e.phase == ContactPhase::Enter ? c.onTriggerEnter(*o) : e.phase == ContactPhase::Stay ? c.onTriggerStay(*o) : c.onTriggerExit(*o);
+            e.phase == ContactPhase::Enter  ? c.onTriggerEnter(*o)
+            : e.phase == ContactPhase::Stay ? c.onTriggerStay(*o)
+                                            : c.onTriggerExit(*o);
         });
         toObjectAndBody(o, [&](Component& c) {
             if (!live(t)) return;
-            e.phase == ContactPhase::Enter ? c.onTriggerEnter(*t) : e.phase == ContactPhase::Stay ? c.onTriggerStay(*t) : c.onTriggerExit(*t);
+            e.phase == ContactPhase::Enter  ? c.onTriggerEnter(*t)
+            : e.phase == ContactPhase::Stay ? c.onTriggerStay(*t)
+                                            : c.onTriggerExit(*t);
         });
     }
     for (const CollisionEvent& e : collisions) {
@@ -575,7 +580,9 @@ void PhysicsModule::dispatchEvents() {
         const Collision onA{b, &b->object(), b->attachedBody(), e.point, e.normal};
         const Collision onB{a, &a->object(), a->attachedBody(), e.point, -e.normal};
         auto send = [&](Component& c, const Collision& col) {
-            e.phase == ContactPhase::Enter ? c.onCollisionEnter(col) : e.phase == ContactPhase::Stay ? c.onCollisionStay(col) : c.onCollisionExit(col);
+            e.phase == ContactPhase::Enter  ? c.onCollisionEnter(col)
+            : e.phase == ContactPhase::Stay ? c.onCollisionStay(col)
+                                            : c.onCollisionExit(col);
         };
         toObjectAndBody(a, [&](Component& c) {
             if (live(b)) send(c, onA);
@@ -614,7 +621,8 @@ RayHit PhysicsModule::toRayHit(const RaycastHit& h) const {
     return r;
 }
 
-std::optional<RayHit> PhysicsModule::raycast(const Vec3& o, const Vec3& d, float maxDistance, int32_t mask, QueryTriggers t) {
+std::optional<RayHit> PhysicsModule::raycast(const Vec3& o, const Vec3& d, float maxDistance, int32_t mask,
+                                             QueryTriggers t) {
     syncTransforms();
     auto h = m_world->raycast(o, d, maxDistance, mask, t);
     if (!h) return std::nullopt;
@@ -632,7 +640,8 @@ std::optional<RayHit> PhysicsModule::linecast(const Vec3& a, const Vec3& b, int3
     return r;
 }
 
-std::vector<RayHit> PhysicsModule::raycastAll(const Vec3& o, const Vec3& d, float maxDistance, int32_t mask, QueryTriggers t) {
+std::vector<RayHit> PhysicsModule::raycastAll(const Vec3& o, const Vec3& d, float maxDistance, int32_t mask,
+                                              QueryTriggers t) {
     syncTransforms();
     std::vector<RayHit> out;
     for (const RaycastHit& h : m_world->raycastAll(o, d, maxDistance, mask, t)) {

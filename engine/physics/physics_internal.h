@@ -139,14 +139,14 @@ struct PairState {
 
 /// A static collider as the ray walk sees it: everything a miss needs, in one record.
 struct StaticPrim {
-    btTransform xf;          // world pose
-    btVector3 ext;           // box: half extents; sphere: (r, 0, 0); capsule: (r, half cylinder, 0)
+    btTransform xf;  // world pose
+    btVector3 ext;   // box: half extents; sphere: (r, 0, 0); capsule: (r, half cylinder, 0)
     const btCollisionObject* obj = nullptr;
     uint32_t collider = 0;
     uint32_t layerBit = 0;
     ShapeType shape = ShapeType::Box;
     bool trigger = false;
-    bool generic = false;    // meshes and hulls go through the library's ray test
+    bool generic = false;  // meshes and hulls go through the library's ray test
 };
 
 struct RayQuery {
@@ -221,8 +221,8 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     std::vector<TriggerEvent> triggerEvents;
     std::vector<CollisionEvent> collisionEvents;
     float lastDt = 0.02f;
-    uint64_t stepCount = 0;  // steps simulated (skipped ones do not count)
-    int pairsWorkedOut = 0;  // in the last step
+    uint64_t stepCount = 0;     // steps simulated (skipped ones do not count)
+    int pairsWorkedOut = 0;     // in the last step
     bool eventsAllStay = true;  // the last event lists hold stays only
 
     // --- quiet steps --------------------------------------------------------------------------
@@ -286,7 +286,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
 
     // --- object classification (broadphase filter, events, queries, character) --------------
     Motion bodyMotion(const BodyRec& b) const {
-        return b.type == BodyType::Dynamic ? Motion::Dynamic
+        return b.type == BodyType::Dynamic     ? Motion::Dynamic
                : b.type == BodyType::Kinematic ? Motion::Kinematic
                                                : Motion::Static;
     }

@@ -299,8 +299,7 @@ void PhysicsWorld::Impl::runRay(RayQuery& q) {
 bool PhysicsWorld::Impl::makeRay(RayQuery& q, const Vec3& origin, const Vec3& direction, float maxDistance,
                                  int32_t mask, QueryTriggers triggers, const char* fn) {
     const float len = glm::length(direction);
-    if (!finite(origin) || !std::isfinite(len) || len < 1e-9f || !(maxDistance >= 0) ||
-        !std::isfinite(maxDistance)) {
+    if (!finite(origin) || !std::isfinite(len) || len < 1e-9f || !(maxDistance >= 0) || !std::isfinite(maxDistance)) {
         logWarn("PhysicsWorld::", fn, ": bad ray (zero/non-finite direction or distance), no hit");
         return false;
     }
@@ -312,7 +311,6 @@ bool PhysicsWorld::Impl::makeRay(RayQuery& q, const Vec3& origin, const Vec3& di
     q.all = false;
     return true;
 }
-
 
 // --- queries -----------------------------------------------------------------------------
 
@@ -344,7 +342,8 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(const Vec3& origin, const Vec3&
     std::vector<RaycastHit> unique;
     unique.reserve(hits.size());
     for (const RaycastHit& h : hits) {
-        const bool seen = std::any_of(unique.begin(), unique.end(), [&](const RaycastHit& u) { return u.collider == h.collider; });
+        const bool seen =
+            std::any_of(unique.begin(), unique.end(), [&](const RaycastHit& u) { return u.collider == h.collider; });
         if (!seen) unique.push_back(h);
     }
     return unique;

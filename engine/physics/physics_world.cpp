@@ -120,8 +120,7 @@ bool PhysicsWorld::Impl::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadp
     return objectsInteract(*this, a, b);
 }
 
-void PhysicsWorld::Impl::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d,
-                                      const btDispatcherInfo& info) {
+void PhysicsWorld::Impl::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
     auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
     auto* w = static_cast<Impl*>(a->getUserPointer());
@@ -174,7 +173,8 @@ void PhysicsWorld::Impl::forgetIgnored(uint32_t slot) {
 
 void PhysicsWorld::Impl::applyBodyType(BodyRec& b) {
     btRigidBody* rb = b.rb.get();
-    int flags = rb->getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
+    int flags =
+        rb->getCollisionFlags() & ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT);
     flags |= btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
     if (b.type == BodyType::Dynamic) {
         btVector3 inertia(0, 0, 0);

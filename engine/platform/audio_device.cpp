@@ -127,8 +127,15 @@ std::unique_ptr<OpenAlAudio> OpenAlAudio::openLoopback(int sampleRate) {
         logError("audio: the loopback device did not open");
         return nullptr;
     }
-    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                            ALC_FREQUENCY, sampleRate, ALC_HRTF_SOFT, ALC_FALSE, 0};
+    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT,
+                            ALC_STEREO_SOFT,
+                            ALC_FORMAT_TYPE_SOFT,
+                            ALC_FLOAT_SOFT,
+                            ALC_FREQUENCY,
+                            sampleRate,
+                            ALC_HRTF_SOFT,
+                            ALC_FALSE,
+                            0};
     if (!impl->makeContext(attrs)) {
         logError("audio: the loopback device gave no context");
         return nullptr;

@@ -85,7 +85,8 @@ FontAtlas::FontAtlas() {
     std::vector<unsigned char> clear(static_cast<size_t>(kSize) * kSize * 4, 0);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 3; ++x)
-            for (int k = 0; k < 4; ++k) clear[(static_cast<size_t>(y) * kSize + static_cast<size_t>(x)) * 4 + static_cast<size_t>(k)] = 255;
+            for (int k = 0; k < 4; ++k)
+                clear[(static_cast<size_t>(y) * kSize + static_cast<size_t>(x)) * 4 + static_cast<size_t>(k)] = 255;
     glGenTextures(1, &m_texture);
     glBindTexture(GL_TEXTURE_2D, m_texture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kSize, kSize, 0, GL_RGBA, GL_UNSIGNED_BYTE, clear.data());
@@ -122,8 +123,10 @@ bool FontAtlas::addGlyph(uint32_t cp) {
     if (!ok() && m_latin.empty()) return false;
     FontFile* font = nullptr;
     int index = stbtt_FindGlyphIndex(&m_latinInfo->info, static_cast<int>(cp));
-    if (index != 0 || cp == 32) font = m_latinInfo;
-    else if (m_cjkInfo && (index = stbtt_FindGlyphIndex(&m_cjkInfo->info, static_cast<int>(cp))) != 0) font = m_cjkInfo;
+    if (index != 0 || cp == 32)
+        font = m_latinInfo;
+    else if (m_cjkInfo && (index = stbtt_FindGlyphIndex(&m_cjkInfo->info, static_cast<int>(cp))) != 0)
+        font = m_cjkInfo;
     if (!font) return false;
     int adv = 0, lsb = 0, x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     stbtt_GetGlyphHMetrics(&font->info, index, &adv, &lsb);

@@ -32,8 +32,8 @@ GLuint compile(std::string_view label, GLenum kind, const std::string& source) {
 }  // namespace
 
 GLuint makeProgram(std::string_view label, bool gles, const char* vertexBody, const char* fragmentBody) {
-    const std::string prefix = gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
-                                    : "#version 330 core\n";
+    const std::string prefix =
+        gles ? "#version 300 es\nprecision highp float;\nprecision highp int;\n" : "#version 330 core\n";
     GLuint vs = compile(label, GL_VERTEX_SHADER, prefix + vertexBody);
     GLuint fs = compile(label, GL_FRAGMENT_SHADER, prefix + fragmentBody);
     if (!vs || !fs) return 0;

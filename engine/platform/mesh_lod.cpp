@@ -24,15 +24,15 @@ struct Piece {
     Fan fan{};
 };
 
-constexpr uint32_t kMinSegments = 6;   // a round piece needs this many to be worth recognising
+constexpr uint32_t kMinSegments = 6;     // a round piece needs this many to be worth recognising
 constexpr uint32_t kMinLodSegments = 5;  // and is never drawn with fewer than this
 
 // How many quads from `i` on follow one lathe's pattern.
 Piece lathePiece(const std::vector<uint32_t>& idx, size_t i) {
     Piece none{Piece::Kind::Triangles, i, i + 3};
     auto quad = [&](size_t j, uint32_t a, uint32_t d) {
-        return j + 6 <= idx.size() && idx[j] == a && idx[j + 1] == a + 1 && idx[j + 2] == a + d && idx[j + 3] == a + d &&
-               idx[j + 4] == a + 1 && idx[j + 5] == a + d + 1;
+        return j + 6 <= idx.size() && idx[j] == a && idx[j + 1] == a + 1 && idx[j + 2] == a + d &&
+               idx[j + 3] == a + d && idx[j + 4] == a + 1 && idx[j + 5] == a + d + 1;
     };
     if (i + 6 > idx.size()) return none;
     const uint32_t a0 = idx[i];
@@ -40,7 +40,8 @@ Piece lathePiece(const std::vector<uint32_t>& idx, size_t i) {
     const uint32_t rings = idx[i + 2] - a0;
     const uint32_t perColumn = rings - 1;
     uint32_t quads = 0;
-    while (quad(i + static_cast<size_t>(quads) * 6, a0 + (quads / perColumn) * rings + quads % perColumn, rings)) ++quads;
+    while (quad(i + static_cast<size_t>(quads) * 6, a0 + (quads / perColumn) * rings + quads % perColumn, rings))
+        ++quads;
     const uint32_t segments = quads / perColumn;
     if (segments < kMinSegments) return none;
     Piece p{Piece::Kind::Lathe, i, i + static_cast<size_t>(segments) * perColumn * 6};
@@ -58,7 +59,8 @@ Piece fanPiece(const std::vector<uint32_t>& idx, size_t i) {
     uint32_t tris = 0;
     for (size_t j = i; j + 3 <= idx.size(); j += 3, ++tris) {
         const uint32_t a = first + tris;
-        const bool ok = idx[j] == c && (up ? (idx[j + 1] == a && idx[j + 2] == a + 1) : (idx[j + 1] == a + 1 && idx[j + 2] == a));
+        const bool ok =
+            idx[j] == c && (up ? (idx[j + 1] == a && idx[j + 2] == a + 1) : (idx[j + 1] == a + 1 && idx[j + 2] == a));
         if (!ok) break;
     }
     if (tris < kMinSegments) return none;
@@ -103,7 +105,8 @@ std::vector<uint32_t> keptRings(const MeshData& m, const Lathe& l, float toleran
     }
     auto deviation = [&](uint32_t from, uint32_t to) {
         float d = 0;
-        for (uint32_t t = from + 1; t < to; ++t) d = std::max(d, segmentDistance(profile[t], profile[from], profile[to]));
+        for (uint32_t t = from + 1; t < to; ++t)
+            d = std::max(d, segmentDistance(profile[t], profile[from], profile[to]));
         return d;
     };
     std::vector<uint32_t> kept{0};
@@ -125,7 +128,9 @@ std::vector<uint32_t> keptRings(const MeshData& m, const Lathe& l, float toleran
 MeshLod coarser(const MeshData& m, const std::vector<uint32_t>& idx, const std::vector<Piece>& pieces, uint32_t step) {
     MeshLod lod;
     for (const Piece& p : pieces) {
-        const uint32_t segments = p.kind == Piece::Kind::Lathe ? p.lathe.segments : p.kind == Piece::Kind::Fan ? p.fan.segments : 0;
+        const uint32_t segments = p.kind == Piece::Kind::Lathe ? p.lathe.segments
+                                  : p.kind == Piece::Kind::Fan ? p.fan.segments
+                                                               : 0;
         if (segments == 0 || segments % step != 0 || segments / step < kMinLodSegments) {
             lod.indices.insert(lod.indices.end(), idx.begin() + static_cast<std::ptrdiff_t>(p.begin),
                                idx.begin() + static_cast<std::ptrdiff_t>(p.end));
@@ -152,8 +157,10 @@ MeshLod coarser(const MeshData& m, const std::vector<uint32_t>& idx, const std::
             lod.error = std::max(lod.error, radiusXz(rim) * sag);
             for (uint32_t s = 0; s < f.segments; s += step) {
                 const uint32_t a = f.first + s, b = a + step;
-                if (f.up) lod.indices.insert(lod.indices.end(), {f.centre, a, b});
-                else lod.indices.insert(lod.indices.end(), {f.centre, b, a});
+                if (f.up)
+                    lod.indices.insert(lod.indices.end(), {f.centre, a, b});
+                else
+                    lod.indices.insert(lod.indices.end(), {f.centre, b, a});
             }
         }
     }
@@ -166,7 +173,8 @@ std::vector<MeshLod> buildMeshLods(const MeshData& mesh) {
     std::vector<MeshLod> lods;
     lods.push_back({mesh.indices, 0.0f});
     const std::vector<Piece> pieces = split(mesh.indices);
-    const bool round = std::any_of(pieces.begin(), pieces.end(), [](const Piece& p) { return p.kind != Piece::Kind::Triangles; });
+    const bool round =
+        std::any_of(pieces.begin(), pieces.end(), [](const Piece& p) { return p.kind != Piece::Kind::Triangles; });
     if (!round) return lods;
     for (uint32_t step : {2u, 3u, 4u}) {
         MeshLod lod = coarser(mesh, mesh.indices, pieces, step);

@@ -24,7 +24,9 @@ namespace eng {
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
-double msSince(SteadyClock::time_point t) { return std::chrono::duration<double, std::milli>(SteadyClock::now() - t).count(); }
+double msSince(SteadyClock::time_point t) {
+    return std::chrono::duration<double, std::milli>(SteadyClock::now() - t).count();
+}
 
 struct RenderTarget {
     GLuint fbo = 0, color = 0, depth = 0;
@@ -63,7 +65,7 @@ struct RenderTarget {
 
 struct Platform::Impl {
     Engine* engine = nullptr;
-    Input* in = nullptr;             // the modules open() found installed
+    Input* in = nullptr;  // the modules open() found installed
     UiModule* uiModule = nullptr;
     RenderModule* render = nullptr;
     SDL_Window* window = nullptr;
@@ -119,7 +121,8 @@ struct Platform::Impl {
         SDL_GetWindowSize(window, &ww, &wh);
         const float sx = static_cast<float>(drawW) / static_cast<float>(std::max(1, ww));
         const float sy = static_cast<float>(drawH) / static_cast<float>(std::max(1, wh));
-        return {static_cast<float>(x) * sx + 0.5f * sx, static_cast<float>(drawH) - (static_cast<float>(y) + 0.5f) * sy};
+        return {static_cast<float>(x) * sx + 0.5f * sx,
+                static_cast<float>(drawH) - (static_cast<float>(y) + 0.5f) * sy};
     }
 
     void setCaptured(bool on) {
@@ -173,9 +176,7 @@ struct Platform::Impl {
 
     void handle(const SDL_Event& ev) {
         switch (ev.type) {
-            case SDL_QUIT:
-                quit = true;
-                break;
+            case SDL_QUIT: quit = true; break;
             case SDL_WINDOWEVENT:
                 if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || ev.window.event == SDL_WINDOWEVENT_RESIZED)
                     updateSize();
@@ -185,12 +186,8 @@ struct Platform::Impl {
                 }
                 if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focus(true);
                 break;
-            case SDL_APP_WILLENTERBACKGROUND:
-                focus(false);
-                break;
-            case SDL_APP_DIDENTERFOREGROUND:
-                focus(true);
-                break;
+            case SDL_APP_WILLENTERBACKGROUND: focus(false); break;
+            case SDL_APP_DIDENTERFOREGROUND: focus(true); break;
             case SDL_KEYDOWN:
                 if (ev.key.repeat) break;
                 if (ev.key.keysym.sym == SDLK_F11) {
@@ -200,9 +197,7 @@ struct Platform::Impl {
                 if (ev.key.keysym.sym == SDLK_ESCAPE) setCaptured(false);  // and on to its control
                 key(true, ev.key.keysym.sym);
                 break;
-            case SDL_KEYUP:
-                key(false, ev.key.keysym.sym);
-                break;
+            case SDL_KEYUP: key(false, ev.key.keysym.sym); break;
             case SDL_MOUSEBUTTONDOWN: {
                 if (ev.button.which == SDL_TOUCH_MOUSEID || ev.button.button != SDL_BUTTON_LEFT) break;
                 if (captured) {
@@ -249,7 +244,8 @@ struct Platform::Impl {
                     fingers[ev.tfinger.fingerId] = id;
                     touch(InputEvent::Kind::TouchDown, id, p);
                 } else if (it != fingers.end()) {
-                    touch(ev.type == SDL_FINGERUP ? InputEvent::Kind::TouchUp : InputEvent::Kind::TouchMove, it->second, p);
+                    touch(ev.type == SDL_FINGERUP ? InputEvent::Kind::TouchUp : InputEvent::Kind::TouchMove, it->second,
+                          p);
                     if (ev.type == SDL_FINGERUP) fingers.erase(it);
                     if (fingers.empty()) nextFinger = 1;
                 }
@@ -279,8 +275,7 @@ struct Platform::Impl {
                     if (!control.empty()) button(ev.type == SDL_CONTROLLERBUTTONDOWN, control.c_str());
                 }
                 break;
-            default:
-                break;
+            default: break;
         }
     }
 
@@ -294,7 +289,8 @@ struct Platform::Impl {
         Input& in = input();
         const Uint8* k = SDL_GetKeyboardState(nullptr);
         float h = static_cast<float>(k[SDL_SCANCODE_D] - k[SDL_SCANCODE_A]);
-        float v = static_cast<float>((k[SDL_SCANCODE_W] || k[SDL_SCANCODE_UP]) - (k[SDL_SCANCODE_S] || k[SDL_SCANCODE_DOWN]));
+        float v =
+            static_cast<float>((k[SDL_SCANCODE_W] || k[SDL_SCANCODE_UP]) - (k[SDL_SCANCODE_S] || k[SDL_SCANCODE_DOWN]));
         if (h == 0) h = stick(SDL_CONTROLLER_AXIS_LEFTX);
         if (v == 0) v = -stick(SDL_CONTROLLER_AXIS_LEFTY);
         // Fed only on change, so on-screen sticks writing the same axes are left alone.
@@ -378,12 +374,15 @@ Platform* Platform::open(Engine& engine, const PlatformConfig& cfg) {
     }
     impl->context = SDL_GL_CreateContext(impl->window);
     if (!impl->context) {
-        logError("platform: cannot make an ", impl->gles ? "OpenGL ES 3.0" : "OpenGL 3.3 core", " context: ", SDL_GetError());
+        logError("platform: cannot make an ", impl->gles ? "OpenGL ES 3.0" : "OpenGL 3.3 core",
+                 " context: ", SDL_GetError());
         return nullptr;
     }
     SDL_GL_MakeCurrent(impl->window, impl->context);
-    if (cfg.vsync) impl->vsync = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
-    else SDL_GL_SetSwapInterval(0);
+    if (cfg.vsync)
+        impl->vsync = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
+    else
+        SDL_GL_SetSwapInterval(0);
 
     impl->textures = std::make_unique<gl::TextureCache>(engine.config().contentRoot);
     impl->scene = std::make_unique<SceneRenderer>(impl->gles, *impl->textures);
@@ -449,7 +448,8 @@ void Platform::render() {
         m_capture.rgba.resize(raw.size());
         const size_t row = static_cast<size_t>(w) * 4;
         for (int y = 0; y < h; ++y)
-            std::copy_n(raw.data() + static_cast<size_t>(h - 1 - y) * row, row, m_capture.rgba.data() + static_cast<size_t>(y) * row);
+            std::copy_n(raw.data() + static_cast<size_t>(h - 1 - y) * row, row,
+                        m_capture.rgba.data() + static_cast<size_t>(y) * row);
         for (size_t i = 3; i < m_capture.rgba.size(); i += 4) m_capture.rgba[i] = 255;
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, m->finalTarget.fbo);

@@ -18,7 +18,9 @@ namespace eng {
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
-double msSince(SteadyClock::time_point t) { return std::chrono::duration<double, std::milli>(SteadyClock::now() - t).count(); }
+double msSince(SteadyClock::time_point t) {
+    return std::chrono::duration<double, std::milli>(SteadyClock::now() - t).count();
+}
 
 constexpr int kMaxLights = 8;
 constexpr float kMaxLodErrorPixels = 0.5f;
@@ -178,8 +180,8 @@ SceneRenderer::SceneRenderer(bool gles, gl::TextureCache& textures) : m_gles(gle
         gl::makeProgram("particles", gles, (fog + kParticleVertex).c_str(), (fog + kParticleFragment).c_str());
     if (!ok()) return;
     auto loc = [&](const char* n) { return glGetUniformLocation(m_program, n); };
-    u = {loc("u_viewProj"),   loc("u_camPos"),   loc("u_ambient"),  loc("u_lightCount"), loc("u_lightPos"),
-         loc("u_lightColor"), loc("u_lightDir"), loc("u_unlit"),    loc("u_fogMode"),    loc("u_fogParams"),
+    u = {loc("u_viewProj"),   loc("u_camPos"),       loc("u_ambient"), loc("u_lightCount"), loc("u_lightPos"),
+         loc("u_lightColor"), loc("u_lightDir"),     loc("u_unlit"),   loc("u_fogMode"),    loc("u_fogParams"),
          loc("u_fogColor"),   loc("u_fogPerVertex"), loc("u_tex")};
     auto ploc = [&](const char* n) { return glGetUniformLocation(m_particleProgram, n); };
     pu = {ploc("u_viewProj"), ploc("u_fogMode"), ploc("u_fogParams"), ploc("u_fogColor"), ploc("u_camPos")};
@@ -222,7 +224,8 @@ SceneRenderer::SceneRenderer(bool gles, gl::TextureCache& textures) : m_gles(gle
         glBindVertexArray(g.vao);
         glGenBuffers(1, &g.vbo);
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(float)), verts.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(float)), verts.data(),
+                     GL_STATIC_DRAW);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(0));
         glEnableVertexAttribArray(1);
@@ -231,8 +234,8 @@ SceneRenderer::SceneRenderer(bool gles, gl::TextureCache& textures) : m_gles(gle
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(24));
         glGenBuffers(1, &g.ibo);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
-                     GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
+                     indices.data(), GL_STATIC_DRAW);
         glBindBuffer(GL_ARRAY_BUFFER, m_instanceVbo);
         for (GLuint a = 3; a <= 8; ++a) {
             glEnableVertexAttribArray(a);
@@ -488,7 +491,8 @@ void SceneRenderer::drawCamera(Engine& e, Camera& cam, int w, int h, bool first,
         const MeshGpu& g = m_meshes[static_cast<size_t>(bt.mesh)];
         bindInstances(g, bt.first);
         const MeshGpu::Level& lv = g.levels[static_cast<size_t>(bt.lod)];
-        glDrawElementsInstanced(GL_TRIANGLES, lv.indexCount, GL_UNSIGNED_INT, reinterpret_cast<void*>(lv.offset), bt.count);
+        glDrawElementsInstanced(GL_TRIANGLES, lv.indexCount, GL_UNSIGNED_INT, reinterpret_cast<void*>(lv.offset),
+                                bt.count);
         ++stats.drawCalls;
         stats.sceneTriangles += lv.indexCount / 3 * bt.count;
     }

@@ -11,7 +11,9 @@ namespace eng {
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
-double msSince(SteadyClock::time_point t) { return std::chrono::duration<double, std::milli>(SteadyClock::now() - t).count(); }
+double msSince(SteadyClock::time_point t) {
+    return std::chrono::duration<double, std::milli>(SteadyClock::now() - t).count();
+}
 
 const char* kUiVertex = R"(
 layout(location = 0) in vec2 a_pos;
@@ -70,8 +72,7 @@ UiRenderer::~UiRenderer() {
 }
 
 void UiRenderer::tri(GLuint tex, const Vertex& a, const Vertex& b, const Vertex& c) {
-    if (m_runs.empty() || m_runs.back().texture != tex)
-        m_runs.push_back({tex, static_cast<int>(m_verts.size()), 0});
+    if (m_runs.empty() || m_runs.back().texture != tex) m_runs.push_back({tex, static_cast<int>(m_verts.size()), 0});
     m_verts.push_back(a);
     m_verts.push_back(b);
     m_verts.push_back(c);
@@ -109,12 +110,16 @@ void UiRenderer::drawImage(const Image& img, const UiBox& box, Color c) {
     const Vec2 s = box.size();
     switch (img.fillMethod) {
         case Image::FillMethod::Horizontal:
-            if (img.fillOrigin == 1) rect({box.max.x - s.x * f, box.min.y}, box.max);
-            else rect(box.min, {box.min.x + s.x * f, box.max.y});
+            if (img.fillOrigin == 1)
+                rect({box.max.x - s.x * f, box.min.y}, box.max);
+            else
+                rect(box.min, {box.min.x + s.x * f, box.max.y});
             return;
         case Image::FillMethod::Vertical:
-            if (img.fillOrigin == 1) rect({box.min.x, box.max.y - s.y * f}, box.max);
-            else rect(box.min, {box.max.x, box.min.y + s.y * f});
+            if (img.fillOrigin == 1)
+                rect({box.min.x, box.max.y - s.y * f}, box.max);
+            else
+                rect(box.min, {box.max.x, box.min.y + s.y * f});
             return;
         case Image::FillMethod::Radial360: {
             // A fan from the centre; the start direction is the origin side, turning clockwise
@@ -186,11 +191,13 @@ void UiRenderer::drawWidget(const SceneObject& o, const UiBox& box) {
         const float dim = sl->operable() ? 1.0f : 0.5f;
         if (sl->direction == Slider::Direction::LeftToRight) {
             const float x = box.min.x + s.x * t;
-            solid({box.min.x, box.min.y + s.y * 0.3f}, {x, box.max.y - s.y * 0.3f}, {0.35f * dim, 0.65f * dim, 0.95f * dim, 1});
+            solid({box.min.x, box.min.y + s.y * 0.3f}, {x, box.max.y - s.y * 0.3f},
+                  {0.35f * dim, 0.65f * dim, 0.95f * dim, 1});
             solid({x - s.y * 0.3f, box.min.y}, {x + s.y * 0.3f, box.max.y}, {0.95f * dim, 0.95f * dim, 0.95f * dim, 1});
         } else {
             const float y = box.min.y + s.y * t;
-            solid({box.min.x + s.x * 0.3f, box.min.y}, {box.max.x - s.x * 0.3f, y}, {0.35f * dim, 0.65f * dim, 0.95f * dim, 1});
+            solid({box.min.x + s.x * 0.3f, box.min.y}, {box.max.x - s.x * 0.3f, y},
+                  {0.35f * dim, 0.65f * dim, 0.95f * dim, 1});
             solid({box.min.x, y - s.x * 0.3f}, {box.max.x, y + s.x * 0.3f}, {0.95f * dim, 0.95f * dim, 0.95f * dim, 1});
         }
     }
@@ -201,7 +208,8 @@ void UiRenderer::drawWidget(const SceneObject& o, const UiBox& box) {
         const Vec2 w{m_font.whiteU(), m_font.whiteV()};
         const float dir = dd->isOpen() ? 1.0f : -1.0f;
         tri(m_font.texture(), {cx - h, cy - dir * h * 0.5f, w.x, w.y, c.r, c.g, c.b, c.a},
-            {cx + h, cy - dir * h * 0.5f, w.x, w.y, c.r, c.g, c.b, c.a}, {cx, cy + dir * h * 0.5f, w.x, w.y, c.r, c.g, c.b, c.a});
+            {cx + h, cy - dir * h * 0.5f, w.x, w.y, c.r, c.g, c.b, c.a},
+            {cx, cy + dir * h * 0.5f, w.x, w.y, c.r, c.g, c.b, c.a});
     }
     if (const Toggle* tg = o.getComponent<Toggle>(); tg && !tg->checkmark && tg->isOn()) {
         const Vec2 inset = s * 0.25f;
@@ -272,7 +280,8 @@ void UiRenderer::draw(Engine& e, int w, int h, RenderStats& stats) {
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(m_vao);
     glBindBuffer(GL_ARRAY_BUFFER, m_vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_verts.size() * sizeof(Vertex)), m_verts.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_verts.size() * sizeof(Vertex)), m_verts.data(),
+                 GL_STREAM_DRAW);
     for (const Run& r : m_runs) {
         glBindTexture(GL_TEXTURE_2D, r.texture);
         glDrawArrays(GL_TRIANGLES, r.first, r.count);

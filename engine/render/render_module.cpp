@@ -27,7 +27,9 @@ uint64_t bitsOf(float f) {
 
 // Used when content has no quality.json: a phone-friendly low, a middle and a full level.
 std::vector<QualityLevel> builtInLevels() {
-    return {{"Low", 0.5f, 1, FogQuality::Vertex}, {"Medium", 0.75f, 2, FogQuality::Vertex}, {"High", 1, 4, FogQuality::Pixel}};
+    return {{"Low", 0.5f, 1, FogQuality::Vertex},
+            {"Medium", 0.75f, 2, FogQuality::Vertex},
+            {"High", 1, 4, FogQuality::Pixel}};
 }
 
 bool readColor(const nlohmann::json& j, Color& c) {
@@ -40,13 +42,20 @@ bool readColor(const nlohmann::json& j, Color& c) {
 
 }  // namespace
 
-bool Material::isTransparentShader(std::string_view shader) { return shader.find("Transparent") != std::string_view::npos; }
+bool Material::isTransparentShader(std::string_view shader) {
+    return shader.find("Transparent") != std::string_view::npos;
+}
 
 bool Material::isKnownShader(std::string_view shader) {
-    static constexpr std::string_view kOpaque[] = {"Standard",      "Mobile/Diffuse", "Mobile/Unlit",
-                                                   "Unlit/Color",   "Unlit/Texture",  "Legacy Shaders/Diffuse",
+    static constexpr std::string_view kOpaque[] = {"Standard",
+                                                   "Mobile/Diffuse",
+                                                   "Mobile/Unlit",
+                                                   "Unlit/Color",
+                                                   "Unlit/Texture",
+                                                   "Legacy Shaders/Diffuse",
                                                    "Legacy Shaders/VertexLit"};
-    return isTransparentShader(shader) || std::find(std::begin(kOpaque), std::end(kOpaque), shader) != std::end(kOpaque);
+    return isTransparentShader(shader) ||
+           std::find(std::begin(kOpaque), std::end(kOpaque), shader) != std::end(kOpaque);
 }
 
 float FogSettings::visibility(float d) const {
@@ -55,10 +64,8 @@ float FogSettings::visibility(float d) const {
     switch (mode) {
         case FogMode::Linear:
             return end > start ? std::clamp((end - d) / (end - start), 0.0f, 1.0f) : (d < start ? 1.0f : 0.0f);
-        case FogMode::Exponential:
-            return std::exp(-density * d);
-        case FogMode::ExponentialSquared:
-            return std::exp(-(density * d) * (density * d));
+        case FogMode::Exponential: return std::exp(-density * d);
+        case FogMode::ExponentialSquared: return std::exp(-(density * d) * (density * d));
     }
     return 1;
 }
@@ -101,25 +108,35 @@ bool RenderModule::loadQuality(const std::string& path) {
             logError(doc->where(ptr + "/" + key), ": levels[", i, "].", key, ": expected ", want, "; default kept");
         };
         if (j.contains("name")) {
-            if (j["name"].is_string()) q.name = j["name"];
-            else bad("name", "a string");
+            if (j["name"].is_string())
+                q.name = j["name"];
+            else
+                bad("name", "a string");
         }
         if (j.contains("resolutionScale")) {
             const auto& v = j["resolutionScale"];
-            if (v.is_number() && v.get<float>() >= 0.25f && v.get<float>() <= 2) q.resolutionScale = v;
-            else bad("resolutionScale", "a number in 0.25..2");
+            if (v.is_number() && v.get<float>() >= 0.25f && v.get<float>() <= 2)
+                q.resolutionScale = v;
+            else
+                bad("resolutionScale", "a number in 0.25..2");
         }
         if (j.contains("pixelLightCount")) {
             const auto& v = j["pixelLightCount"];
-            if (const auto n = jsonInteger(v, 0, 8); n && v.is_number_integer()) q.pixelLightCount = static_cast<int>(*n);
-            else bad("pixelLightCount", "an integer in 0..8");
+            if (const auto n = jsonInteger(v, 0, 8); n && v.is_number_integer())
+                q.pixelLightCount = static_cast<int>(*n);
+            else
+                bad("pixelLightCount", "an integer in 0..8");
         }
         if (j.contains("fog")) {
             const auto& v = j["fog"];
-            if (v == "off") q.fog = FogQuality::Off;
-            else if (v == "vertex") q.fog = FogQuality::Vertex;
-            else if (v == "pixel") q.fog = FogQuality::Pixel;
-            else bad("fog", "\"off\", \"vertex\" or \"pixel\"");
+            if (v == "off")
+                q.fog = FogQuality::Off;
+            else if (v == "vertex")
+                q.fog = FogQuality::Vertex;
+            else if (v == "pixel")
+                q.fog = FogQuality::Pixel;
+            else
+                bad("fog", "\"off\", \"vertex\" or \"pixel\"");
         }
         levels.push_back(q);
     }
@@ -129,8 +146,8 @@ bool RenderModule::loadQuality(const std::string& path) {
         if (const auto n = jsonInteger(v, 0, static_cast<long long>(levels.size()) - 1); n && v.is_number_integer())
             def = static_cast<int>(*n);
         else
-            logError(doc->where("/default"), ": default: expected a level index in 0..", levels.size() - 1,
-                     "; using ", def);
+            logError(doc->where("/default"), ": default: expected a level index in 0..", levels.size() - 1, "; using ",
+                     def);
     }
     m_levels = std::move(levels);
     m_requestedLevel = m_appliedLevel = def;
@@ -181,13 +198,16 @@ std::shared_ptr<Material> RenderModule::sharedMaterial(std::string_view name) {
                 if (j["shader"].is_string() && Material::isKnownShader(j["shader"].get<std::string>()))
                     m->shader = j["shader"];
                 else
-                    logError(doc->where("/shader"), ": shader: unknown shader ", quoteShort(j["shader"]), "; using ", m->shader);
+                    logError(doc->where("/shader"), ": shader: unknown shader ", quoteShort(j["shader"]), "; using ",
+                             m->shader);
             }
             if (j.contains("color") && !readColor(j["color"], m->color))
                 logError(doc->where("/color"), ": color: expected [r, g, b] or [r, g, b, a]; white kept");
             if (j.contains("mainTexture")) {
-                if (j["mainTexture"].is_string()) m->mainTexture = j["mainTexture"];
-                else logError(doc->where("/mainTexture"), ": mainTexture: expected a texture name");
+                if (j["mainTexture"].is_string())
+                    m->mainTexture = j["mainTexture"];
+                else
+                    logError(doc->where("/mainTexture"), ": mainTexture: expected a texture name");
             }
         }
     }
@@ -259,7 +279,8 @@ void RenderModule::lateStep(float scaledDt, float /*realDt*/) {
     for (auto& ev : events) {
         if (!ev.emitter || !ev.other) continue;
         SceneObject& self = ev.emitter->object();
-        for (size_t i = 0; i < self.components().size() && ev.other; ++i) self.components()[i]->onParticleCollision(*ev.other);
+        for (size_t i = 0; i < self.components().size() && ev.other; ++i)
+            self.components()[i]->onParticleCollision(*ev.other);
         if (!ev.other || !ev.emitter) continue;
         SceneObject& other = *ev.other;
         for (size_t i = 0; i < other.components().size() && ev.emitter; ++i)
@@ -289,20 +310,30 @@ void RenderModule::readFog(const nlohmann::json& j) {
     }
     auto num = [&](const char* key, float& out, float lo) {
         if (!j.contains(key)) return;
-        if (j[key].is_number() && j[key].get<float>() >= lo) out = j[key];
-        else logError(where, ".", key, ": expected a number >= ", lo, "; kept ", out);
+        if (j[key].is_number() && j[key].get<float>() >= lo)
+            out = j[key];
+        else
+            logError(where, ".", key, ": expected a number >= ", lo, "; kept ", out);
     };
     if (j.contains("enabled")) {
-        if (j["enabled"].is_boolean()) f.enabled = j["enabled"];
-        else logError(where, ".enabled: expected true or false");
+        if (j["enabled"].is_boolean())
+            f.enabled = j["enabled"];
+        else
+            logError(where, ".enabled: expected true or false");
     }
-    if (j.contains("color") && !readColor(j["color"], f.color)) logError(where, ".color: expected [r, g, b] or [r, g, b, a]");
+    if (j.contains("color") && !readColor(j["color"], f.color))
+        logError(where, ".color: expected [r, g, b] or [r, g, b, a]");
     if (j.contains("mode")) {
         const auto& m = j["mode"];
-        if (m == "linear") f.mode = FogMode::Linear;
-        else if (m == "exponential") f.mode = FogMode::Exponential;
-        else if (m == "exponentialSquared") f.mode = FogMode::ExponentialSquared;
-        else logError(where, ".mode: unknown mode ", m.dump(), " (linear, exponential, exponentialSquared); kept linear");
+        if (m == "linear")
+            f.mode = FogMode::Linear;
+        else if (m == "exponential")
+            f.mode = FogMode::Exponential;
+        else if (m == "exponentialSquared")
+            f.mode = FogMode::ExponentialSquared;
+        else
+            logError(where, ".mode: unknown mode ", m.dump(),
+                     " (linear, exponential, exponentialSquared); kept linear");
     }
     num("start", f.start, 0);
     num("end", f.end, 0);
@@ -316,7 +347,8 @@ void RenderModule::hashState(uint64_t& h) const {
     for (const auto& e : m_emitters) {
         if (!e) continue;
         mix(h, e->particleCount());
-        for (const Particle& p : e->particles()) mix(h, bitsOf(p.position.x) ^ (bitsOf(p.position.y) << 21) ^ (bitsOf(p.position.z) << 42));
+        for (const Particle& p : e->particles())
+            mix(h, bitsOf(p.position.x) ^ (bitsOf(p.position.y) << 21) ^ (bitsOf(p.position.z) << 42));
     }
 }
 

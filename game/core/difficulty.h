@@ -28,21 +28,28 @@ struct Rules {
     bool escapeCameraWithEnemy;  // the car escape camera shows the enemy
     ExitLocks exitLocks;
     bool endScenesWithEnemy;
-    bool sasActive;              // the object carrying `sas` stays active
+    bool sasActive;  // the object carrying `sas` stays active
 };
 
 inline constexpr std::array<Rules, 5> kTable = {{
-    // level     dd fogX creaking              picture msg    relock pGO    speed           hunts sight          swing  escCam locks                  endScn sas
-    {Normal,   2, 0, CreakingSet::Normal,  true,   false, true,  false, Tier::Middle,  true,  Tier::Middle, true,  true,  ExitLocks::NormalSet, true,  true},
-    {Easy,     3, 0, CreakingSet::Off,     true,   false, true,  false, Tier::Low,     true,  Tier::Low,    true,  true,  ExitLocks::EasySet,   true,  true},
-    {Hard,     1, 0, CreakingSet::Normal,  false,  false, true,  false, Tier::High,    true,  Tier::High,   true,  true,  ExitLocks::HardSet,   true,  true},
-    {Extreme,  0, 1, CreakingSet::Extreme, false,  false, true,  false, Tier::Highest, true,  Tier::High,   true,  true,  ExitLocks::AllThree,  true,  true},
-    {Practice, 4, 0, CreakingSet::Normal,  true,   true,  false, true,  Tier::Middle,  false, Tier::Low,    false, false, ExitLocks::NormalSet, false, false},
+    // level     dd fogX creaking              picture msg    relock pGO    speed           hunts sight          swing
+    // escCam locks                  endScn sas
+    {Normal, 2, 0, CreakingSet::Normal, true, false, true, false, Tier::Middle, true, Tier::Middle, true, true,
+     ExitLocks::NormalSet, true, true},
+    {Easy, 3, 0, CreakingSet::Off, true, false, true, false, Tier::Low, true, Tier::Low, true, true, ExitLocks::EasySet,
+     true, true},
+    {Hard, 1, 0, CreakingSet::Normal, false, false, true, false, Tier::High, true, Tier::High, true, true,
+     ExitLocks::HardSet, true, true},
+    {Extreme, 0, 1, CreakingSet::Extreme, false, false, true, false, Tier::Highest, true, Tier::High, true, true,
+     ExitLocks::AllThree, true, true},
+    {Practice, 4, 0, CreakingSet::Normal, true, true, false, true, Tier::Middle, false, Tier::Low, false, false,
+     ExitLocks::NormalSet, false, false},
 }};
 
 /// The row of a stored "DiffData" value, or null for a value outside 0..4.
 inline const Rules* of(int diffData) {
-    return diffData >= 0 && diffData < static_cast<int>(kTable.size()) ? &kTable[static_cast<size_t>(diffData)] : nullptr;
+    return diffData >= 0 && diffData < static_cast<int>(kTable.size()) ? &kTable[static_cast<size_t>(diffData)]
+                                                                       : nullptr;
 }
 
 /// For the readers that treat the never-stored value 5 as extreme.

@@ -40,8 +40,8 @@ Routine DemoDirector::SpawnLoop() {
 }
 
 void DemoDirector::Report() {
-    logInfo("demo: t=", engine().time().time, " s, ", engine().findAllWithTag("demoSpawn").size(),
-            " copies alive, ", engine().objectCount(), " objects");
+    logInfo("demo: t=", engine().time().time, " s, ", engine().findAllWithTag("demoSpawn").size(), " copies alive, ",
+            engine().objectCount(), " objects");
 }
 
 void DemoSpinner::describe(Fields& f) {

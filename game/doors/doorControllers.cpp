@@ -14,21 +14,20 @@ using D = DoorController;
 // Swing doors that let the player through while they move.
 constexpr DoorRules swing(const char* open, const char* close, const char* locked, const char* openTag,
                           const char* closedTag) {
-    return DoorRules{open,  close, locked, openTag, closedTag, 1,       1,           1,          true,
-                     true,  true,  false,  false,   true,      true,    0,           nullptr,    &D::doorOpen,
-                     &D::doorClose};
+    return DoorRules{open, close, locked,  openTag,      closedTag,    1, 1, 1, true, true, true, false, false, true,
+                     true, 0,     nullptr, &D::doorOpen, &D::doorClose};
 }
 
 // Cabinet doors, the fridge and the kitchen doors: their collider is off while they move.
-constexpr DoorRules cabinet(const char* open, const char* close, const char* openTag, const char* closedTag,
-                            float wait, bool carving, std::string D::*closeSound = &D::doorLjud) {
-    return DoorRules{open,  close, nullptr, openTag, closedTag, wait, wait,    0,           false, false,
-                     false, false, true,    carving, false,     0,    nullptr, &D::doorLjud, closeSound};
+constexpr DoorRules cabinet(const char* open, const char* close, const char* openTag, const char* closedTag, float wait,
+                            bool carving, std::string D::*closeSound = &D::doorLjud) {
+    return DoorRules{open,  close, nullptr, openTag, closedTag, wait,    wait,         0,         false, false, false,
+                     false, true,  carving, false,   0,         nullptr, &D::doorLjud, closeSound};
 }
 
 constexpr DoorRules drawer(const char* open, const char* close, const char* openTag, const char* closedTag) {
-    return DoorRules{open,  close, nullptr, openTag, closedTag, 0.5f,  0.5f,    0,          false, false,
-                     false, false, false,   false,   false,     0,     nullptr, &D::LodaUt, &D::LodaIn};
+    return DoorRules{open,  close, nullptr, openTag, closedTag, 0.5f, 0.5f,    0,          false,     false,
+                     false, false, false,   false,   false,     0,    nullptr, &D::LodaUt, &D::LodaIn};
 }
 
 DoorRules selfClosing(DoorRules r, const char* selfCloseClip) {
@@ -55,8 +54,8 @@ DoorRules smallDoor() {
 }
 
 DoorRules backDoor() {
-    DoorRules r = selfClosing(swing("BackDoorOpen", "BackDoorClose", "BackDoorLocked", "innerdoorOpen", ""),
-                              "InnerdoorClose");
+    DoorRules r =
+        selfClosing(swing("BackDoorOpen", "BackDoorClose", "BackDoorLocked", "innerdoorOpen", ""), "InnerdoorClose");
     r.practiceSwitch = false;
     return r;
 }
@@ -96,9 +95,9 @@ void DoorController::describeDoor(Fields& f) {
     if (r.moving) f.field("DoorMoving", DoorMoving);
     if (r.carving) f.field("Innerdoor", Innerdoor);
     if (r.practiceSwitch) f.field("obs", obs);
-    const std::pair<std::string D::*, const char*> sounds[] = {
-        {&D::doorOpen, "doorOpen"}, {&D::doorClose, "doorClose"}, {&D::doorLjud, "doorLjud"},
-        {&D::doorLjud2, "doorLjud2"}, {&D::LodaUt, "LodaUt"}, {&D::LodaIn, "LodaIn"}};
+    const std::pair<std::string D::*, const char*> sounds[] = {{&D::doorOpen, "doorOpen"}, {&D::doorClose, "doorClose"},
+                                                               {&D::doorLjud, "doorLjud"}, {&D::doorLjud2, "doorLjud2"},
+                                                               {&D::LodaUt, "LodaUt"},     {&D::LodaIn, "LodaIn"}};
     for (const auto& [member, name] : sounds)
         if (member == r.openSound || member == r.closeSound) f.field(name, this->*member);
     if (r.lockedClip) f.field("doorLockedLjud", doorLockedLjud);
@@ -125,8 +124,10 @@ void DoorController::update() {
     if (!DoorOpen && MyHelper::IsPlaying(a, r.openClip)) {
         // The enemy opening a locked door unlocks it on the way.
         const bool unlocking = r.unlockSound && object().compareTag("innerdoorLocked");
-        if (unlocking) doors::playOnce(object(), doorUnLockedLjud);
-        else if (r.openSound) doors::playOnce(object(), this->*r.openSound);
+        if (unlocking)
+            doors::playOnce(object(), doorUnLockedLjud);
+        else if (r.openSound)
+            doors::playOnce(object(), this->*r.openSound);
         DoorOpen = true;
         if (r.moving) DoorMoving = true;
         object().setTag("Untagged");

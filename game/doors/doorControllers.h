@@ -18,7 +18,7 @@ class DoorController : public eng::Behaviour {
 public:
     bool DoorOpen = false;
     bool DoorMoving = false;
-    bool doorLocked = false;            // a locked rattle is playing
+    bool doorLocked = false;               // a locked rattle is playing
     eng::Ref<eng::NavObstacle> Innerdoor;  // carving switched with the door
     eng::Ref<eng::NavObstacle> obs;        // the door's own obstacle, off in practice
     eng::Ref<eng::ClipPlayer> anim;        // cached when the object starts
@@ -59,44 +59,44 @@ struct DoorRules {
     const char* closedTag;  // the tag after a close (the attic and back doors re-lock)
     float openWait;         // seconds from the open clip starting to the open tag
     float closeWait;
-    float lockedWait;         // the rattle blocks repeating it this long
-    bool unlockSound;         // opening from "innerdoorLocked" plays the unlock sound
-    bool practiceSwitch;      // practice switches the door's own obstacle off
-    bool moving;              // DoorMoving, and a trigger volume that lets the player through
-    bool playerCapsuleOnly;   // that trigger reacts only to the player and uses its capsule
-    bool colliderOff;         // the door's collider is off while it moves
-    bool carving;             // Innerdoor carves while open
+    float lockedWait;        // the rattle blocks repeating it this long
+    bool unlockSound;        // opening from "innerdoorLocked" plays the unlock sound
+    bool practiceSwitch;     // practice switches the door's own obstacle off
+    bool moving;             // DoorMoving, and a trigger volume that lets the player through
+    bool playerCapsuleOnly;  // that trigger reacts only to the player and uses its capsule
+    bool colliderOff;        // the door's collider is off while it moves
+    bool carving;            // Innerdoor carves while open
     bool closeClearsLocked;
-    float selfCloseAfter;     // > 0: closes itself this long after settling open
+    float selfCloseAfter;  // > 0: closes itself this long after settling open
     const char* selfCloseClip;
-    std::string DoorController::*openSound;   // null: silent
+    std::string DoorController::*openSound;  // null: silent
     std::string DoorController::*closeSound;
 };
 
-#define DOOR_FAMILY(Name)                                      \
-    class Name : public DoorController {                       \
-        ENGINE_COMPONENT(Name)                                 \
-    public:                                                    \
-        static const DoorRules kRules;                         \
-        Name() : DoorController(kRules) {}                     \
+#define DOOR_FAMILY(Name)                                           \
+    class Name : public DoorController {                            \
+        ENGINE_COMPONENT(Name)                                      \
+    public:                                                         \
+        static const DoorRules kRules;                              \
+        Name() : DoorController(kRules) {}                          \
         void describe(eng::Fields& f) override { describeDoor(f); } \
     };
 
-DOOR_FAMILY(OpenCloseDoors)          // inner doors
-DOOR_FAMILY(OpenCloseDoorVind)       // the attic door: closes itself and re-locks
-DOOR_FAMILY(OpenCloseBackdoor)       // the back door: the same with its own clips
+DOOR_FAMILY(OpenCloseDoors)     // inner doors
+DOOR_FAMILY(OpenCloseDoorVind)  // the attic door: closes itself and re-locks
+DOOR_FAMILY(OpenCloseBackdoor)  // the back door: the same with its own clips
 DOOR_FAMILY(OpenCloseSmallDoors)
-DOOR_FAMILY(openCloseBaklucka)       // the car's boot lid
-DOOR_FAMILY(openCloseMotorhuv)       // the car's bonnet
+DOOR_FAMILY(openCloseBaklucka)  // the car's boot lid
+DOOR_FAMILY(openCloseMotorhuv)  // the car's bonnet
 DOOR_FAMILY(OpenCloseKitchenDoor1)
 DOOR_FAMILY(OpenCloseKitchenDoor2)
-DOOR_FAMILY(OpenCloseKyl)            // the fridge
-DOOR_FAMILY(openCloseVitrindoorL)    // hall cabinet
+DOOR_FAMILY(OpenCloseKyl)          // the fridge
+DOOR_FAMILY(openCloseVitrindoorL)  // hall cabinet
 DOOR_FAMILY(openCloseVitrindoorR)
 DOOR_FAMILY(openCloseVitrindoorVRL)
 DOOR_FAMILY(openCloseVitrindoorVRR)
-DOOR_FAMILY(OpenCloseGarde1)         // wardrobe door
-DOOR_FAMILY(OpenCloseLoda1)          // drawers
+DOOR_FAMILY(OpenCloseGarde1)  // wardrobe door
+DOOR_FAMILY(OpenCloseLoda1)   // drawers
 DOOR_FAMILY(OpenCloseLoda2)
 
 #undef DOOR_FAMILY

@@ -88,6 +88,8 @@ void SeeDooropener::update() {
         return;
     }
     SceneObject& o = doors::hitObject(*hit);
-    if (o.compareTag("dooropener")) doors::setActive(hitDoorButton, true);
-    else if (o.compareTag("Untagged")) doors::setActive(hitDoorButton, false);
+    if (o.compareTag("dooropener"))
+        doors::setActive(hitDoorButton, true);
+    else if (o.compareTag("Untagged"))
+        doors::setActive(hitDoorButton, false);
 }

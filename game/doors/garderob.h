@@ -13,10 +13,10 @@ class triggerCloseGarderobdoor : public eng::Behaviour {
 public:
     using Obj = eng::Ref<eng::SceneObject>;
     bool playerInLocker = false;
-    Obj doorButton;             // the button that opens the doors again
-    Obj doorV, doorH;           // left and right door (IfgarderobDoorOpens / IfHgarderobDoorOpens)
-    Obj player;                 // carries FPSControllerNEW
-    Obj nos;                    // the maniac, carrying AIfollow
+    Obj doorButton;               // the button that opens the doors again
+    Obj doorV, doorH;             // left and right door (IfgarderobDoorOpens / IfHgarderobDoorOpens)
+    Obj player;                   // carries FPSControllerNEW
+    Obj nos;                      // the maniac, carrying AIfollow
     std::string gardeDoorsClose;  // sound clip
 
     void describe(eng::Fields& f) override;

@@ -11,9 +11,7 @@ void enableDisableCarve::describe(Fields& f) {
     f.optional("Innerdoor");  // its own NavObstacle, taken at start
 }
 void enableDisableCarve::start() { Innerdoor = getComponent<NavObstacle>(); }
-void enableDisableCarve::update() {
-    doors::setCarve(Innerdoor.get(), doorOpenCarve);
-}
+void enableDisableCarve::update() { doors::setCarve(Innerdoor.get(), doorOpenCarve); }
 
 void OldDoorController::describe(Fields& f) {
     f.field("DoorOpen", DoorOpen);

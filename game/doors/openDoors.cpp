@@ -52,8 +52,10 @@ constexpr std::pair<std::string_view, const char*> kToggles[] = {
 void setEmission(const Ref<SceneObject>& o, bool on) {
     auto* p = doors::on<ParticleEmitter>(o);
     if (!p) return;
-    if (on) p->play();
-    else p->stop(false);
+    if (on)
+        p->play();
+    else
+        p->stop(false);
 }
 }  // namespace
 
@@ -108,8 +110,8 @@ void openDoors::describe(Fields& f) {
     // The ray works what carries these tags: each door in its closed state, and the fixtures.
     for (const auto& [tag, clip] : kToggles)
         if (tag.ends_with("losed")) f.looksUpTag(tag);
-    for (const char* tag : {"innerdoorLocked", "smalldoorLocked", "bakluckaLocked", "garageport", "microdoor", "fanhurt",
-                            "window", "giljotinspak", "secretdoorbutton", "bastuspakOff", "bastubomUppe",
+    for (const char* tag : {"innerdoorLocked", "smalldoorLocked", "bakluckaLocked", "garageport", "microdoor",
+                            "fanhurt", "window", "giljotinspak", "secretdoorbutton", "bastuspakOff", "bastubomUppe",
                             "brokencardoor", "handskfack", "tavelspak"})
         f.looksUpTag(tag);
 }
@@ -120,9 +122,12 @@ void openDoors::update() {
     if (playerTaken) {
         showButton(false);
     } else if (doorRay) {
-        auto hit = engine().module<PhysicsModule>()->raycast(doorRay->position(), doorRay->forward(), kRayLength, layerMask);
-        if (hit) act(doors::hitObject(*hit));
-        else dropPress();
+        auto hit =
+            engine().module<PhysicsModule>()->raycast(doorRay->position(), doorRay->forward(), kRayLength, layerMask);
+        if (hit)
+            act(doors::hitObject(*hit));
+        else
+            dropPress();
     }
     if (hint.tick(engine().time().deltaTime)) hideHints();
 }

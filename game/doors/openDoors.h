@@ -16,8 +16,8 @@ public:
     using Obj = eng::Ref<eng::SceneObject>;
     static constexpr float kRayLength = 4;
 
-    int layerMask = 0;         // -257 once started: every layer but 8
-    Obj vorla;                 // carries EnemyAIVorla
+    int layerMask = 0;  // -257 once started: every layer but 8
+    Obj vorla;          // carries EnemyAIVorla
     Obj openDoorButton;
     Obj doorRay;               // ray origin; its forward is the ray direction
     bool openTheDoor = false;  // a press is pending
@@ -27,18 +27,18 @@ public:
     // Sound clips, played on the own audio source.
     std::string doorLocked, microDoor, fingerFan, giljotinLjud, doorLockedLjud, secretDoorButton, garagePortSound,
         bakluckaLocked, brokenCarDoor, switchOnOff, bastuBomNer, bokhyllaLjud;
-    bool playSound = false;    // the pending press has been used for a one-shot action
-    Obj bloodScreenHolder;     // carries playerInBeartrap
+    bool playSound = false;  // the pending press has been used for a one-shot action
+    Obj bloodScreenHolder;   // carries playerInBeartrap
     bool playerFanHurt = false;
-    bool garageportLock = false;  // the garage padlock has been removed
+    bool garageportLock = false;               // the garage padlock has been removed
     Obj garageportAnimHolder, carSensorFront;  // carSensorFront carries carFrontSensor
-    Obj objectsHolder;         // carries PickUp
+    Obj objectsHolder;                         // carries PickUp
     Obj needCarkeyText, garageportLockedText;
-    game::HintTimer hint;      // textTimerOnOff / textTimer
+    game::HintTimer hint;  // textTimerOnOff / textTimer
     bool canJumpOut = false;
     bool canJumpIn = false;
-    Obj winController;         // carries PlayerWindowController
-    Obj checkPcrouch;          // the crouch button, carrying playerCrawl
+    Obj winController;  // carries PlayerWindowController
+    Obj checkPcrouch;   // the crouch button, carrying playerCrawl
     Obj giljotin, secretDoor, secretDoorTrigger;
     Obj bastuSpak, bastuSteam, bastuBom, bastuDoor;
     eng::Ref<eng::NavObstacle> bastuDoorCarv;

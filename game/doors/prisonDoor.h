@@ -17,17 +17,17 @@ public:
     bool doorLocked = false;
     bool sprint1Bort = false;  // the pins are out (set by the item use)
     bool sprint2Bort = false;
-    Obj sprint1, sprint2;      // the pin objects
+    Obj sprint1, sprint2;  // the pin objects
     bool doorFree = false;
-    Obj sparcle1, sparcle2;    // sparkles on the pins
-    Obj galler;                // the bars (a collider switched on when the door falls)
+    Obj sparcle1, sparcle2;  // sparkles on the pins
+    Obj galler;              // the bars (a collider switched on when the door falls)
     Obj gallerColliders;
     Obj doorTrigger;
     Obj camSeeTrigger;
-    Obj camSound;              // carries camLampBlink
+    Obj camSound;  // carries camLampBlink
     Obj bottomCollider;
     bool doorOpenAgain = false;
-    Obj vorla;                 // carries EnemyAIVorla
+    Obj vorla;  // carries EnemyAIVorla
     eng::Ref<eng::ClipPlayer> anim;
 
     void describe(eng::Fields& f) override;

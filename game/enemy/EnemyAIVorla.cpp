@@ -228,14 +228,10 @@ std::pair<float, float> EnemyAIVorla::chaseSpeeds(int diffData) {
     const difficulty::Rules* r = difficulty::forEnemy(diffData);
     if (!r) return {0.0f, 0.0f};
     switch (r->enemySpeed) {
-        case difficulty::Tier::Low:
-            return {3.0f, 1.5f};
-        case difficulty::Tier::Middle:
-            return {4.3f, 2.0f};
-        case difficulty::Tier::High:
-            return {5.0f, 2.7f};
-        case difficulty::Tier::Highest:
-            return {7.0f, 3.3f};
+        case difficulty::Tier::Low: return {3.0f, 1.5f};
+        case difficulty::Tier::Middle: return {4.3f, 2.0f};
+        case difficulty::Tier::High: return {5.0f, 2.7f};
+        case difficulty::Tier::Highest: return {7.0f, 3.3f};
     }
     return {0.0f, 0.0f};
 }

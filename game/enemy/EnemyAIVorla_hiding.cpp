@@ -19,7 +19,7 @@
 using namespace eng;
 
 namespace {
-constexpr float kLookSeconds = 3;     // standing at a hiding place before she pulls him out
+constexpr float kLookSeconds = 3;      // standing at a hiding place before she pulls him out
 constexpr float kNearHidingPlace = 4;  // closer than this to her target, she is at it
 }  // namespace
 
@@ -55,9 +55,12 @@ void EnemyAIVorla::checkHidingPlace(float dt) {
             Obj& sound;
             BedEyesBase* (*eyes)(SceneObject&);
         } beds[] = {
-            {hidingUnderBed1, bedCam1, soundHolder1, [](SceneObject& o) -> BedEyesBase* { return o.getComponent<bedEyes>(); }},
-            {hidingUnderBed2, bedCam2, soundHolder2, [](SceneObject& o) -> BedEyesBase* { return o.getComponent<bedEyes2>(); }},
-            {hidingUnderBed3, bedCam3, soundHolder3, [](SceneObject& o) -> BedEyesBase* { return o.getComponent<bedEyes3>(); }},
+            {hidingUnderBed1, bedCam1, soundHolder1,
+             [](SceneObject& o) -> BedEyesBase* { return o.getComponent<bedEyes>(); }},
+            {hidingUnderBed2, bedCam2, soundHolder2,
+             [](SceneObject& o) -> BedEyesBase* { return o.getComponent<bedEyes2>(); }},
+            {hidingUnderBed3, bedCam3, soundHolder3,
+             [](SceneObject& o) -> BedEyesBase* { return o.getComponent<bedEyes3>(); }},
         };
         for (const auto& bed : beds) {
             if (!bed.set) continue;
@@ -70,7 +73,8 @@ void EnemyAIVorla::checkHidingPlace(float dt) {
             }
         }
         if (gameController)
-            if (auto* under = gameController->getComponent<playerCaughtUnderBed>()) startRoutine(under->EndDayUnderBed());
+            if (auto* under = gameController->getComponent<playerCaughtUnderBed>())
+                startRoutine(under->EndDayUnderBed());
         soundPlaying = false;
         return;
     }

@@ -33,8 +33,7 @@ constexpr float kSideRayLength = 1.5f;
 constexpr float kSideRayDegrees[] = {45, -45, 90, -90, 135, -135};
 
 bool shutDoorTag(const std::string& tag) {
-    return tag == "innerdoorClosed" || tag == "smalldoorClosed" || tag == "innerdoorLocked" ||
-           tag == "bastudoorLocked";
+    return tag == "innerdoorClosed" || tag == "smalldoorClosed" || tag == "innerdoorLocked" || tag == "bastudoorLocked";
 }
 }  // namespace
 
@@ -96,9 +95,11 @@ void EnemyAIVorla::doorProbe() {
                 }
             }
         }
-        for (float deg : kSideRayDegrees) directions.push_back(glm::angleAxis(glm::radians(deg), Vec3(0, 1, 0)) * forward);
+        for (float deg : kSideRayDegrees)
+            directions.push_back(glm::angleAxis(glm::radians(deg), Vec3(0, 1, 0)) * forward);
         for (size_t i = 0; i < directions.size(); ++i) {
-            const float length = i == 0 && directions.size() > std::size(kSideRayDegrees) ? kDoorRayLength : kSideRayLength;
+            const float length =
+                i == 0 && directions.size() > std::size(kSideRayDegrees) ? kDoorRayLength : kSideRayLength;
             const std::optional<RayHit> sideHit = physics->raycast(doorRay->position(), directions[i], length);
             if (sideHit && sideHit->object && shutDoorTag(sideHit->object->tag())) {
                 hit = sideHit;

@@ -35,13 +35,10 @@ float EnemyEye::rangeFor(int diffData, bool crouching, bool hidden) {
     const difficulty::Rules* r = difficulty::of(diffData);
     const difficulty::Tier tier = r ? r->sightRange : difficulty::Tier::Low;
     switch (tier) {
-        case difficulty::Tier::Middle:
-            return kMiddle[row];
+        case difficulty::Tier::Middle: return kMiddle[row];
         case difficulty::Tier::High:
-        case difficulty::Tier::Highest:
-            return kHigh[row];
-        case difficulty::Tier::Low:
-            break;
+        case difficulty::Tier::Highest: return kHigh[row];
+        case difficulty::Tier::Low: break;
     }
     return kLow[row];
 }

@@ -9,13 +9,13 @@
 class EnemyEye : public eng::Behaviour {
     ENGINE_COMPONENT(EnemyEye)
 public:
-    int layerMask = -1025;                   // every layer but 10
-    eng::Ref<eng::SceneObject> myTransform;  // start of the sight line
-    eng::Ref<eng::SceneObject> target;       // the player
-    eng::Ref<eng::Camera> cam;               // its view is her field of view
-    eng::Ref<eng::SceneObject> vorla;        // has EnemyAIVorla
-    float seeRange = 200;                    // squared sight distance
-    eng::Ref<eng::SceneObject> playerCrouch; // has playerCrawl
+    int layerMask = -1025;                    // every layer but 10
+    eng::Ref<eng::SceneObject> myTransform;   // start of the sight line
+    eng::Ref<eng::SceneObject> target;        // the player
+    eng::Ref<eng::Camera> cam;                // its view is her field of view
+    eng::Ref<eng::SceneObject> vorla;         // has EnemyAIVorla
+    float seeRange = 200;                     // squared sight distance
+    eng::Ref<eng::SceneObject> playerCrouch;  // has playerCrawl
 
     void describe(eng::Fields& f) override;
     void start() override;

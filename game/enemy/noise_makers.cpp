@@ -120,7 +120,8 @@ void FallingNoise::ignorePlayer(Collider& player) {
     if (!ParentObject) return;
     Collider* capsule = player.object().getComponent<CharacterCapsule>();
     if (!capsule) capsule = &player;
-    for (Collider* c : ParentObject->getComponents<Collider>()) engine().module<PhysicsModule>()->ignoreCollision(*c, *capsule, true);
+    for (Collider* c : ParentObject->getComponents<Collider>())
+        engine().module<PhysicsModule>()->ignoreCollision(*c, *capsule, true);
 }
 
 void FallingNoise::moveParentToReset() {

@@ -30,7 +30,7 @@ public:
     std::string ObjectLjud;      // impact clip
     bool touchGround = false;
     bool haveMakedSound = false;
-    Obj objectResetPos;          // "ObjectResetPoint", looked up at start
+    Obj objectResetPos;  // "ObjectResetPoint", looked up at start
 
     void start() override;
     void onTriggerEnter(eng::Collider& other) override;
@@ -64,6 +64,7 @@ class objectFallFloor : public FallingNoise {
     ENGINE_COMPONENT(objectFallFloor)
 public:
     void describe(eng::Fields& f) override;
+
 protected:
     eng::Routine contact(std::string tag) override;
 };
@@ -73,6 +74,7 @@ class ObjectFallFloorMultiple : public FallingNoise {
     ENGINE_COMPONENT(ObjectFallFloorMultiple)
 public:
     void describe(eng::Fields& f) override;
+
 protected:
     eng::Routine contact(std::string tag) override;
 };
@@ -82,6 +84,7 @@ class ObjectFallFloorDestroys : public FallingNoise {
     ENGINE_COMPONENT(ObjectFallFloorDestroys)
 public:
     void describe(eng::Fields& f) override;
+
 protected:
     eng::Routine contact(std::string tag) override;
 };
@@ -95,6 +98,7 @@ public:
     void describe(eng::Fields& f) override;
     /// Appends "(Clone)" to ParentObject's name, once.
     void nameIt();
+
 protected:
     eng::Routine contact(std::string tag) override;
 };
@@ -104,6 +108,7 @@ class ljusstakeFallFloar : public FallingNoise {
     ENGINE_COMPONENT(ljusstakeFallFloar)
 public:
     void describe(eng::Fields& f) override;
+
 protected:
     eng::Routine contact(std::string tag) override;
 };
@@ -115,6 +120,7 @@ public:
     void describe(eng::Fields& f) override;
     /// Wait 5 s, then this object is removed.
     eng::Routine destroy();
+
 protected:
     eng::Routine contact(std::string tag) override;
 };
@@ -125,6 +131,7 @@ class HandObjectFalls : public FallingNoise {
 public:
     void describe(eng::Fields& f) override;
     void onTriggerEnter(eng::Collider& other) override;
+
 protected:
     eng::Routine contact(std::string tag) override;
 };
@@ -134,6 +141,7 @@ class arrowFalls : public FallingNoise {
     ENGINE_COMPONENT(arrowFalls)
 public:
     void describe(eng::Fields& f) override;
+
 protected:
     eng::Routine contact(std::string tag) override;
 };
@@ -143,6 +151,7 @@ protected:
 class SettlingNoise : public FallingNoise {
 public:
     void onTriggerEnter(eng::Collider& other) override;
+
 protected:
     eng::Routine settle(std::string tag, bool soundFirst, bool removeParent);
 };
@@ -151,6 +160,7 @@ class KartongMakeSound : public SettlingNoise {
     ENGINE_COMPONENT(KartongMakeSound)
 public:
     void describe(eng::Fields& f) override;
+
 protected:
     eng::Routine contact(std::string tag) override;
 };
@@ -159,6 +169,7 @@ class PlanksMakesSound : public SettlingNoise {
     ENGINE_COMPONENT(PlanksMakesSound)
 public:
     void describe(eng::Fields& f) override;
+
 protected:
     eng::Routine contact(std::string tag) override;
 };
@@ -167,6 +178,7 @@ class objectSoundAndDestroys : public SettlingNoise {
     ENGINE_COMPONENT(objectSoundAndDestroys)
 public:
     void describe(eng::Fields& f) override;
+
 protected:
     eng::Routine contact(std::string tag) override;
 };

@@ -27,8 +27,8 @@ void vorlaSeePlayerTrigger::onTriggerStay(Collider& other) {
     if (!ai || !ai->playerNearVorla) return;
     // Close by she knows he is there, but not through a shut door or a wall between them.
     if (ai->vorlaEye && ai->playerPos &&
-        !EnemyEye::lineClear(engine(), ai->vorlaEye->position(), ai->playerPos->position(), vorla.get(),
-                             other.object(), kSightMask))
+        !EnemyEye::lineClear(engine(), ai->vorlaEye->position(), ai->playerPos->position(), vorla.get(), other.object(),
+                             kSightMask))
         return;
     ai->seePlayer = true;
 }

@@ -42,12 +42,12 @@ class vorlaClosePrisondoor : public eng::Behaviour {
     ENGINE_COMPONENT(vorlaClosePrisondoor)
 public:
     eng::Ref<eng::SceneObject> prisonDoor;
-    eng::Ref<eng::SceneObject> vorla;      // has EnemyAIVorla
+    eng::Ref<eng::SceneObject> vorla;  // has EnemyAIVorla
     eng::Ref<eng::SceneObject> vorlaEyes;
     eng::Ref<eng::SceneObject> noiceObjects;
     eng::Ref<eng::SceneObject> planka1, planka2, planka3;
     bool doorClosed = false;
-    eng::Ref<eng::SceneObject> camSound;   // has camLampBlink
+    eng::Ref<eng::SceneObject> camSound;  // has camLampBlink
     bool firstTime = true;
     bool playerEscaped = false;
 

@@ -19,64 +19,104 @@ using Clip = PickUp::Clip;
 using Extra = PickUp::Extra;
 
 constexpr PickUp::Item kItems[] = {
-    {"avbitare", "avbitare", "newAvbitare", "haveAvbitare", "AvbitarTongText", &P::avbitare, &P::newAvbitare, &P::haveAvbitare, &P::AvbitarTongText, Clip::Object, Extra::None},
-    {"hammer", "hammare", "newHammare", "haveHammare", "hammerText", &P::hammare, &P::newHammare, &P::haveHammare, &P::hammerText, Clip::Object, Extra::None},
+    {"avbitare", "avbitare", "newAvbitare", "haveAvbitare", "AvbitarTongText", &P::avbitare, &P::newAvbitare,
+     &P::haveAvbitare, &P::AvbitarTongText, Clip::Object, Extra::None},
+    {"hammer", "hammare", "newHammare", "haveHammare", "hammerText", &P::hammare, &P::newHammare, &P::haveHammare,
+     &P::hammerText, Clip::Object, Extra::None},
     {"vas", "vas", "newvas", "havevas", nullptr, &P::vas, &P::newvas, &P::havevas, nullptr, Clip::Object, Extra::None},
-    {"vas2", "vas2", "newvas2", "havevas2", nullptr, &P::vas2, &P::newvas2, &P::havevas2, nullptr, Clip::Object, Extra::None},
-    {"safekey", "safeKey", "newsafeKey", "havesafeKey", "safeKeyText", &P::safeKey, &P::newsafeKey, &P::havesafeKey, &P::safeKeyText, Clip::Nyckel, Extra::None},
-    {"exitkey", "exitKey", "newexitKey", "haveexitKey", "HusnyckelText", &P::exitKey, &P::newexitKey, &P::haveexitKey, &P::HusnyckelText, Clip::Nyckel, Extra::None},
-    {"hanglockkey", "hanglockKey", "newhanglockKey", "havehanglockKey", "hangLockKeyText", &P::hanglockKey, &P::newhanglockKey, &P::havehanglockKey, &P::hangLockKeyText, Clip::Nyckel, Extra::None},
-    {"dpadlockCode", "padlockCode", "newpadlockCode", "havepadlockCode", "padlockCodeText", &P::padlockCode, &P::newpadlockCode, &P::havepadlockCode, &P::padlockCodeText, Clip::Object, Extra::None},
-    {"armborst", "armborst", "newarmborst", "havearmborst", "CrossbowText", &P::armborst, &P::newarmborst, &P::havearmborst, &P::CrossbowText, Clip::Crossbow, Extra::Crossbow},
-    {"weaponkey", "weaponKey", "newweaponKey", "haveweaponKey", "weaponKeyText", &P::weaponKey, &P::newweaponKey, &P::haveweaponKey, &P::weaponKeyText, Clip::Object, Extra::None},
-    {"screwdriver", "screwdriver", "newscrewdriver", "havescrewdriver", "screwdriverText", &P::screwdriver, &P::newscrewdriver, &P::havescrewdriver, &P::screwdriverText, Clip::Object, Extra::None},
-    {"plankawalk", "planka", "newplanka", "haveplanka", "plankText", &P::planka, &P::newplanka, &P::haveplanka, &P::plankText, Clip::Object, Extra::Plank},
-    {"battery", "battery", "newbattery", "havebattery", "batteryText", &P::battery, &P::newbattery, &P::havebattery, &P::batteryText, Clip::Object, Extra::None},
-    {"tb1", "tb1", "newtb1", "havetb1", "tavelbitText", &P::tb1, &P::newtb1, &P::havetb1, &P::tavelbitText, Clip::Object, Extra::None},
-    {"tb2", "tb2", "newtb2", "havetb2", "tavelbitText", &P::tb2, &P::newtb2, &P::havetb2, &P::tavelbitText, Clip::Object, Extra::None},
-    {"tb3", "tb3", "newtb3", "havetb3", "tavelbitText", &P::tb3, &P::newtb3, &P::havetb3, &P::tavelbitText, Clip::Object, Extra::None},
-    {"tb4", "tb4", "newtb4", "havetb4", "tavelbitText", &P::tb4, &P::newtb4, &P::havetb4, &P::tavelbitText, Clip::Object, Extra::None},
-    {"playhousekey", "playhouseKey", "newplayhouseKey", "haveplayhouseKey", "playhouseKeyText", &P::playhouseKey, &P::newplayhouseKey, &P::haveplayhouseKey, &P::playhouseKeyText, Clip::Nyckel, Extra::None},
-    {"melon", "melon", "newmelon", "havemelon", "melonText", &P::melon, &P::newmelon, &P::havemelon, &P::melonText, Clip::Object, Extra::Melon},
-    {"teddy", "teddy", "newteddy", "haveteddy", "teddyText", &P::teddy, &P::newteddy, &P::haveteddy, &P::teddyText, Clip::Teddy, Extra::Teddy},
-    {"kugg1", "kugg1", "newkugg1", "havekugg1", "cogwheelText", &P::kugg1, &P::newkugg1, &P::havekugg1, &P::cogwheelText, Clip::Object, Extra::None},
-    {"kugg2", "kugg2", "newkugg2", "havekugg2", "cogwheelText", &P::kugg2, &P::newkugg2, &P::havekugg2, &P::cogwheelText, Clip::Object, Extra::None},
-    {"message", "message", "newmessage", "havemessage", nullptr, &P::message, &P::newmessage, &P::havemessage, nullptr, Clip::Object, Extra::None},
-    {"brunnsvevpickup", "brunnsvev", "newbrunnsvev", "havebrunnsvev", "winchhandleText", &P::brunnsvev, &P::newbrunnsvev, &P::havebrunnsvev, &P::winchhandleText, Clip::Object, Extra::None},
-    {"shotgun", "oldShotgun", "newoldShotgun", "haveoldShotgun", "ShotgunText", &P::oldShotgun, &P::newoldShotgun, &P::haveoldShotgun, &P::ShotgunText, Clip::Object, Extra::Shotgun},
-    {"shotgunp1", "gunDel1", "newgunDel1", "havegunDel1", "PartOfShotgunText", &P::gunDel1, &P::newgunDel1, &P::havegunDel1, &P::PartOfShotgunText, Clip::Object, Extra::None},
-    {"shotgunp2", "gunDel2", "newgunDel2", "havegunDel2", "PartOfShotgunText", &P::gunDel2, &P::newgunDel2, &P::havegunDel2, &P::PartOfShotgunText, Clip::Object, Extra::None},
-    {"shotgunp3", "gunDel3", "newgunDel3", "havegunDel3", "PartOfShotgunText", &P::gunDel3, &P::newgunDel3, &P::havegunDel3, &P::PartOfShotgunText, Clip::Object, Extra::None},
-    {"carkey", "carKey", "newcarKey", "havecarKey", "carKeyText", &P::carKey, &P::newcarKey, &P::havecarKey, &P::carKeyText, Clip::Object, Extra::CarKey},
-    {"topplock", "topplock", "newtopplock", "havetopplock", "EnginePartText", &P::topplock, &P::newtopplock, &P::havetopplock, &P::EnginePartText, Clip::Object, Extra::None},
-    {"carbattery", "carbattery", "newcarbattery", "havecarbattery", "CarBatteryText", &P::carbattery, &P::newcarbattery, &P::havecarbattery, &P::CarBatteryText, Clip::Object, Extra::None},
-    {"gascan", "gascan", "newgascan", "havegascan", "GasolineCanText", &P::gascan, &P::newgascan, &P::havegascan, &P::GasolineCanText, Clip::Gascan, Extra::None},
-    {"wrench", "wrench", "newwrench", "havewrench", "WrenchText", &P::wrench, &P::newwrench, &P::havewrench, &P::WrenchText, Clip::Object, Extra::None},
-    {"sparkplug", "sparkplug", "newsparkplug", "havesparkplug", "SparkPlugText", &P::sparkplug, &P::newsparkplug, &P::havesparkplug, &P::SparkPlugText, Clip::Object, Extra::None},
-    {"meat", "meat", "newmeat", "havemeat", "MeatText", &P::meat, &P::newmeat, &P::havemeat, &P::MeatText, Clip::Object, Extra::None},
-    {"specialkey", "specialkey", "newspecialkey", "havespecialkey", "specialKeyText", &P::specialkey, &P::newspecialkey, &P::havespecialkey, &P::specialKeyText, Clip::Object, Extra::None},
-    {"book", "book", "newbook", "havebook", "bookText", &P::book, &P::newbook, &P::havebook, &P::bookText, Clip::Object, Extra::None},
-    {"pepperspray", "pepperspray", "newpepperspray", "havepepperspray", "peppersprayText", &P::pepperspray, &P::newpepperspray, &P::havepepperspray, &P::peppersprayText, Clip::Object, Extra::PepperSpray},
-    {"remotecontrol", "remote", "newremote", "haveremote", "RemoteControlText", &P::remote, &P::newremote, &P::haveremote, &P::RemoteControlText, Clip::Object, Extra::Remote},
+    {"vas2", "vas2", "newvas2", "havevas2", nullptr, &P::vas2, &P::newvas2, &P::havevas2, nullptr, Clip::Object,
+     Extra::None},
+    {"safekey", "safeKey", "newsafeKey", "havesafeKey", "safeKeyText", &P::safeKey, &P::newsafeKey, &P::havesafeKey,
+     &P::safeKeyText, Clip::Nyckel, Extra::None},
+    {"exitkey", "exitKey", "newexitKey", "haveexitKey", "HusnyckelText", &P::exitKey, &P::newexitKey, &P::haveexitKey,
+     &P::HusnyckelText, Clip::Nyckel, Extra::None},
+    {"hanglockkey", "hanglockKey", "newhanglockKey", "havehanglockKey", "hangLockKeyText", &P::hanglockKey,
+     &P::newhanglockKey, &P::havehanglockKey, &P::hangLockKeyText, Clip::Nyckel, Extra::None},
+    {"dpadlockCode", "padlockCode", "newpadlockCode", "havepadlockCode", "padlockCodeText", &P::padlockCode,
+     &P::newpadlockCode, &P::havepadlockCode, &P::padlockCodeText, Clip::Object, Extra::None},
+    {"armborst", "armborst", "newarmborst", "havearmborst", "CrossbowText", &P::armborst, &P::newarmborst,
+     &P::havearmborst, &P::CrossbowText, Clip::Crossbow, Extra::Crossbow},
+    {"weaponkey", "weaponKey", "newweaponKey", "haveweaponKey", "weaponKeyText", &P::weaponKey, &P::newweaponKey,
+     &P::haveweaponKey, &P::weaponKeyText, Clip::Object, Extra::None},
+    {"screwdriver", "screwdriver", "newscrewdriver", "havescrewdriver", "screwdriverText", &P::screwdriver,
+     &P::newscrewdriver, &P::havescrewdriver, &P::screwdriverText, Clip::Object, Extra::None},
+    {"plankawalk", "planka", "newplanka", "haveplanka", "plankText", &P::planka, &P::newplanka, &P::haveplanka,
+     &P::plankText, Clip::Object, Extra::Plank},
+    {"battery", "battery", "newbattery", "havebattery", "batteryText", &P::battery, &P::newbattery, &P::havebattery,
+     &P::batteryText, Clip::Object, Extra::None},
+    {"tb1", "tb1", "newtb1", "havetb1", "tavelbitText", &P::tb1, &P::newtb1, &P::havetb1, &P::tavelbitText,
+     Clip::Object, Extra::None},
+    {"tb2", "tb2", "newtb2", "havetb2", "tavelbitText", &P::tb2, &P::newtb2, &P::havetb2, &P::tavelbitText,
+     Clip::Object, Extra::None},
+    {"tb3", "tb3", "newtb3", "havetb3", "tavelbitText", &P::tb3, &P::newtb3, &P::havetb3, &P::tavelbitText,
+     Clip::Object, Extra::None},
+    {"tb4", "tb4", "newtb4", "havetb4", "tavelbitText", &P::tb4, &P::newtb4, &P::havetb4, &P::tavelbitText,
+     Clip::Object, Extra::None},
+    {"playhousekey", "playhouseKey", "newplayhouseKey", "haveplayhouseKey", "playhouseKeyText", &P::playhouseKey,
+     &P::newplayhouseKey, &P::haveplayhouseKey, &P::playhouseKeyText, Clip::Nyckel, Extra::None},
+    {"melon", "melon", "newmelon", "havemelon", "melonText", &P::melon, &P::newmelon, &P::havemelon, &P::melonText,
+     Clip::Object, Extra::Melon},
+    {"teddy", "teddy", "newteddy", "haveteddy", "teddyText", &P::teddy, &P::newteddy, &P::haveteddy, &P::teddyText,
+     Clip::Teddy, Extra::Teddy},
+    {"kugg1", "kugg1", "newkugg1", "havekugg1", "cogwheelText", &P::kugg1, &P::newkugg1, &P::havekugg1,
+     &P::cogwheelText, Clip::Object, Extra::None},
+    {"kugg2", "kugg2", "newkugg2", "havekugg2", "cogwheelText", &P::kugg2, &P::newkugg2, &P::havekugg2,
+     &P::cogwheelText, Clip::Object, Extra::None},
+    {"message", "message", "newmessage", "havemessage", nullptr, &P::message, &P::newmessage, &P::havemessage, nullptr,
+     Clip::Object, Extra::None},
+    {"brunnsvevpickup", "brunnsvev", "newbrunnsvev", "havebrunnsvev", "winchhandleText", &P::brunnsvev,
+     &P::newbrunnsvev, &P::havebrunnsvev, &P::winchhandleText, Clip::Object, Extra::None},
+    {"shotgun", "oldShotgun", "newoldShotgun", "haveoldShotgun", "ShotgunText", &P::oldShotgun, &P::newoldShotgun,
+     &P::haveoldShotgun, &P::ShotgunText, Clip::Object, Extra::Shotgun},
+    {"shotgunp1", "gunDel1", "newgunDel1", "havegunDel1", "PartOfShotgunText", &P::gunDel1, &P::newgunDel1,
+     &P::havegunDel1, &P::PartOfShotgunText, Clip::Object, Extra::None},
+    {"shotgunp2", "gunDel2", "newgunDel2", "havegunDel2", "PartOfShotgunText", &P::gunDel2, &P::newgunDel2,
+     &P::havegunDel2, &P::PartOfShotgunText, Clip::Object, Extra::None},
+    {"shotgunp3", "gunDel3", "newgunDel3", "havegunDel3", "PartOfShotgunText", &P::gunDel3, &P::newgunDel3,
+     &P::havegunDel3, &P::PartOfShotgunText, Clip::Object, Extra::None},
+    {"carkey", "carKey", "newcarKey", "havecarKey", "carKeyText", &P::carKey, &P::newcarKey, &P::havecarKey,
+     &P::carKeyText, Clip::Object, Extra::CarKey},
+    {"topplock", "topplock", "newtopplock", "havetopplock", "EnginePartText", &P::topplock, &P::newtopplock,
+     &P::havetopplock, &P::EnginePartText, Clip::Object, Extra::None},
+    {"carbattery", "carbattery", "newcarbattery", "havecarbattery", "CarBatteryText", &P::carbattery, &P::newcarbattery,
+     &P::havecarbattery, &P::CarBatteryText, Clip::Object, Extra::None},
+    {"gascan", "gascan", "newgascan", "havegascan", "GasolineCanText", &P::gascan, &P::newgascan, &P::havegascan,
+     &P::GasolineCanText, Clip::Gascan, Extra::None},
+    {"wrench", "wrench", "newwrench", "havewrench", "WrenchText", &P::wrench, &P::newwrench, &P::havewrench,
+     &P::WrenchText, Clip::Object, Extra::None},
+    {"sparkplug", "sparkplug", "newsparkplug", "havesparkplug", "SparkPlugText", &P::sparkplug, &P::newsparkplug,
+     &P::havesparkplug, &P::SparkPlugText, Clip::Object, Extra::None},
+    {"meat", "meat", "newmeat", "havemeat", "MeatText", &P::meat, &P::newmeat, &P::havemeat, &P::MeatText, Clip::Object,
+     Extra::None},
+    {"specialkey", "specialkey", "newspecialkey", "havespecialkey", "specialKeyText", &P::specialkey, &P::newspecialkey,
+     &P::havespecialkey, &P::specialKeyText, Clip::Object, Extra::None},
+    {"book", "book", "newbook", "havebook", "bookText", &P::book, &P::newbook, &P::havebook, &P::bookText, Clip::Object,
+     Extra::None},
+    {"pepperspray", "pepperspray", "newpepperspray", "havepepperspray", "peppersprayText", &P::pepperspray,
+     &P::newpepperspray, &P::havepepperspray, &P::peppersprayText, Clip::Object, Extra::PepperSpray},
+    {"remotecontrol", "remote", "newremote", "haveremote", "RemoteControlText", &P::remote, &P::newremote,
+     &P::haveremote, &P::RemoteControlText, Clip::Object, Extra::Remote},
 };
 
 // The need-hints, by name: all go out together when the timer runs past 3 seconds.
-#define NEED_HINTS(X)                                                                                                 \
-    X(NeedhangLockKeyText) X(NeedpadlockCodeText) X(NeedhammerText) X(NeedsafeKeyText) X(NeedAvbitarTongText)        \
-    X(NeedHusnyckelText) X(NeedCrossbowText) X(NeedweaponKeyText) X(NeedscrewdriverText) X(NeedbatteryText)           \
-    X(NeedplayhouseKeyText) X(cutThingsHereText) X(NeedWinchhandleText) X(NeedFindSwitchText)                         \
-    X(missinTavelbitarText) X(NeedcarKeyText) X(NeedCarBatteryText) X(NeedSparkPlugText) X(emptyPlateText)            \
-    X(NeedEnginePartText) X(NeedWrenchText) X(NeedGasolineText) X(NeedSpecialKeyText) X(NeedRemoteControlText)        \
-    X(MaybePutSomethingHereText) X(CantopenDoorYetText) X(somethingInsideMelonText) X(SomethingMissingHereText)       \
-    X(NeedShotgunText) X(ShotgunLoadedText)
+#define NEED_HINTS(X)                                                                                                \
+    X(NeedhangLockKeyText)                                                                                           \
+    X(NeedpadlockCodeText) X(NeedhammerText) X(NeedsafeKeyText) X(NeedAvbitarTongText) X(NeedHusnyckelText)          \
+        X(NeedCrossbowText) X(NeedweaponKeyText) X(NeedscrewdriverText) X(NeedbatteryText) X(NeedplayhouseKeyText)   \
+            X(cutThingsHereText) X(NeedWinchhandleText) X(NeedFindSwitchText) X(missinTavelbitarText)                \
+                X(NeedcarKeyText) X(NeedCarBatteryText) X(NeedSparkPlugText) X(emptyPlateText) X(NeedEnginePartText) \
+                    X(NeedWrenchText) X(NeedGasolineText) X(NeedSpecialKeyText) X(NeedRemoteControlText)             \
+                        X(MaybePutSomethingHereText) X(CantopenDoorYetText) X(somethingInsideMelonText)              \
+                            X(SomethingMissingHereText) X(NeedShotgunText) X(ShotgunLoadedText)
 
 // Everything else the scene sets, by name.
 #define OTHER_REFS(X)                                                                                                 \
-    X(SeeRay) X(pickUpButton) X(dropObjectButton) X(placeObjectButton) X(mittenRing) X(arrowButton) X(shootButton)    \
-    X(sprayButton) X(useRemoteButton) X(dropPoint) X(dropPointPlanka) X(Vorla) X(VorlaStartPos) X(gameController)     \
-    X(soundHolder) X(SpraysoundHolder) X(doorRayHolder) X(arrowArmborst) X(Armborstladdad) X(ArmborstOladdad)         \
-    X(shootArrowRay) X(shootRay) X(sprayParticle) X(highlightedPlanka) X(highlightedPlankaTrigger) X(plankaHole)      \
-    X(RemoteControlText) X(TranquilizerDartText) X(AmmoText)
+    X(SeeRay)                                                                                                         \
+    X(pickUpButton) X(dropObjectButton) X(placeObjectButton) X(mittenRing) X(arrowButton) X(shootButton)              \
+        X(sprayButton) X(useRemoteButton) X(dropPoint) X(dropPointPlanka) X(Vorla) X(VorlaStartPos) X(gameController) \
+            X(soundHolder) X(SpraysoundHolder) X(doorRayHolder) X(arrowArmborst) X(Armborstladdad) X(ArmborstOladdad) \
+                X(shootArrowRay) X(shootRay) X(sprayParticle) X(highlightedPlanka) X(highlightedPlankaTrigger)        \
+                    X(plankaHole) X(RemoteControlText) X(TranquilizerDartText) X(AmmoText)
 }  // namespace
 
 std::span<const PickUp::Item> PickUp::items() { return kItems; }
@@ -125,8 +165,8 @@ void PickUp::describe(Fields& f) {
             f.field(it.hint, this->*it.hintField);
     // Wired only once their Parts land: the weapon parts, the plank over the hole, the other holders.
     for (const char* n : {"VorlaStartPos", "doorRayHolder", "arrowArmborst", "Armborstladdad", "ArmborstOladdad",
-                          "shootArrowRay", "shootRay", "sprayParticle", "highlightedPlanka",
-                          "highlightedPlankaTrigger", "plankaHole", "newArrow", "SpraysoundHolder", "soundHolder"})
+                          "shootArrowRay", "shootRay", "sprayParticle", "highlightedPlanka", "highlightedPlankaTrigger",
+                          "plankaHole", "newArrow", "SpraysoundHolder", "soundHolder"})
         f.optional(n);
     for (const Item& it : kItems) f.looksUpTag(it.tag);
     f.looksUpTag("arrow");

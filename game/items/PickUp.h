@@ -56,8 +56,7 @@ public:
     bool playerTaken = false;  // caught or leaving: the ray is not cast
     bool textTimerOnOff = false;
     float textTimer = 0;
-    bool haveSeenMelonText = false, kugg1OK = false, kugg2OK = false, playerInPrison = false,
-         plankaHighlighted = false;
+    bool haveSeenMelonText = false, kugg1OK = false, kugg2OK = false, playerInPrison = false, plankaHighlighted = false;
     bool haveArrow = false, armborstArrowOK = false, oldShotgunLoaded = false;
 
     // Buttons and cursor

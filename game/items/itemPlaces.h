@@ -53,7 +53,7 @@ class teddyFalls : public eng::Behaviour {
 public:
     eng::Ref<eng::SceneObject> objectResetPos;  // "ObjectResetPoint", looked up at start
     eng::Ref<eng::SceneObject> ParentObject;
-    eng::Ref<eng::SceneObject> player;          // "Player", looked up at start
+    eng::Ref<eng::SceneObject> player;  // "Player", looked up at start
     void describe(eng::Fields& f) override;
     void start() override;
     void onTriggerEnter(eng::Collider& other) override;

@@ -35,7 +35,7 @@ void FPSControllerNEW::describe(Fields& f) {
     f.field("Player", Player);
     f.field("checkGround", checkGround);
     f.optional("thisTransform");  // its own object, taken at start
-    f.optional("character");  // its own capsule, taken at start
+    f.optional("character");      // its own capsule, taken at start
     f.looksUp("PlayerSpawn");
     f.looksUpTag("grus");
     f.looksUpTag("golv");
@@ -159,6 +159,8 @@ void FPSControllerNEW::floorProbe() {
     constexpr int32_t kAllButIgnoreRaycast = ~(1 << 2);
     auto hit = engine().module<PhysicsModule>()->raycast(checkGround->position(), {0, -1, 0}, 5, kAllButIgnoreRaycast);
     if (!hit || !fs) return;
-    if (hit->tag() == "grus") fs->walkGrus = true;
-    else if (hit->tag() == "golv") fs->walkGrus = false;
+    if (hit->tag() == "grus")
+        fs->walkGrus = true;
+    else if (hit->tag() == "golv")
+        fs->walkGrus = false;
 }

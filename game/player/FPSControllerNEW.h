@@ -15,9 +15,9 @@ public:
     float backwardSpeed = 1;
     float sidestepSpeed = 1;
     float inAirMultiplier = 0.25f;
-    eng::Ref<eng::SceneObject> thisTransform;       // cached at start
-    eng::Ref<eng::CharacterCapsule> character;      // cached at start
-    eng::Vec3 velocity{0};                          // only its vertical part becomes non-zero
+    eng::Ref<eng::SceneObject> thisTransform;         // cached at start
+    eng::Ref<eng::CharacterCapsule> character;        // cached at start
+    eng::Vec3 velocity{0};                            // only its vertical part becomes non-zero
     eng::Ref<eng::SceneObject> footstepScriptHolder;  // has Footsteps
     eng::Ref<eng::SceneObject> headBobAnimHolder;     // has the head-bob clip player
     bool day2 = false;

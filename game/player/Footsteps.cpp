@@ -21,7 +21,7 @@ void Footsteps::describe(Fields& f) {
     f.op("walk", &Footsteps::walk);
     f.op("stopwalk", &Footsteps::stopwalk);
     f.op("step", &Footsteps::step);
-    f.optional("aus");  // its own AudioSource, taken at start
+    f.optional("aus");       // its own AudioSource, taken at start
     f.optional("headBobA");  // headBob's ClipPlayer, taken at start
 }
 
@@ -46,7 +46,7 @@ void Footsteps::stopwalk() {
 
 void Footsteps::step() {
     if (!isWalking || !aus) return;
-    const std::vector<std::string>& clips = walkGrus ? footstepGrus
+    const std::vector<std::string>& clips = walkGrus                                         ? footstepGrus
                                             : storedInt(engine(), keys::NightMareOnOff) == 1 ? footstepConcreteSticky
                                                                                              : footstepConcrete;
     if (clips.empty()) return;

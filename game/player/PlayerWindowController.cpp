@@ -22,7 +22,8 @@ void PlayerWindowController::describe(Fields& f) {
     f.op("jumpIn", &PlayerWindowController::jumpIn);
 }
 
-void PlayerWindowController::jump(Ref<SceneObject> cam, const char* camClip, Ref<SceneObject> down, Ref<SceneObject> up) {
+void PlayerWindowController::jump(Ref<SceneObject> cam, const char* camClip, Ref<SceneObject> down,
+                                  Ref<SceneObject> up) {
     if (!player || !cam) return;
     if (vorla)
         if (auto* ai = vorla->getComponent<EnemyAIVorla>()) ai->seePlayer = false;

@@ -26,6 +26,7 @@ class bedEyes : public BedEyesBase {
     ENGINE_COMPONENT(bedEyes)
 public:
     void describe(eng::Fields& f) override { describeBed(f); }
+
 protected:
     const char* lookObject() const override { return "BedCam1"; }
 };
@@ -34,6 +35,7 @@ class bedEyes2 : public BedEyesBase {
     ENGINE_COMPONENT(bedEyes2)
 public:
     void describe(eng::Fields& f) override { describeBed(f); }
+
 protected:
     const char* lookObject() const override { return "BedCam2"; }
 };
@@ -42,6 +44,7 @@ class bedEyes3 : public BedEyesBase {
     ENGINE_COMPONENT(bedEyes3)
 public:
     void describe(eng::Fields& f) override { describeBed(f); }
+
 protected:
     const char* lookObject() const override { return "BedCam3"; }
 };

@@ -49,8 +49,12 @@ void bedButton::describe(Fields& f) { describeCommon(f); }
 void bedButton::start() { game::onPress(btn1.get(), this, &bedButton::TaskOnClick); }
 
 bedButton::Place bedButton::place() const {
-    return {&EnemyAIVorla::playerHidingUnderBed, &EnemyAIVorla::hidingUnderBed1, {0, -90, 0}, {0, 90, 0},
-            &soundEffects::underBed, &soundEffects::fromBed};
+    return {&EnemyAIVorla::playerHidingUnderBed,
+            &EnemyAIVorla::hidingUnderBed1,
+            {0, -90, 0},
+            {0, 90, 0},
+            &soundEffects::underBed,
+            &soundEffects::fromBed};
 }
 
 bedButton::Place bedButton2::place() const {
@@ -81,8 +85,8 @@ void bedButton::playSound(void (soundEffects::*fn)()) {
 }
 
 void bedButton::movementControls(bool on) {
-    for (Obj* o : {&joystick, &crouchButton, &dropButtonHolder, &shootButtonHolder, &shootGunButtonHolder,
-                   &sprayButtonHolder})
+    for (Obj* o :
+         {&joystick, &crouchButton, &dropButtonHolder, &shootButtonHolder, &shootGunButtonHolder, &sprayButtonHolder})
         setActive(*o, on);
     if (on) {
         // A spray in progress is cut off; the ray components bring back the pick-up and open
@@ -134,8 +138,12 @@ void coffinButton::describe(Fields& f) {
 }
 
 bedButton::Place coffinButton::place() const {
-    return {&EnemyAIVorla::playerHidingInCoffin, &EnemyAIVorla::hidingInCoffin4, {0, -180, 0}, {0, 0, 0},
-            &soundEffects::CoffinIn, &soundEffects::CoffinUt};
+    return {&EnemyAIVorla::playerHidingInCoffin,
+            &EnemyAIVorla::hidingInCoffin4,
+            {0, -180, 0},
+            {0, 0, 0},
+            &soundEffects::CoffinIn,
+            &soundEffects::CoffinUt};
 }
 
 bedButton::Place coffinButtonBackyard::place() const {
@@ -168,8 +176,12 @@ void insideCarButton::describe(Fields& f) {
 }
 
 bedButton::Place insideCarButton::place() const {
-    return {&EnemyAIVorla::playerHidingInCar, &EnemyAIVorla::hidingInCar, {0, 0, 0}, {0, 0, 0},
-            &soundEffects::CarIn, &soundEffects::CarOut};
+    return {&EnemyAIVorla::playerHidingInCar,
+            &EnemyAIVorla::hidingInCar,
+            {0, 0, 0},
+            {0, 0, 0},
+            &soundEffects::CarIn,
+            &soundEffects::CarOut};
 }
 
 void insideCarButton::hide() {

@@ -84,8 +84,8 @@ class coffinButton : public bedButton {
     ENGINE_COMPONENT(coffinButton)
 public:
     Obj coffinLock;
-    float lockRotXNer = 0;   // latch angle about x while hidden
-    float lockRotXUpp = 0;   // latch angle about x while not hidden
+    float lockRotXNer = 0;  // latch angle about x while hidden
+    float lockRotXUpp = 0;  // latch angle about x while not hidden
 
     void describe(eng::Fields& f) override;
 
@@ -138,8 +138,8 @@ public:
     void onTriggerExit(eng::Collider& other) override;
 
 private:
-    bool m_seen = false;         // the player raised an event in the last step
-    bool m_wasHidden = false;    // hidden here at the last step (he stands up only now)
+    bool m_seen = false;       // the player raised an event in the last step
+    bool m_wasHidden = false;  // hidden here at the last step (he stands up only now)
     bool hidingHere() const;
 };
 

@@ -8,7 +8,7 @@
 class playerCrawl : public eng::Behaviour {
     ENGINE_COMPONENT(playerCrawl)
 public:
-    eng::Ref<eng::SceneObject> player;       // has FPSControllerNEW and the capsule
+    eng::Ref<eng::SceneObject> player;  // has FPSControllerNEW and the capsule
     eng::Ref<eng::SceneObject> playerHead;
     eng::Ref<eng::SceneObject> soundHolder;  // has soundEffects
     bool PlayerHukarSig = false;             // crouching (read by the enemy's sight)

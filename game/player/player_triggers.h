@@ -70,8 +70,8 @@ class triggerFallFloor : public eng::Behaviour {
     ENGINE_COMPONENT(triggerFallFloor)
 public:
     eng::Ref<eng::SceneObject> bit1, bit2, bit3, bit4;  // the boards, each with a body
-    eng::Ref<eng::SceneObject> soundHolder;              // has soundEffects
-    eng::Ref<eng::SceneObject> placePlankTrigger;        // has placePlanka (the plank bridge)
+    eng::Ref<eng::SceneObject> soundHolder;             // has soundEffects
+    eng::Ref<eng::SceneObject> placePlankTrigger;       // has placePlanka (the plank bridge)
     void describe(eng::Fields& f) override;
     void onTriggerEnter(eng::Collider& other) override;
 };

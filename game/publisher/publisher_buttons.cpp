@@ -80,7 +80,9 @@ void EmailManager::onEnable() {
     if (auto* button = object().getComponent<Button>()) button->interactable = false;
 }
 
-void EmailManager::SetEmail() { engine().module<PublisherBridge>()->call("SetEmail", {object().name(), "setEmail", TestValue}); }
+void EmailManager::SetEmail() {
+    engine().module<PublisherBridge>()->call("SetEmail", {object().name(), "setEmail", TestValue});
+}
 
 void EmailManager::setEmail(std::string value) {
     if (value == "-1") {

@@ -126,7 +126,7 @@ void endDay::describe(Fields& f) {
     f.op("beartrapDestroy", &endDay::beartrapDestroy);
     f.looksUp("Main Camera", "playerStop");
     f.optional("playerStopscript");  // playerStop's camera, taken at start
-    f.optional("beartraps");  // gathered by tag when the day ends
+    f.optional("beartraps");         // gathered by tag when the day ends
     f.looksUp("prisonDoor");
 }
 

@@ -35,7 +35,7 @@ public:
     Obj playerBedAnim;    // its clip player has "PlayerInBed"
     Obj playerInBedCam;
     Obj Vorla, Player, PlayerStartPos, VorlaStartPos;
-    Obj playerCam;        // the camera with "PlayerDie"
+    Obj playerCam;  // the camera with "PlayerDie"
     Obj playerHead;
     Obj joystick;
     Img joystickTexture, joystickRingTexture;
@@ -52,7 +52,7 @@ public:
     Obj coffinButton1, coffinButton2, carButton;  // coffinButton, coffinButtonBackyard, insideCarButton
     Img trapButtonGUI;
     Obj trapButton, trapBar;
-    bool enDayStart = false;  // the sequence is running
+    bool enDayStart = false;                   // the sequence is running
     Obj soundHolder2, Sound1, Sound2, Sound3;  // ambience, with backgroundSound
     Obj cameraSee, prisonDoorTrigger, prisonDoor, prisonGaller, prisonGallerColliders;
     Obj teddyMusicHolder, vorlaHuntMusicHolder;

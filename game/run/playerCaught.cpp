@@ -103,8 +103,8 @@ void playerCaught::caughtFirstStep() {
         if (auto* fs = footstepScriptHolder->getComponent<Footsteps>()) fs->stopwalk();
     if (player)
         if (auto* c = player->getComponent<FPSControllerNEW>()) c->freeze();
-    for (Obj* o : {&joystick, &swipe, &duckaKnapp, &optionButton, &trapButton, &trapBar, &bedButton1, &bedButton2,
-                   &bedButton3})
+    for (Obj* o :
+         {&joystick, &swipe, &duckaKnapp, &optionButton, &trapButton, &trapBar, &bedButton1, &bedButton2, &bedButton3})
         if (*o) (*o)->setActive(false);
     if (playerStopscript) playerStopscript->setEnabled(false);
     if (removeBar) removeBar->setFillAmount(0);

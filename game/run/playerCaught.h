@@ -23,7 +23,7 @@ public:
     float speed = 0;  // turn rate of the view, radians per second
     // Controls hidden during the sequence.
     Obj joystick, swipe, duckaKnapp;
-    Obj playerHukaKnapp;       // the crouch button, has playerCrawl
+    Obj playerHukaKnapp;  // the crouch button, has playerCrawl
     Obj optionButton;
     Obj footstepScriptHolder;  // has Footsteps
     Obj player;                // has FPSControllerNEW
@@ -31,22 +31,22 @@ public:
     Obj seeHolder;             // has PickUp
     eng::Ref<eng::Image> removeBar;
     Obj trapButton, trapBar;
-    Obj playerStop;            // "Main Camera", its camera zooms in
-    Obj MainCam;               // its clip player has "PlayerDie"
+    Obj playerStop;                                  // "Main Camera", its camera zooms in
+    Obj MainCam;                                     // its clip player has "PlayerDie"
     eng::Ref<CameraFollowExample> playerStopscript;  // the look control
     bool stopFOV = false;
-    bool startFOV = false;     // set with a grab: the view narrows
+    bool startFOV = false;  // set with a grab: the view narrows
     float timer = 0;
-    Obj soundHolder;           // has soundEffects
-    bool soundPlaying = false; // the capture sound played for this capture
-    Obj gameController;        // has endDay, playerInBeartrap, vorlaRestart
+    Obj soundHolder;            // has soundEffects
+    bool soundPlaying = false;  // the capture sound played for this capture
+    Obj gameController;         // has endDay, playerInBeartrap, vorlaRestart
     Obj bedButton1, bedButton2, bedButton3, CoffinButton1, CoffinButton2, CarButton;
 
-    static constexpr float kCaughtDelay = 0.2f;   // from the first step to the end of the day
-    static constexpr float kLastTimeDelay = 0.8f; // to the death clip when there is no next day
+    static constexpr float kCaughtDelay = 0.2f;    // from the first step to the end of the day
+    static constexpr float kLastTimeDelay = 0.8f;  // to the death clip when there is no next day
     /// After the day's end has started: its 2 s wait and 0.8 s fade to black, and a frame more.
     static constexpr float kHoldOnHer = 2.85f;
-    static constexpr float kZoomRate = 100;       // field of view per second
+    static constexpr float kZoomRate = 100;  // field of view per second
     static constexpr float kZoomEnd = 30;
 
     void describe(eng::Fields& f) override;

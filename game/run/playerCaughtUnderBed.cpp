@@ -61,7 +61,7 @@ void playerCaughtUnderBed::describe(Fields& f) {
     f.op("beartrapDestroy", &playerCaughtUnderBed::beartrapDestroy);
     f.looksUp("Main Camera", "playerStop");
     f.optional("playerStopscript");  // playerStop's camera, taken at start
-    f.optional("beartraps");  // gathered by tag when the day ends
+    f.optional("beartraps");         // gathered by tag when the day ends
 }
 
 void playerCaughtUnderBed::beartrapDestroy() { dayend::destroyBeartraps(engine(), beartraps); }

@@ -157,8 +157,7 @@ void startNewDay::setupRun() {
     }
     // 2. Sensitivity.
     if (savedValue)
-        if (auto* s = savedValue->getComponent<saveSensitivityData>())
-            s->sliderValue = lookSensitivity(e);
+        if (auto* s = savedValue->getComponent<saveSensitivityData>()) s->sliderValue = lookSensitivity(e);
     // 3. Item layout.
     layOutItems();
     // 4. Day one; fog.
@@ -295,9 +294,18 @@ Routine startNewDay::newDay() {
     Img shown;
     Obj shownText;
     switch (day) {
-        case 2: shown = day2; shownText = day2Text; break;
-        case 3: shown = day3; shownText = day3Text; break;
-        case 4: shown = day4; shownText = day4Text; break;
+        case 2:
+            shown = day2;
+            shownText = day2Text;
+            break;
+        case 3:
+            shown = day3;
+            shownText = day3Text;
+            break;
+        case 4:
+            shown = day4;
+            shownText = day4Text;
+            break;
         case 5: {
             const bool lastDay = diff == difficulty::Hard || diff == difficulty::Extreme || !pictureComplete();
             shown = lastDay ? day5LastDay : day5;

@@ -43,8 +43,8 @@ public:
 class splashScreenStart : public eng::Behaviour {
     ENGINE_COMPONENT(splashScreenStart)
 public:
-    std::string sound, sound2;                   // clips; sound2 plays with the smear
-    std::string qorvexVanlig, qorvexUtsmetad;    // sprites: the logo, the smeared logo
+    std::string sound, sound2;                 // clips; sound2 plays with the smear
+    std::string qorvexVanlig, qorvexUtsmetad;  // sprites: the logo, the smeared logo
     eng::Ref<eng::Image> qorvex;
 
     void describe(eng::Fields& f) override;

@@ -119,15 +119,19 @@ void LockedOptionToggle::start() {
 }
 
 void LockedOptionToggle::changed(bool on) {
-    if (!on) store(*this, key(), 0);
-    else if (stored(*this, keys::fogOnExtreme) != 1) store(*this, key(), 1);
+    if (!on)
+        store(*this, key(), 0);
+    else if (stored(*this, keys::fogOnExtreme) != 1)
+        store(*this, key(), 1);
 }
 
 void LockedOptionToggle::update() {
     if (!m_Toggle) return;
     const int v = stored(*this, key());
-    if (v == 1) m_Toggle->setIsOn(true);
-    else if (v == 0 && stored(*this, keys::fogOnExtreme) != 1) m_Toggle->setIsOn(false);
+    if (v == 1)
+        m_Toggle->setIsOn(true);
+    else if (v == 0 && stored(*this, keys::fogOnExtreme) != 1)
+        m_Toggle->setIsOn(false);
 }
 
 const char* FogOnOff::key() const { return keys::fogOnOff; }
@@ -166,8 +170,10 @@ void ClickOnOffMusic::start() {
         if (!self) return;
         store(*self, keys::musikOnOff, on ? 0 : 1);
         if (auto* src = game::on<AudioSource>(self->musicHolder)) {
-            if (on) src->play();
-            else src->stop();
+            if (on)
+                src->play();
+            else
+                src->stop();
         }
     });
 }
@@ -322,8 +328,9 @@ void controlsPage::refresh() {
     for (const KeyBinding& b : keys.all())
         if (auto* row = MyHelper::FindChild<controlKeyRow>(page.get(), "row" + b.control))
             if (row->label)
-                row->label->text = waitingFor == b.control ? "press a key for: " + b.label + "  (Esc keeps " + b.key + ")"
-                                                           : rowText(b);
+                row->label->text = waitingFor == b.control
+                                       ? "press a key for: " + b.label + "  (Esc keeps " + b.key + ")"
+                                       : rowText(b);
 }
 
 void controlsPage::Toggle() {

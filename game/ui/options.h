@@ -12,8 +12,7 @@
 class dropDownOptions : public eng::Behaviour {
     ENGINE_COMPONENT(dropDownOptions)
 public:
-    bool easyModeOn = false, normalModeOn = false, hardModeOn = false, extremeModeOn = false,
-         practiseModeOn = false;
+    bool easyModeOn = false, normalModeOn = false, hardModeOn = false, extremeModeOn = false, practiseModeOn = false;
     eng::Ref<eng::Dropdown> dropdownOptions;
 
     void describe(eng::Fields& f) override;
@@ -115,8 +114,8 @@ private:
 class clickOptionButtonIG : public eng::Behaviour {
     ENGINE_COMPONENT(clickOptionButtonIG)
 public:
-    eng::Ref<eng::SceneObject> optionMenu, optionButton, joystick, crouchButton, bedButtons, carControls,
-        diffButtons, soundHolder;
+    eng::Ref<eng::SceneObject> optionMenu, optionButton, joystick, crouchButton, bedButtons, carControls, diffButtons,
+        soundHolder;
     eng::Ref<eng::Button> btn1;
 
     void describe(eng::Fields& f) override;
@@ -135,8 +134,8 @@ private:
 class closeOptionMenuIG : public eng::Behaviour {
     ENGINE_COMPONENT(closeOptionMenuIG)
 public:
-    eng::Ref<eng::SceneObject> optionMenu, optionButton, joystick, crouchButton, bedButtons, carControls,
-        diffButtons, soundHolder, savedValue;
+    eng::Ref<eng::SceneObject> optionMenu, optionButton, joystick, crouchButton, bedButtons, carControls, diffButtons,
+        soundHolder, savedValue;
     eng::Ref<eng::SceneObject> opener;  // carries the clickOptionButtonIG that paused
     eng::Ref<eng::Button> btn1;
 

@@ -152,7 +152,8 @@ TEST(AudioClipWav, DecodesSupportedFormatsAndRejectsBrokenOnes) {
             EXPECT_TRUE(log.lines.empty());
         } else {
             ASSERT_EQ(log.lines.size(), 1u);
-            EXPECT_NE(log.lines[0].find(std::string("fixtures/") + c.label + ".wav"), std::string::npos) << log.lines[0];
+            EXPECT_NE(log.lines[0].find(std::string("fixtures/") + c.label + ".wav"), std::string::npos)
+                << log.lines[0];
             EXPECT_NE(log.lines[0].find(c.reason), std::string::npos) << log.lines[0];
         }
     }
@@ -228,7 +229,8 @@ TEST(AudioSourceState, Table) {
              r.frames(2);
          },
          true, 2 * kDt, 0},
-        {"no_play_on_awake_stays_silent", false, false, [](Rig& r) { r.obj->setActive(true), r.frames(2); }, false, 0, 0},
+        {"no_play_on_awake_stays_silent", false, false, [](Rig& r) { r.obj->setActive(true), r.frames(2); }, false, 0,
+         0},
         {"play_restarts_from_zero", true, false,
          [](Rig& r) {
              r.src->play();
@@ -356,9 +358,9 @@ TEST(AudioSourceState, VolumeSpatialBlendAndMasterVolumeAreClampedAndMultiply) {
         float expectVolume, expectMaster, expectGain;
     };
     const Case cases[] = {
-        {0.8f, 1.0f, 1.0f, 0.8f, 1.0f, 0.8f},   {1.5f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f},
-        {-0.5f, 1.0f, 1.0f, 0.0f, 1.0f, 0.0f},  {0.8f, 0.5f, 1.0f, 0.8f, 0.5f, 0.4f},
-        {0.8f, 2.0f, 0.5f, 0.8f, 1.0f, 0.4f},   {0.5f, -1.0f, 1.0f, 0.5f, 0.0f, 0.0f},
+        {0.8f, 1.0f, 1.0f, 0.8f, 1.0f, 0.8f},  {1.5f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f},
+        {-0.5f, 1.0f, 1.0f, 0.0f, 1.0f, 0.0f}, {0.8f, 0.5f, 1.0f, 0.8f, 0.5f, 0.4f},
+        {0.8f, 2.0f, 0.5f, 0.8f, 1.0f, 0.4f},  {0.5f, -1.0f, 1.0f, 0.5f, 0.0f, 0.0f},
         {0.5f, 1.0f, 0.5f, 0.5f, 1.0f, 0.25f},
     };
     for (const Case& c : cases) {
@@ -390,10 +392,10 @@ TEST(AudioSourceState, DistanceRollOffUsesTheListenerAndTheBlend) {
         float gain;
     };
     const Case cases[] = {
-        {1, RollOff::Logarithmic, 0.5f, 1},   {1, RollOff::Logarithmic, 2, 0.5f},
-        {1, RollOff::Logarithmic, 4, 0.25f},  {1, RollOff::Logarithmic, 1000, 1.0f / 500},
-        {0, RollOff::Logarithmic, 4, 1},      {0.5f, RollOff::Logarithmic, 2, 0.75f},
-        {1, RollOff::Linear, 250.5f, 0.5f},   {1, RollOff::Linear, 600, 0},
+        {1, RollOff::Logarithmic, 0.5f, 1},  {1, RollOff::Logarithmic, 2, 0.5f},
+        {1, RollOff::Logarithmic, 4, 0.25f}, {1, RollOff::Logarithmic, 1000, 1.0f / 500},
+        {0, RollOff::Logarithmic, 4, 1},     {0.5f, RollOff::Logarithmic, 2, 0.75f},
+        {1, RollOff::Linear, 250.5f, 0.5f},  {1, RollOff::Linear, 600, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.blend << " " << c.distance);

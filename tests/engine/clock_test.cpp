@@ -12,13 +12,13 @@ TEST(Clock, FixedTimeBreaksDownInItsZone) {
     };
     const Case cases[] = {
         {0, 0, {1970, 1, 1, 0, 0, 0, 4, 1}},
-        {0, -60, {1969, 12, 31, 23, 0, 0, 3, 365}},                 // west of UTC: the day before
-        {-1, 0, {1969, 12, 31, 23, 59, 59, 3, 365}},                // before the epoch rounds down
-        {1709210096789, 0, {2024, 2, 29, 12, 34, 56, 4, 60}},       // leap day, millis dropped
-        {1735675200000, 0, {2024, 12, 31, 20, 0, 0, 2, 366}},       // last day of a leap year
-        {1735675200000, 330, {2025, 1, 1, 1, 30, 0, 3, 1}},         // half-hour zone crosses new year
-        {1704067199000, 0, {2023, 12, 31, 23, 59, 59, 0, 365}},     // Sunday, non-leap year end
-        {2147483648000, -480, {2038, 1, 18, 19, 14, 8, 1, 18}},     // past 32-bit time_t
+        {0, -60, {1969, 12, 31, 23, 0, 0, 3, 365}},              // west of UTC: the day before
+        {-1, 0, {1969, 12, 31, 23, 59, 59, 3, 365}},             // before the epoch rounds down
+        {1709210096789, 0, {2024, 2, 29, 12, 34, 56, 4, 60}},    // leap day, millis dropped
+        {1735675200000, 0, {2024, 12, 31, 20, 0, 0, 2, 366}},    // last day of a leap year
+        {1735675200000, 330, {2025, 1, 1, 1, 30, 0, 3, 1}},      // half-hour zone crosses new year
+        {1704067199000, 0, {2023, 12, 31, 23, 59, 59, 0, 365}},  // Sunday, non-leap year end
+        {2147483648000, -480, {2038, 1, 18, 19, 14, 8, 1, 18}},  // past 32-bit time_t
     };
     for (const Case& c : cases) {
         const Clock clock = Clock::fixedAt(c.utcMs, c.offsetMin);

@@ -52,19 +52,19 @@ TEST(JsonLines, EveryValueKnowsItsLine) {
         {"/name", 2},
         {"/objects", 3},
         {"/objects/0", 4},
-        {"/objects/0/id", 5},                        // number followed by a comma and newline
+        {"/objects/0/id", 5},  // number followed by a comma and newline
         {"/objects/0/components/0", 7},
         {"/objects/0/components/0/fields/range", 7},  // several values on one line
         {"/objects/0/components/0/fields/on", 7},
         {"/objects/0/components/1/type", 9},
         {"/objects/0/components/1/fields/Player", 12},  // the value's line, not the key's
-        {"/objects/0/components/1/fields/a~1b", 13},     // escaped "/"
-        {"/objects/0/components/1/fields/t~0x", 14},     // escaped "~"
+        {"/objects/0/components/1/fields/a~1b", 13},    // escaped "/"
+        {"/objects/0/components/1/fields/t~0x", 14},    // escaped "~"
         {"/objects/1", 19},
         {"/objects/1/0", 19},
         {"/objects/1/1", 20},  // number right before a newline
         {"/objects/1/2", 21},
-        {"/objects/2", 22},    // last element, newline then "]"
+        {"/objects/2", 22},  // last element, newline then "]"
         {"/empty", 24},
         {"/utf8 ключ", 25},
         {"/missing", 0},
@@ -87,11 +87,11 @@ TEST(JsonLines, SyntaxErrorsNameTheirLine) {
         int line;
     };
     const Case cases[] = {
-        {"{\n  \"a\": 1,\n}", 3},           // trailing comma, found at "}"
+        {"{\n  \"a\": 1,\n}", 3},             // trailing comma, found at "}"
         {"{\n  \"a\": 1\n  \"b\": 2\n}", 3},  // missing comma
         {"[1,\n 2,\n 3x]", 3},
         {"{\n  \"a\": tru\n}", 2},
-        {"{\n  \"a\": [1, 2\n", 2},          // cut off: end of input is on the last line
+        {"{\n  \"a\": [1, 2\n", 2},  // cut off: end of input is on the last line
         {"", 1},
         {"\n\n  // comment\n{}", 3},
     };
@@ -105,9 +105,10 @@ TEST(JsonLines, SyntaxErrorsNameTheirLine) {
 }
 
 TEST(JsonLines, LoadFileNamesTheFile) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                      ("json_lines_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                       "_" + std::to_string(reinterpret_cast<std::uintptr_t>(&dir)));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() /
+        ("json_lines_test_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+         std::to_string(reinterpret_cast<std::uintptr_t>(&dir)));
     std::filesystem::create_directories(dir);
     const std::filesystem::path good = dir / "good.json", bad = dir / "bad.json";
     std::ofstream(good) << "{\n  \"hp\": 100\n}\n";

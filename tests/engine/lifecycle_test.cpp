@@ -75,7 +75,8 @@ TEST(Lifecycle, DeactivatedParentActivationOrder) {
     parent.setActive(true);  // already active: nothing
     EXPECT_EQ(w.log.size(), 4u);
     parent.setActive(false);
-    EXPECT_EQ(w.log, (std::vector<std::string>{"p:awake", "p:enable", "c:awake", "c:enable", "p:disable", "c:disable"}));
+    EXPECT_EQ(w.log,
+              (std::vector<std::string>{"p:awake", "p:enable", "c:awake", "c:enable", "p:disable", "c:disable"}));
     runFrames(w.engine, 1);
     parent.setActive(true);
     runFrames(w.engine, 1);

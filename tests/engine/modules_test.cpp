@@ -51,11 +51,10 @@ TEST(Modules, TheInstallationAddsEachModuleOnceInItsFrameOrder) {
         const EngineModule& module = *m;
         order.push_back(typeid(module).name());
     }
-    const std::vector<std::string> expected = {typeid(Input).name(),         typeid(UiModule).name(),
-                                               typeid(TouchControls).name(), typeid(PhysicsModule).name(),
-                                               typeid(NavModule).name(),     typeid(AnimationModule).name(),
-                                               typeid(AudioModule).name(),   typeid(RenderModule).name(),
-                                               typeid(PublisherBridge).name()};
+    const std::vector<std::string> expected = {
+        typeid(Input).name(),         typeid(UiModule).name(),     typeid(TouchControls).name(),
+        typeid(PhysicsModule).name(), typeid(NavModule).name(),    typeid(AnimationModule).name(),
+        typeid(AudioModule).name(),   typeid(RenderModule).name(), typeid(PublisherBridge).name()};
     EXPECT_EQ(order, expected);
     EXPECT_EQ(e.module<RenderModule>()->particleCollisionQuery(), e.module<PhysicsModule>());
     installSimModules(e);

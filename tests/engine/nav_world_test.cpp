@@ -125,8 +125,10 @@ TEST_F(NavWorldTest, FindPathReportsCompletePartialAndInvalid) {
         ASSERT_GE(p.corners.size(), 2u);
         EXPECT_LT(flatDistance(p.corners.front(), kStartA), 0.05f);
         const float endGap = glm::distance(p.corners.back(), c.end);
-        if (c.status == NavPathStatus::Complete) EXPECT_LT(endGap, 0.3f);
-        else EXPECT_GT(endGap, 5.0f);
+        if (c.status == NavPathStatus::Complete)
+            EXPECT_LT(endGap, 0.3f);
+        else
+            EXPECT_GT(endGap, 5.0f);
     }
     // The path upstairs has to pass the doorway and then climb.
     const NavPath up = world.findPath(kStartA, kOnFloorB);
@@ -190,8 +192,8 @@ TEST_F(NavWorldTest, ObstaclesCarveOnlyWhileEnabledAndOnlyAfterUpdate) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const NavObstacleId id = c.box ? world.addBoxObstacle(centre, {2, 1, 0.1f}, c.yawDeg)
-                                       : world.addCylinderObstacle(centre, 0.5f, 2);
+        const NavObstacleId id =
+            c.box ? world.addBoxObstacle(centre, {2, 1, 0.1f}, c.yawDeg) : world.addCylinderObstacle(centre, 0.5f, 2);
         EXPECT_TRUE(walkable(c.blockedProbe)) << "carved before update()";
         world.update(0);
         EXPECT_FALSE(walkable(c.blockedProbe));
@@ -336,7 +338,10 @@ TEST_F(NavWorldTest, AgentsOnARebuiltTileAreRelocatedOnceNotEveryFrame) {
         std::function<void(NavWorld&)> place;
     };
     const Case cases[] = {
-        {"idle agent", [](NavWorld& w) { w.addAgent({2, 0, 1.5f}, NavAgentParams{}); }},
+        {"idle agent",
+         [](NavWorld& w) {
+             w.addAgent({2, 0, 1.5f}, NavAgentParams{});
+         }},
         {"stopped agent",
          [](NavWorld& w) {
              const NavAgentId a = w.addAgent({2, 0, 1.5f}, NavAgentParams{});
@@ -349,9 +354,14 @@ TEST_F(NavWorldTest, AgentsOnARebuiltTileAreRelocatedOnceNotEveryFrame) {
              still.speed = 0;
              w.setDestination(w.addAgent({2, 0, 1.5f}, still), kBeyondDoor);
          }},
-        {"steering obstacle", [](NavWorld& w) { w.addCylinderObstacle({2, 0.5f, 1.5f}, 0.3f, 1, NavObstacleMode::Steer); }},
+        {"steering obstacle",
+         [](NavWorld& w) {
+             w.addCylinderObstacle({2, 0.5f, 1.5f}, 0.3f, 1, NavObstacleMode::Steer);
+         }},
         {"walking agent",
-         [](NavWorld& w) { w.setDestination(w.addAgent({1, 0, 1}, NavAgentParams{}), {9, 0, 1}); }},
+         [](NavWorld& w) {
+             w.setDestination(w.addAgent({1, 0, 1}, NavAgentParams{}), {9, 0, 1});
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -646,8 +656,8 @@ struct NavCacheTest : ::testing::Test {
     void SetUp() override {
         // One directory per test and process, so parallel runs never share a cache file.
         dir = std::filesystem::temp_directory_path() /
-              ("nav_cache_test_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
-               "_" + std::to_string(::getpid()));
+              ("nav_cache_test_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+               std::to_string(::getpid()));
         std::filesystem::remove_all(dir);
         file = dir / "level.navcache";
     }

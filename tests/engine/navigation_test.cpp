@@ -19,8 +19,8 @@ struct Rooms {
     Rooms() {
         e.module<NavModule>()->cacheFolder.clear();
         block("Floor", {0, -0.25f, 0}, {24, 0.5f, 12});
-        block("WallNorth", {0, 1.5f, 3.5f}, {0.4f, 3, 5});    // z from 1 to 6
-        block("WallSouth", {0, 1.5f, -3.5f}, {0.4f, 3, 5});   // z from -6 to -1: the doorway is |z| < 1
+        block("WallNorth", {0, 1.5f, 3.5f}, {0.4f, 3, 5});   // z from 1 to 6
+        block("WallSouth", {0, 1.5f, -3.5f}, {0.4f, 3, 5});  // z from -6 to -1: the doorway is |z| < 1
         SceneObject& d = e.createObject("Door");
         d.setPosition({0, 1, 0});
         auto* ob = d.addComponent<NavObstacle>();
@@ -135,7 +135,8 @@ TEST(Navigation, SwitchingCarvingOnAnEnabledObstacleTakesEffect) {
     ob->carve = false;
     ob->setEnabled(true);
     runFrames(r.e, 1);
-    EXPECT_EQ(r.e.module<NavModule>()->findPath({-8, 0, 0}, {8, 0, 0}).status, NavPathStatus::Complete) << "steered, not cut";
+    EXPECT_EQ(r.e.module<NavModule>()->findPath({-8, 0, 0}, {8, 0, 0}).status, NavPathStatus::Complete)
+        << "steered, not cut";
     ob->carve = true;
     runFrames(r.e, 1);
     EXPECT_EQ(r.e.module<NavModule>()->findPath({-8, 0, 0}, {8, 0, 0}).status, NavPathStatus::Partial);

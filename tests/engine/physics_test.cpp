@@ -60,7 +60,8 @@ TEST(Physics, AVolumeSwitchedOffInItsOwnHandlerDropsTheRestOfItsEventsQuietly) {
     SceneObject& zone = w.box("Zone", {0, 1, 0}, {3, 3, 3}, true);
     auto* once = zone.addComponent<OneShotVolume>();
     // Two objects inside at once: two enter events for the volume in the same step.
-    for (const char* name : {"A", "B"}) w.box(name, {0, 1, 0}, {0.5f, 0.5f, 0.5f}).addComponent<Body>()->setKinematic(true);
+    for (const char* name : {"A", "B"})
+        w.box(name, {0, 1, 0}, {0.5f, 0.5f, 0.5f}).addComponent<Body>()->setKinematic(true);
     std::vector<std::string> warnings;
     const LogSink previous = setLogSink([&](LogLevel level, std::string_view line) {
         if (level != LogLevel::Info) warnings.emplace_back(line);

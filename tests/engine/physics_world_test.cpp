@@ -200,9 +200,17 @@ TEST(PhysicsWorld, TriggerEnterStayLeaveAcrossDeactivationDestroyAndTeleport) {
              ball = firstCollider(w, body);
          },
          {1, 0, 0}},
-        {"teleported out", [&] { w.setPose(body, {10, 0, 0}, identityQuat()); }, {0, 0, 1}},
+        {"teleported out",
+         [&] {
+             w.setPose(body, {10, 0, 0}, identityQuat());
+         },
+         {0, 0, 1}},
         {"outside", [] {}, {0, 0, 0}},
-        {"teleported back", [&] { w.setPose(body, {0, 0, 0}, identityQuat()); }, {1, 0, 0}},
+        {"teleported back",
+         [&] {
+             w.setPose(body, {0, 0, 0}, identityQuat());
+         },
+         {1, 0, 0}},
     };
     for (const Stage& s : stages) {
         s.action();
@@ -245,12 +253,32 @@ TEST(PhysicsWorld, RestingPairsWithoutADynamicBodyKeepTheirContactsWithoutWorkin
             {"first step", [] {}, {1, 0, 0}, 1},
             {"resting", [] {}, {0, 1, 0}, 0},
             {"still resting", [] {}, {0, 1, 0}, 0},
-            {"posed where it is", [&] { w.setPose(body, {0, 0, 0}, identityQuat()); }, {0, 1, 0}, 0},
-            {"moved a little", [&] { w.setPose(body, {0.2f, 0, 0}, identityQuat()); }, {0, 1, 0}, 1},
+            {"posed where it is",
+             [&] {
+                 w.setPose(body, {0, 0, 0}, identityQuat());
+             },
+             {0, 1, 0},
+             0},
+            {"moved a little",
+             [&] {
+                 w.setPose(body, {0.2f, 0, 0}, identityQuat());
+             },
+             {0, 1, 0},
+             1},
             {"resting there", [] {}, {0, 1, 0}, 0},
-            {"moved out", [&] { w.setPose(body, {5, 0, 0}, identityQuat()); }, {0, 0, 1}, -1},
+            {"moved out",
+             [&] {
+                 w.setPose(body, {5, 0, 0}, identityQuat());
+             },
+             {0, 0, 1},
+             -1},
             {"outside", [] {}, {0, 0, 0}, -1},
-            {"moved back", [&] { w.setPose(body, {0, 0, 0}, identityQuat()); }, {1, 0, 0}, 1},
+            {"moved back",
+             [&] {
+                 w.setPose(body, {0, 0, 0}, identityQuat());
+             },
+             {1, 0, 0},
+             1},
             {"resting again", [] {}, {0, 1, 0}, 0},
         };
         for (const Stage& s : stages) {
@@ -303,15 +331,30 @@ TEST(PhysicsWorld, QuietStepsAreSkippedButKeepTheirStays) {
     const Stage stages[] = {
         {"settled", [] {}, true, {0, 1, 0}, {0, 2, 0}},
         {"still settled", [] {}, true, {0, 1, 0}, {0, 2, 0}},
-        {"block moved into the volume", [&] { w.setPose(block, {6, 1, 0.5f}, identityQuat()); }, false,
-         {1, 1, 0}, {0, 2, 0}},
+        {"block moved into the volume",
+         [&] {
+             w.setPose(block, {6, 1, 0.5f}, identityQuat());
+         },
+         false,
+         {1, 1, 0},
+         {0, 2, 0}},
         {"block resting there", [] {}, true, {0, 2, 0}, {0, 2, 0}},
         {"block resting on", [] {}, true, {0, 2, 0}, {0, 2, 0}},
-        {"block moved out", [&] { w.setPose(block, {-6, 1, 0}, identityQuat()); }, false, {0, 1, 1},
+        {"block moved out",
+         [&] {
+             w.setPose(block, {-6, 1, 0}, identityQuat());
+         },
+         false,
+         {0, 1, 1},
          {0, 2, 0}},
         {"block away", [] {}, true, {0, 1, 0}, {0, 2, 0}},
-        {"ball teleported out of the volume, in the air", [&] { w.setPose(ball, {0, 3, 5}, identityQuat()); },
-         false, {0, 0, 1}, {0, 1, 1}},
+        {"ball teleported out of the volume, in the air",
+         [&] {
+             w.setPose(ball, {0, 3, 5}, identityQuat());
+         },
+         false,
+         {0, 0, 1},
+         {0, 1, 1}},
     };
     for (const Stage& s : stages) {
         SCOPED_TRACE(s.what);
@@ -328,8 +371,7 @@ TEST(PhysicsWorld, QuietStepsAreSkippedButKeepTheirStays) {
         EXPECT_EQ(c.enter, s.collisions.enter);
         EXPECT_EQ(c.stay, s.collisions.stay);
         EXPECT_EQ(c.leave, s.collisions.leave);
-        for (const CollisionEvent& e : w.collisionEvents())
-            EXPECT_TRUE(e.a == ground || e.b == ground);
+        for (const CollisionEvent& e : w.collisionEvents()) EXPECT_TRUE(e.a == ground || e.b == ground);
         for (const TriggerEvent& e : w.triggerEvents()) EXPECT_EQ(e.trigger, volume);
     }
 
@@ -426,8 +468,8 @@ TEST(PhysicsWorld, IgnoreCollisionAndUndo) {
         bool ignore, undo;
         bool lands;
     };
-    for (const Case c : {Case{false, false, true}, Case{true, false, false}, Case{true, true, true},
-                         Case{false, true, true}}) {
+    for (const Case c :
+         {Case{false, false, true}, Case{true, false, false}, Case{true, true, true}, Case{false, true, true}}) {
         PhysicsWorld w;
         const ColliderId ground = addGround(w);
         const BodyId ball = addBody(w, sphereDef(0.25f), {0, 1, 0});
@@ -547,47 +589,72 @@ TEST(PhysicsWorld, CharacterMovementTable) {
         std::function<void(PhysicsWorld&, CharacterId)> check;
     };
     const Case cases[] = {
-        {"flat ground", [](PhysicsWorld&) {}, {0.02f, -0.05f, 0}, 10,
+        {"flat ground",
+         [](PhysicsWorld&) {},
+         {0.02f, -0.05f, 0},
+         10,
          [](PhysicsWorld& w, CharacterId c) {
              EXPECT_TRUE(w.isGrounded(c));
              EXPECT_NEAR(footY(w, c), 0.0f, 0.03f);
              EXPECT_NEAR(w.characterPosition(c).x, 0.2f, 1e-3f);
              EXPECT_NEAR(w.characterVelocity(c).x, 0.02f / kDt, 1e-2f);
          }},
-        {"slope below limit climbs", [](PhysicsWorld& w) { addRamp(w, 30); }, {0.05f, -0.05f, 0}, 80,
+        {"slope below limit climbs",
+         [](PhysicsWorld& w) { addRamp(w, 30); },
+         {0.05f, -0.05f, 0},
+         80,
          [](PhysicsWorld& w, CharacterId c) {
              EXPECT_GT(w.characterPosition(c).x, 3.8f);
              EXPECT_GT(footY(w, c), 1.2f);
              EXPECT_TRUE(w.isGrounded(c));
          }},
-        {"slope above limit blocks", [](PhysicsWorld& w) { addRamp(w, 60); }, {0.05f, -0.05f, 0}, 80,
+        {"slope above limit blocks",
+         [](PhysicsWorld& w) { addRamp(w, 60); },
+         {0.05f, -0.05f, 0},
+         80,
          [](PhysicsWorld& w, CharacterId c) {
              EXPECT_LT(w.characterPosition(c).x, 1.2f);
              EXPECT_LT(footY(w, c), 0.35f);
              EXPECT_TRUE(w.characterFlags(c) & kCharacterSides);
          }},
         {"step below offset is climbed",
-         [](PhysicsWorld& w) { w.createCollider(boxDef({2, 0.1f, 2}, {3, 0.1f, 0})); }, {0.05f, -0.05f, 0}, 60,
+         [](PhysicsWorld& w) {
+             w.createCollider(boxDef({2, 0.1f, 2}, {3, 0.1f, 0}));
+         },
+         {0.05f, -0.05f, 0},
+         60,
          [](PhysicsWorld& w, CharacterId c) {
              EXPECT_GT(w.characterPosition(c).x, 2.5f);
              EXPECT_NEAR(footY(w, c), 0.2f, 0.03f);
              EXPECT_TRUE(w.isGrounded(c));
          }},
         {"step above offset blocks",
-         [](PhysicsWorld& w) { w.createCollider(boxDef({2, 0.25f, 2}, {3, 0.25f, 0})); }, {0.05f, -0.05f, 0}, 60,
+         [](PhysicsWorld& w) {
+             w.createCollider(boxDef({2, 0.25f, 2}, {3, 0.25f, 0}));
+         },
+         {0.05f, -0.05f, 0},
+         60,
          [](PhysicsWorld& w, CharacterId c) {
              EXPECT_NEAR(w.characterPosition(c).x, 1.0f - kRadius, 0.03f);
              EXPECT_NEAR(footY(w, c), 0.0f, 0.03f);
          }},
         {"wall slide keeps tangential motion",
-         [](PhysicsWorld& w) { w.createCollider(boxDef({0.1f, 2, 10}, {1.1f, 2, 0})); }, {0.05f, -0.05f, 0.05f}, 40,
+         [](PhysicsWorld& w) {
+             w.createCollider(boxDef({0.1f, 2, 10}, {1.1f, 2, 0}));
+         },
+         {0.05f, -0.05f, 0.05f},
+         40,
          [](PhysicsWorld& w, CharacterId c) {
              EXPECT_NEAR(w.characterPosition(c).x, 1.0f - kRadius, 0.03f);
              EXPECT_NEAR(w.characterPosition(c).z, 2.0f, 0.05f);
              EXPECT_TRUE(w.characterFlags(c) & kCharacterSides);
          }},
         {"ceiling stops a jump",
-         [](PhysicsWorld& w) { w.createCollider(boxDef({2, 0.1f, 2}, {0, 2.4f, 0})); }, {0, 0.1f, 0}, 10,
+         [](PhysicsWorld& w) {
+             w.createCollider(boxDef({2, 0.1f, 2}, {0, 2.4f, 0}));
+         },
+         {0, 0.1f, 0},
+         10,
          [](PhysicsWorld& w, CharacterId c) {
              EXPECT_NEAR(footY(w, c) + kHeight, 2.3f, 0.03f);
              EXPECT_TRUE(w.characterFlags(c) & kCharacterAbove);
@@ -755,9 +822,9 @@ TEST(PhysicsWorld, RaycastsMatchOneColliderWorlds) {
     struct Case {
         const char* what;
         int statics, triggers, dynamics, kinematics, bodyTriggers;
-        int steps;           // simulated before casting (bodies drift)
-        int editStatics;     // after the first casts: 1 moves some statics, 2 also destroys and adds
-        bool pendingPoses;   // teleport bodies right before casting, without a step
+        int steps;          // simulated before casting (bodies drift)
+        int editStatics;    // after the first casts: 1 moves some statics, 2 also destroys and adds
+        bool pendingPoses;  // teleport bodies right before casting, without a step
         bool disableSome;
         int32_t mask;
         QueryTriggers triggers_;
@@ -840,7 +907,8 @@ TEST(PhysicsWorld, RaycastsMatchOneColliderWorlds) {
             for (size_t k = 1; k < got.size(); ++k) EXPECT_LE(got[k - 1].distance, got[k].distance);
             for (const auto& [dist, id] : want) {
                 const ColliderId wantId = id;  // clang 14 cannot capture a structured binding
-                const auto it = std::find_if(got.begin(), got.end(), [&](const RaycastHit& h) { return h.collider == wantId; });
+                const auto it =
+                    std::find_if(got.begin(), got.end(), [&](const RaycastHit& h) { return h.collider == wantId; });
                 ASSERT_NE(it, got.end());
                 EXPECT_NEAR(it->distance, dist, 1e-3f);
             }
@@ -868,7 +936,11 @@ TEST(PhysicsWorld, CompoundBodyReportsEachColliderPairOnce) {
     const Stage stages[] = {
         {"lands", [] {}, 1, ContactPhase::Enter},
         {"rests", [] {}, 10, ContactPhase::Stay},
-        {"lifted", [&] { w.setPose(body, {0, 5, 0}, identityQuat()); }, 1, ContactPhase::Leave},
+        {"lifted",
+         [&] {
+             w.setPose(body, {0, 5, 0}, identityQuat());
+         },
+         1, ContactPhase::Leave},
     };
     for (const Stage& s : stages) {
         SCOPED_TRACE(s.what);

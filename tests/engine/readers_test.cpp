@@ -84,11 +84,13 @@ TEST(BoundedJson, NestingPastTheLimitIsRefusedOnItsLine) {
         {"{\"a\":\n" + nested(kMaxJsonDepth - 1) + "}", true, 0},
         {"{\"a\":\n\n" + nested(kMaxJsonDepth) + "}", false, 3},
         {nested(100000), false, 1},  // what used to take gigabytes
-        {"[\n" + [] {
-             std::string s;
-             for (int i = 0; i < 200; ++i) s += "{\"a\":";
-             return s + "1" + std::string(200, '}');
-         }() + "]",
+        {"[\n" +
+             [] {
+                 std::string s;
+                 for (int i = 0; i < 200; ++i) s += "{\"a\":";
+                 return s + "1" + std::string(200, '}');
+             }() +
+             "]",
          false, 2},
     };
     for (const Case& c : cases) {
@@ -159,7 +161,8 @@ TEST(BoundedJson, WholeNumbersAreCheckedBeforeConversion) {
         EXPECT_EQ(jsonInt(doc->root), c.asInt) << c.text;
         EXPECT_EQ(jsonFloat(doc->root), c.asFloat) << c.text;
     }
-    EXPECT_EQ(jsonInteger(nlohmann::json(9.3e18), std::numeric_limits<long long>::min(), std::numeric_limits<long long>::max()),
+    EXPECT_EQ(jsonInteger(nlohmann::json(9.3e18), std::numeric_limits<long long>::min(),
+                          std::numeric_limits<long long>::max()),
               std::nullopt);
     EXPECT_EQ(jsonInteger(nlohmann::json(std::nan("")), -10, 10), std::nullopt);
     EXPECT_EQ(jsonInteger(nlohmann::json(40u), 0, 31), std::nullopt);
@@ -229,20 +232,25 @@ TEST(SceneReader, WrongTypesAndNumbersThatDoNotFitAreFieldErrors) {
         {R"({ "name": "A", "layer": -1 })", "field 'layer': expected an integer 0..31"},
         {R"({ "name": "A", "components": [ { "type": "Counter", "count": 1e20 } ] })", "field 'count': expected"},
         {R"({ "name": "A", "components": [ { "type": "Counter", "count": 4294967301 } ] })", "field 'count': expected"},
-        {R"({ "name": "A", "components": [ { "type": "Counter", "count": -2147483649 } ] })", "field 'count': expected"},
+        {R"({ "name": "A", "components": [ { "type": "Counter", "count": -2147483649 } ] })",
+         "field 'count': expected"},
         {R"({ "name": "A", "components": [ { "type": "Counter", "speed": 1e300 } ] })", "field 'speed': expected"},
         {R"({ "name": "A", "components": [ { "type": "Counter", "steps": [1, 1e20] } ] })", "field 'steps': expected"},
-        {R"({ "name": "A", "components": [ { "type": "Counter", "steps": [4294967301] } ] })", "field 'steps': expected"},
+        {R"({ "name": "A", "components": [ { "type": "Counter", "steps": [4294967301] } ] })",
+         "field 'steps': expected"},
         {R"({ "name": "A", "position": [0, 1e300, 0] })", "field 'position'"},
-        {R"({ "prefab": "Box", "name": "A", "overrides": [ { "path": 5, "active": false } ] })", "field 'path': expected"},
-        {R"({ "prefab": "Box", "name": "A", "overrides": [ { "path": ["Lid"], "active": false } ] })", "field 'path': expected"},
+        {R"({ "prefab": "Box", "name": "A", "overrides": [ { "path": 5, "active": false } ] })",
+         "field 'path': expected"},
+        {R"({ "prefab": "Box", "name": "A", "overrides": [ { "path": ["Lid"], "active": false } ] })",
+         "field 'path': expected"},
     };
     for (const Case& c : cases) {
         const std::string f = d.write("scenes/s.json", std::string("{ \"objects\": [\n") + c.object + "\n] }");
         Engine e(contentAt(d.root));
         LogCapture cap;
         ASSERT_TRUE(e.loadSceneFileNow(f)) << c.object;
-        EXPECT_TRUE(cap.contains(f + ":2: " + c.message)) << c.object << "\n" << (cap.lines.empty() ? "" : cap.lines.front());
+        EXPECT_TRUE(cap.contains(f + ":2: " + c.message)) << c.object << "\n"
+                                                          << (cap.lines.empty() ? "" : cap.lines.front());
         SceneObject* a = e.find("A");
         ASSERT_NE(a, nullptr) << "the object is still built: " << c.object;
         EXPECT_EQ(a->layer(), 0) << c.object;
@@ -310,9 +318,10 @@ TEST(PrefabReader, APrefabInsideItselfIsACycleNamedWithItsChain) {
     LogCapture cap;
     const SceneBuild b = buildPrefabFile(e, (d.root / "prefabs/Self.json").string());
     EXPECT_EQ(b.roots.size(), 1u);
-    EXPECT_NE(std::find_if(b.errors.begin(), b.errors.end(),
-                           [](const std::string& s) { return s.find("prefab cycle: Self -> Self") != std::string::npos; }),
-              b.errors.end());
+    EXPECT_NE(
+        std::find_if(b.errors.begin(), b.errors.end(),
+                     [](const std::string& s) { return s.find("prefab cycle: Self -> Self") != std::string::npos; }),
+        b.errors.end());
 }
 
 TEST(ContentNames, NamesStayInsideTheContentFolder) {
@@ -321,11 +330,10 @@ TEST(ContentNames, NamesStayInsideTheContentFolder) {
         bool ok;
     };
     const Case cases[] = {
-        {"Door", true},          {"Doors/Inner", true}, {"a.b", true},   {"Hit 2", true},
-        {"", false},             {"/abs/path", false},  {"..", false},   {"../..", false},
-        {"../clips/x", false},   {"a/../../b", false},  {"a/..", false}, {".", false},
-        {"./a", false},          {"a//b", false},       {"a/", false},   {"C:\\x", false},
-        {"..\\x", false},
+        {"Door", true},       {"Doors/Inner", true}, {"a.b", true},    {"Hit 2", true},       {"", false},
+        {"/abs/path", false}, {"..", false},         {"../..", false}, {"../clips/x", false}, {"a/../../b", false},
+        {"a/..", false},      {".", false},          {"./a", false},   {"a//b", false},       {"a/", false},
+        {"C:\\x", false},     {"..\\x", false},
     };
     for (const Case& c : cases) EXPECT_EQ(isContentName(c.name), c.ok) << "'" << c.name << "'";
     EXPECT_FALSE(isContentName(std::string_view("a\0b", 3)));
@@ -344,8 +352,9 @@ TEST(ContentNames, ClipsAnimatorsAndMaterialsOutsideAreNotRead) {
     AnimationModule& anim = *e.module<AnimationModule>();
     RenderModule& render = *e.module<RenderModule>();
     EXPECT_TRUE(anim.clip("Good"));
-    for (const std::string& name : {std::string("../outside"), std::string("../../") + d.root.filename().string() + "/outside",
-                                    absolute, std::string("a/../../outside")}) {
+    for (const std::string& name :
+         {std::string("../outside"), std::string("../../") + d.root.filename().string() + "/outside", absolute,
+          std::string("a/../../outside")}) {
         LogCapture cap;
         EXPECT_FALSE(anim.clip(name)) << name;
         EXPECT_FALSE(anim.controller(name)) << name;
@@ -442,9 +451,11 @@ TEST(QualityReader, CountsThatDoNotFitAreFieldErrors) {
     };
     const Case cases[] = {
         {R"({ "levels": [ { "name": "Only",
-  "pixelLightCount": 4294967301 } ] })", ":2: levels[0].pixelLightCount"},
+  "pixelLightCount": 4294967301 } ] })",
+         ":2: levels[0].pixelLightCount"},
         {R"({ "levels": [ { "name": "Only", "pixelLightCount": 2 } ],
-  "default": 4294967296 })", ":2: default"},
+  "default": 4294967296 })",
+         ":2: default"},
     };
     for (const Case& c : cases) {
         const std::string f = d.write("quality.json", c.text);

@@ -71,7 +71,12 @@ TEST(RenderCamera, WorldToViewportTable) {
         {"top_edge", 60, 0, {0, 10 * t30, 10}, true, {0.5f, 1, 10}},
         {"bottom_left_corner", 60, 0, {-10 * t30 * a, -10 * t30, 10}, true, {0, 0, 10}},
         {"right_edge_wide_aspect", 60, 2, {20 * t30, 0, 10}, true, {1, 0.5f, 10}},
-        {"narrow_fov_pushes_out", 30, 0, {0, 5 * t30, 10}, true, {0.5f, 0.5f + 0.5f * t30 / (2 * std::tan(15 * kDeg2Rad)), 10}},
+        {"narrow_fov_pushes_out",
+         30,
+         0,
+         {0, 5 * t30, 10},
+         true,
+         {0.5f, 0.5f + 0.5f * t30 / (2 * std::tan(15 * kDeg2Rad)), 10}},
         {"behind_mirrors_and_goes_negative", 60, 0, {0, 10 * t30, -10}, true, {0.5f, 0, -10}},
         {"disabled_camera_still_projects", 60, 0, {0, 0, 4}, false, {0.5f, 0.5f, 4}},
     };
@@ -169,7 +174,8 @@ TEST(RenderCamera, CamerasAreListedByDepth) {
 
 TEST(RenderMaterial, WritingThroughARendererCopiesAndTheSharedOneStays) {
     const auto dir = tempContent("fivedays_render_materials");
-    writeFile(dir / "materials" / "Wall.json", R"({ "shader": "Mobile/Diffuse", "color": [0.5, 0.5, 0.5], "mainTexture": "plaster" })");
+    writeFile(dir / "materials" / "Wall.json",
+              R"({ "shader": "Mobile/Diffuse", "color": [0.5, 0.5, 0.5], "mainTexture": "plaster" })");
     SimEngine engine(EngineConfig{dir.string(), 1, ""});
     SceneObject& a = engine.createObject("A");
     SceneObject& b = engine.createObject("B");
@@ -188,7 +194,7 @@ TEST(RenderMaterial, WritingThroughARendererCopiesAndTheSharedOneStays) {
     EXPECT_TRUE(ra->hasOwnMaterial());
     EXPECT_EQ(ra->material().color, (Color{1, 0, 0, 1}));
     EXPECT_EQ(&ra->material(), ra->sharedMaterial().get());  // it now draws with its copy
-    EXPECT_EQ(ra->material().mainTexture, "plaster");          // the copy starts as the shared one
+    EXPECT_EQ(ra->material().mainTexture, "plaster");        // the copy starts as the shared one
     EXPECT_EQ(shared->color, (Color{0.5f, 0.5f, 0.5f, 1}));
     EXPECT_EQ(rb->sharedMaterial(), shared);
 
@@ -235,9 +241,12 @@ TEST(RenderMaterial, BadMaterialFilesLogFileAndFieldAndStillGiveAMaterial) {
 
 TEST(RenderFog, SceneSettingsSetFogAndEachLoadResetsIt) {
     const auto dir = tempContent("fivedays_render_fog");
-    writeFile(dir / "foggy.json",
-              R"({ "settings": { "fog": { "enabled": true, "color": [0.1, 0.2, 0.3], "mode": "linear", "start": 5, "end": 25 } }, "objects": [] })");
-    writeFile(dir / "dense.json", R"({ "settings": { "fog": { "enabled": true, "mode": "exponential", "density": 0.1 } }, "objects": [] })");
+    writeFile(
+        dir / "foggy.json",
+        R"({ "settings": { "fog": { "enabled": true, "color": [0.1, 0.2, 0.3], "mode": "linear", "start": 5, "end": 25 } }, "objects": [] })");
+    writeFile(
+        dir / "dense.json",
+        R"({ "settings": { "fog": { "enabled": true, "mode": "exponential", "density": 0.1 } }, "objects": [] })");
     writeFile(dir / "clear.json", R"({ "objects": [] })");
     writeFile(dir / "bad.json", R"({ "settings": { "fog": { "enabled": true, "mode": "soup" } }, "objects": [] })");
     SimEngine engine(EngineConfig{dir.string(), 1, ""});
@@ -284,7 +293,8 @@ TEST(RenderQuality, LevelsFromContentApplyBeforeTheNextRenderAndOutOfRangeIsIgno
         int requested, appliedBefore, appliedAfter;
         bool logs;
     };
-    const Step steps[] = {{0, 0, 1, 0, false}, {2, 2, 0, 2, false}, {3, 2, 2, 2, true}, {-1, 2, 2, 2, true}, {1, 1, 2, 1, false}};
+    const Step steps[] = {
+        {0, 0, 1, 0, false}, {2, 2, 0, 2, false}, {3, 2, 2, 2, true}, {-1, 2, 2, 2, true}, {1, 1, 2, 1, false}};
     for (const Step& s : steps) {
         SCOPED_TRACE(s.ask);
         LogCapture log;
@@ -302,7 +312,9 @@ TEST(RenderQuality, LevelsFromContentApplyBeforeTheNextRenderAndOutOfRangeIsIgno
 
 TEST(RenderQuality, BrokenEntriesLogFileLineAndFieldAndKeepDefaults) {
     const auto dir = tempContent("fivedays_render_badquality");
-    writeFile(dir / "quality.json", "{ \"levels\": [\n  { \"name\": \"A\", \"resolutionScale\": 9 },\n  { \"name\": \"B\", \"fog\": \"fuzzy\" } ] }");
+    writeFile(
+        dir / "quality.json",
+        "{ \"levels\": [\n  { \"name\": \"A\", \"resolutionScale\": 9 },\n  { \"name\": \"B\", \"fog\": \"fuzzy\" } ] }");
     LogCapture log;
     SimEngine engine(EngineConfig{dir.string(), 1, ""});
     RenderModule& render = *engine.module<RenderModule>();

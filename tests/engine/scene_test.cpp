@@ -70,9 +70,7 @@ public:
         std::filesystem::create_directories(root / "prefabs");
     }
     ~TempContent() { std::filesystem::remove_all(root); }
-    void write(const std::string& rel, const std::string& text) {
-        std::ofstream(root / rel) << text;
-    }
+    void write(const std::string& rel, const std::string& text) { std::ofstream(root / rel) << text; }
     std::string path(const std::string& rel) const { return (root / rel).string(); }
     std::filesystem::path root;
 };
@@ -225,7 +223,8 @@ TEST(Find, RulesTable) {
         SceneObject* expected;
     };
     const Case cases[] = {
-        {"A", &a}, {"A/B", &b}, {"B", &b}, {"Hidden", nullptr}, {"A/Hidden", nullptr}, {"Same", &kept}, {"Nope", nullptr},
+        {"A", &a},       {"A/B", &b},       {"B", &b}, {"Hidden", nullptr}, {"A/Hidden", nullptr},
+        {"Same", &kept}, {"Nope", nullptr},
     };
     for (const Case& c : cases) EXPECT_EQ(e.find(c.query), c.expected) << c.query;
     EXPECT_EQ(a.findChild("Hidden"), &hidden) << "child lookup includes inactive";

@@ -182,13 +182,10 @@ TEST_F(SettingsStoreTest, KillBetweenWriteAndRenameKeepsTheOldFile) {
 
 TEST_F(SettingsStoreTest, DamagedFileIsMovedAsideNotLost) {
     const std::string cases[] = {
-        "this is not json",
-        "",
+        "this is not json", "",
         "{\"a\":1",  // cut off
-        "[1, 2, 3]",
-        "\"just a string\"",
-        "{\"a\":1,}",
-        "null",
+        "[1, 2, 3]",        "\"just a string\"",
+        "{\"a\":1,}",       "null",
     };
     for (const std::string& text : cases) {
         fs::remove_all(dir_);
@@ -250,8 +247,7 @@ TEST_F(SettingsStoreTest, FailedWriteLogsStaysDirtyAndRetries) {
         void (*fixIt)(const fs::path& folder);
     };
     const Case cases[] = {
-        {"folder replaced by a file",
-         false,
+        {"folder replaced by a file", false,
          [](const fs::path& f) {
              fs::remove_all(f);
              writeAll(f, "not a folder");
@@ -260,8 +256,7 @@ TEST_F(SettingsStoreTest, FailedWriteLogsStaysDirtyAndRetries) {
              fs::remove(f);
              fs::create_directories(f);
          }},
-        {"read-only folder",
-         true,
+        {"read-only folder", true,
          [](const fs::path& f) { fs::permissions(f, fs::perms::owner_read | fs::perms::owner_exec); },
          [](const fs::path& f) { fs::permissions(f, fs::perms::owner_all); }},
     };
@@ -283,7 +278,8 @@ TEST_F(SettingsStoreTest, FailedWriteLogsStaysDirtyAndRetries) {
         EXPECT_EQ(std::count_if(lines_.begin(), lines_.end(),
                                 [&](const std::string& l) { return l.find(file.string()) != std::string::npos; }),
                   1)
-            << "one line per problem, not one per frame: " << c.what << "\n" << dump();
+            << "one line per problem, not one per frame: " << c.what << "\n"
+            << dump();
 
         c.fixIt(folder);
         EXPECT_TRUE(s.flush()) << c.what << "\n" << dump();
@@ -349,8 +345,7 @@ TEST_F(SettingsStoreTest, SavesRespectWhatIsAtThePath) {
              writeAll(f, "{\"level\": 1}");
              fs::permissions(f, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
          },
-         false, "read-only",
-         [](const fs::path& f) { EXPECT_EQ(readAll(f), "{\"level\": 1}"); }},
+         false, "read-only", [](const fs::path& f) { EXPECT_EQ(readAll(f), "{\"level\": 1}"); }},
         {"read-only damaged file",
          [](const fs::path& f) {
              writeAll(f, "{broken");
@@ -407,7 +402,8 @@ TEST_F(SettingsStoreTest, SavesRespectWhatIsAtThePath) {
             EXPECT_EQ(std::count_if(lines_.begin(), lines_.end(),
                                     [&](const std::string& l) { return l.find(c.said) != std::string::npos; }),
                       1)
-                << c.what << "\n" << dump();
+                << c.what << "\n"
+                << dump();
         }
         c.check(file);
         std::error_code ec;

@@ -83,7 +83,7 @@ TEST(TouchKit, StickFollowsOnlyItsOwnFinger) {
 }
 
 TEST(TouchKit, LookPadRateIsTravelOverFrameTimeThenZero) {
-    KitWorld w;  // screen 1280 wide, frames of 0.02 s, sensitivity 0.5
+    KitWorld w;                           // screen 1280 wide, frames of 0.02 s, sensitivity 0.5
     const float k = 0.5f / 1280 / 0.02f;  // axis per pixel of travel in one frame
     w.step(K::TouchDown, 2, {900, 300});
     expectNear(w.look(), {0, 0}, "down");
@@ -220,9 +220,7 @@ struct KeyWorld : KitWorld {
         hold.addComponent<HoldProbe>()->log = &log;
         hold.addComponent<KeyButton>()->control = "Struggle";
     }
-    void key(bool down, const char* name = "Crouch") {
-        in.feed({down ? K::ButtonDown : K::ButtonUp, 0, name, 0, 0});
-    }
+    void key(bool down, const char* name = "Crouch") { in.feed({down ? K::ButtonDown : K::ButtonUp, 0, name, 0, 0}); }
     void frames(int n) {
         for (int i = 0; i < n; ++i) e.frame(0.02);
     }

@@ -657,9 +657,21 @@ TEST(Ui, WidgetsCallSceneEntriesWithTheirValue) {
         std::vector<std::string> got;
     };
     const Row rows[] = {
-        {"toggle tapped on", [&] { w.tap({50, 50}); }, {"bool true", "text 1"}},
-        {"toggle tapped off", [&] { w.tap({50, 50}); }, {"bool false", "text 0"}},
-        {"slider pressed at a quarter", [&] { w.tap({300, 25}); }, {"float 0.250000"}},
+        {"toggle tapped on",
+         [&] {
+             w.tap({50, 50});
+         },
+         {"bool true", "text 1"}},
+        {"toggle tapped off",
+         [&] {
+             w.tap({50, 50});
+         },
+         {"bool false", "text 0"}},
+        {"slider pressed at a quarter",
+         [&] {
+             w.tap({300, 25});
+         },
+         {"float 0.250000"}},
         {"slider set from code", [&] { s->setValue(0.5f); }, {"float 0.500000"}},
         {"slider set to the same value", [&] { s->setValue(0.5f); }, {}},
         {"drop-down set from code", [&] { d->setValue(2); }, {"int 2"}},

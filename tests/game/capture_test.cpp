@@ -250,8 +250,8 @@ TEST(Capture, TheGrabFreezesBlacksOutAndWakesThePlayerNextMorning) {
     const Step steps[] = {
         {0.10, "frozen, controls hidden, look off, the held item dropped, the sound once",
          [](CaptureRig& r) {
-             return r.frozen() && !r.on("joystick") && !r.on("swipe") && !r.on("optionButton") &&
-                    !r.on("trapButton") && !r.on("CoffinButton1") && !r.on("bedButton2") && !r.look->enabled() &&
+             return r.frozen() && !r.on("joystick") && !r.on("swipe") && !r.on("optionButton") && !r.on("trapButton") &&
+                    !r.on("CoffinButton1") && !r.on("bedButton2") && !r.look->enabled() &&
                     r.removeBar->fillAmount() == 0 && r.rayDoors->playerTaken && r.held->playerTaken &&
                     r.held->dropObject && r.pc->soundPlaying && r.pc->vorlaTakePlayer && !r.ed->enDayStart;
          }},
@@ -413,9 +413,9 @@ TEST(Reset, DoorsAndDrawersShowTheirClosingClip) {
     CaptureRig rig;
     std::vector<std::pair<std::string, std::string>> expected;
     for (int i = 1; i <= 10; ++i)
-        expected.push_back({"door" + std::to_string(i), i <= 4 ? "InnerdoorClose"
-                                                       : (i <= 6 || i == 10) ? "SmallDoorClose"
-                                                                             : "Garde1Close"});
+        expected.push_back({"door" + std::to_string(i), i <= 4                ? "InnerdoorClose"
+                                                        : (i <= 6 || i == 10) ? "SmallDoorClose"
+                                                                              : "Garde1Close"});
     for (int i = 1; i <= 12; ++i)
         expected.push_back({"loda" + std::to_string(i), (i <= 2 || i >= 11) ? "Loda1Close" : "Loda2Close"});
     expected.push_back({"kylDoor", "KylClose"});
@@ -548,13 +548,12 @@ TEST(Reset, FurnitureAndTrapsAreTidied) {
 // The enemy's flags of the day are put back; the prison is opened again.
 TEST(Reset, TheEnemyAndThePrisonAreReset) {
     CaptureRig rig;
-    bool EnemyAIVorla::*flags[] = {&EnemyAIVorla::playerGetCaught, &EnemyAIVorla::attackingPlayer,
-                                   &EnemyAIVorla::huntPlayer,      &EnemyAIVorla::playerFallDeath,
-                                   &EnemyAIVorla::playerInHole,    &EnemyAIVorla::spiderIsDead,
-                                   &EnemyAIVorla::hitByPepper,     &EnemyAIVorla::hitByPepperStart,
-                                   &EnemyAIVorla::vorlaPepperReact, &EnemyAIVorla::VorlaGonnaSmack,
-                                   &EnemyAIVorla::vorlaStandBesideCar, &EnemyAIVorla::playerInPrison,
-                                   &EnemyAIVorla::prisondoorClosed};
+    bool EnemyAIVorla::*flags[] = {
+        &EnemyAIVorla::playerGetCaught, &EnemyAIVorla::attackingPlayer,     &EnemyAIVorla::huntPlayer,
+        &EnemyAIVorla::playerFallDeath, &EnemyAIVorla::playerInHole,        &EnemyAIVorla::spiderIsDead,
+        &EnemyAIVorla::hitByPepper,     &EnemyAIVorla::hitByPepperStart,    &EnemyAIVorla::vorlaPepperReact,
+        &EnemyAIVorla::VorlaGonnaSmack, &EnemyAIVorla::vorlaStandBesideCar, &EnemyAIVorla::playerInPrison,
+        &EnemyAIVorla::prisondoorClosed};
     for (auto f : flags) rig.ai->*f = true;
     rig.ai->playerHaveTeddy = true;  // progress stays
     SceneObject* galler = rig.make("prisonGaller");

@@ -175,8 +175,9 @@ TEST(startNewDay, DifficultySetupTable) {
         int diff;
         bool creaking, creakingExtreme, message, picture;
     };
-    const Row rows[] = {{0, true, false, false, true},  {1, false, false, false, true}, {2, true, false, false, false},
-                        {3, false, true, false, false}, {4, true, false, true, true},   {8, false, false, false, false}};
+    const Row rows[] = {{0, true, false, false, true},  {1, false, false, false, true},
+                        {2, true, false, false, false}, {3, false, true, false, false},
+                        {4, true, false, true, true},   {8, false, false, false, false}};
     for (const Row& row : rows) {
         DayRig r({{keys::DiffData, row.diff}});
         EXPECT_EQ(r.on("KnarrandeGolv"), row.creaking) << row.diff;
@@ -224,11 +225,15 @@ TEST(startNewDay, FogFarClipMusicAndNightmareTable) {
         bool musicHolder, musicNightmare, dressing;
     };
     const Row rows[] = {
-        {0, 0, 0, 0, false, 35, true, false, false}, {0, 1, 0, 0, true, 18, true, false, false},
-        {1, 0, 1, 0, true, 35, false, false, false}, {1, 1, 0, 1, true, 18, false, true, true},
+        {0, 0, 0, 0, false, 35, true, false, false},
+        {0, 1, 0, 0, true, 18, true, false, false},
+        {1, 0, 1, 0, true, 35, false, false, false},
+        {1, 1, 0, 1, true, 18, false, true, true},
     };
     for (const Row& row : rows) {
-        DayRig r({{keys::fogOnExtreme, row.fogOnExtreme}, {keys::fogOnOff, row.fogOnOff}, {keys::musikOnOff, row.music},
+        DayRig r({{keys::fogOnExtreme, row.fogOnExtreme},
+                  {keys::fogOnOff, row.fogOnOff},
+                  {keys::musikOnOff, row.music},
                   {keys::NightMareOnOff, row.nightmare}});
         EXPECT_EQ(r.e.module<RenderModule>()->settings().fog.enabled, row.fog);
         r.seconds(21);
@@ -243,7 +248,7 @@ TEST(startNewDay, FogFarClipMusicAndNightmareTable) {
 TEST(startNewDay, LaterMorningsImagesAndTheEnd) {
     struct Row {
         int diff;
-        int dayBefore;      // daysCounter when newDay starts
+        int dayBefore;  // daysCounter when newDay starts
         bool picture;
         const char* image;  // the image that fades in, or "" when the game is lost
         int goSceneBefore;
@@ -256,11 +261,11 @@ TEST(startNewDay, LaterMorningsImagesAndTheEnd) {
         {0, 4, false, "day5LastDay", 0, 0, ""},
         {2, 4, true, "day5LastDay", 0, 0, ""},  // hard: always the last-day image
         {0, 5, true, "day6", 0, 0, ""},
-        {0, 5, false, "", 0, 1, "3"},           // day 6 without the picture: lost
-        {0, 6, true, "", 1, 2, "2"},            // day 7: lost
+        {0, 5, false, "", 0, 1, "3"},  // day 6 without the picture: lost
+        {0, 6, true, "", 1, 2, "2"},   // day 7: lost
         {2, 5, false, "", 2, 0, "1"},
-        {4, 5, false, "", 0, 0, "practice"},    // practice: the game over without the enemy
-        {0, 5, false, "", 7, 7, "none"},        // an unknown stored value plays nothing
+        {4, 5, false, "", 0, 0, "practice"},  // practice: the game over without the enemy
+        {0, 5, false, "", 7, 7, "none"},      // an unknown stored value plays nothing
     };
     for (const Row& row : rows) {
         DayRig r({{keys::DiffData, row.diff}, {keys::DiffGOsceneData, row.goSceneBefore}});

@@ -199,14 +199,22 @@ TEST(openDoors, EachDoorTagPlaysItsClip) {
         bool pressKept;
     };
     const Row rows[] = {
-        {"innerdoorClosed", "InnerdoorOpen", true},       {"innerdoorOpen", "InnerdoorClose", true},
-        {"smalldoorClosed", "SmallDoorOpen", true},       {"smalldoorOpen", "SmallDoorClose", true},
-        {"vitrindoorRclosed", "VitrindoorHallOpen", true}, {"vitrindoorLopen", "VitrindoorHallLClose", true},
-        {"vitrindoorVRLclosed", "VitrindoorVRLOpen", true}, {"vitrindoorVRRopen", "VitrindoorVRRClose", true},
-        {"kylClosed", "KylOpen", true},                   {"kitchenDoor1Open", "KitchenDoor1Close", true},
-        {"kitchenDoor2Closed", "KitchenDoor2Open", true}, {"loda1Closed", "Loda1Open", true},
-        {"loda2Closed", "Loda2Open", true},               {"loda2Open", "Loda2Close", false},
-        {"garde1Closed", "Garde1Open", true},             {"bakluckaOpen", "bakluckaClose", true},
+        {"innerdoorClosed", "InnerdoorOpen", true},
+        {"innerdoorOpen", "InnerdoorClose", true},
+        {"smalldoorClosed", "SmallDoorOpen", true},
+        {"smalldoorOpen", "SmallDoorClose", true},
+        {"vitrindoorRclosed", "VitrindoorHallOpen", true},
+        {"vitrindoorLopen", "VitrindoorHallLClose", true},
+        {"vitrindoorVRLclosed", "VitrindoorVRLOpen", true},
+        {"vitrindoorVRRopen", "VitrindoorVRRClose", true},
+        {"kylClosed", "KylOpen", true},
+        {"kitchenDoor1Open", "KitchenDoor1Close", true},
+        {"kitchenDoor2Closed", "KitchenDoor2Open", true},
+        {"loda1Closed", "Loda1Open", true},
+        {"loda2Closed", "Loda2Open", true},
+        {"loda2Open", "Loda2Close", false},
+        {"garde1Closed", "Garde1Open", true},
+        {"bakluckaOpen", "bakluckaClose", true},
         {"motorhuvClosed", "motorhuvOpen", true},
     };
     for (const Row& row : rows) {

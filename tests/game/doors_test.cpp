@@ -135,10 +135,14 @@ TEST(DoorControllers, EveryFamilyFollowsItsClipsThroughItsTags) {
          "kylClosed", 0.5f, "ljud", "ljud", true, true, false},
         {"wardrobe", maker<OpenCloseGarde1>("garde1Closed", {"Garde1Open", "Garde1Close"}), "Garde1Open", "Garde1Close",
          "garde1Open", "garde1Closed", 0.5f, "ljud", "ljud2", true, true, false},
-        {"hall L", maker<openCloseVitrindoorL>("vitrindoorLclosed", {"VitrindoorHallOpen", "VitrindoorHallLOpen", "VitrindoorHallLClose"}),
+        {"hall L",
+         maker<openCloseVitrindoorL>("vitrindoorLclosed",
+                                     {"VitrindoorHallOpen", "VitrindoorHallLOpen", "VitrindoorHallLClose"}),
          "VitrindoorHallLOpen", "VitrindoorHallLClose", "vitrindoorLopen", "vitrindoorLclosed", 1, "ljud", "ljud", true,
          true, false},
-        {"hall R", maker<openCloseVitrindoorR>("vitrindoorRclosed", {"VitrindoorHallLOpen", "VitrindoorHallOpen", "VitrindoorHallClose"}),
+        {"hall R",
+         maker<openCloseVitrindoorR>("vitrindoorRclosed",
+                                     {"VitrindoorHallLOpen", "VitrindoorHallOpen", "VitrindoorHallClose"}),
          "VitrindoorHallOpen", "VitrindoorHallClose", "vitrindoorRopen", "vitrindoorRclosed", 1, "ljud", "ljud", true,
          true, false},
         {"VRL", maker<openCloseVitrindoorVRL>("vitrindoorVRLclosed", {"VitrindoorVRLOpen", "VitrindoorVRLClose"}),
@@ -147,10 +151,10 @@ TEST(DoorControllers, EveryFamilyFollowsItsClipsThroughItsTags) {
         {"VRR", maker<openCloseVitrindoorVRR>("vitrindoorVRRclosed", {"VitrindoorVRROpen", "VitrindoorVRRClose"}),
          "VitrindoorVRROpen", "VitrindoorVRRClose", "vitrindoorVRRopen", "vitrindoorVRRclosed", 1, "ljud", "ljud", true,
          true, false},
-        {"drawer 1", maker<OpenCloseLoda1>("loda1Closed", {"Loda1Open", "Loda1Close"}), "Loda1Open",
-         "Loda1Close", "loda1Open", "loda1Closed", 0.5f, "ut", "in", false, false, false},
-        {"drawer 2", maker<OpenCloseLoda2>("loda2Closed", {"Loda2Open", "Loda2Close"}), "Loda2Open",
-         "Loda2Close", "loda2Open", "loda2Closed", 0.5f, "ut", "in", false, false, false},
+        {"drawer 1", maker<OpenCloseLoda1>("loda1Closed", {"Loda1Open", "Loda1Close"}), "Loda1Open", "Loda1Close",
+         "loda1Open", "loda1Closed", 0.5f, "ut", "in", false, false, false},
+        {"drawer 2", maker<OpenCloseLoda2>("loda2Closed", {"Loda2Open", "Loda2Close"}), "Loda2Open", "Loda2Close",
+         "loda2Open", "loda2Closed", 0.5f, "ut", "in", false, false, false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.family);
@@ -278,8 +282,9 @@ TEST(DoorControllers, LockedRattlesAndUnlocking) {
          "innerdoorLocked", "InnerdoorLocked", 1},
         {"attic", maker<OpenCloseDoorVind>("innerdoorLocked", {"InnerdoorOpen", "InnerdoorClose", "InnerdoorLocked"}),
          "innerdoorLocked", "InnerdoorLocked", 1.3f},
-        {"back", maker<OpenCloseBackdoor>("innerdoorLocked", {"BackDoorOpen_InnerdoorOpen", "BackDoorClose_InnerdoorClose",
-                                                             "BackDoorLocked_InnerdoorLocked"}),
+        {"back",
+         maker<OpenCloseBackdoor>("innerdoorLocked", {"BackDoorOpen_InnerdoorOpen", "BackDoorClose_InnerdoorClose",
+                                                      "BackDoorLocked_InnerdoorLocked"}),
          "innerdoorLocked", "BackDoorLocked", 1.3f},
         {"small", maker<OpenCloseSmallDoors>("smalldoorLocked", {"SmallDoorOpen", "SmallDoorClose", "SmallDoorLocked"}),
          "smalldoorLocked", "SmallDoorLocked", 1},
@@ -310,7 +315,8 @@ TEST(DoorControllers, LockedRattlesAndUnlocking) {
 
 TEST(DoorControllers, TheEnemyOpeningALockedInnerDoorUnlocksIt) {
     DoorRig rig;
-    OpenCloseDoors* d = rig.make<OpenCloseDoors>("innerdoorLocked", {"InnerdoorOpen", "InnerdoorClose", "InnerdoorLocked"});
+    OpenCloseDoors* d =
+        rig.make<OpenCloseDoors>("innerdoorLocked", {"InnerdoorOpen", "InnerdoorClose", "InnerdoorLocked"});
     rig.play("InnerdoorOpen");
     rig.run(1);
     EXPECT_EQ(rig.sounds(), std::vector<std::string>{"unlocked"});
@@ -328,7 +334,8 @@ TEST(DoorControllers, TheEnemyOpeningALockedInnerDoorUnlocksIt) {
 // An open door does not rattle: its locked clip is only heard while it is shut.
 TEST(DoorControllers, AnOpenDoorDoesNotRattle) {
     DoorRig rig;
-    OpenCloseDoors* d = rig.make<OpenCloseDoors>("innerdoorClosed", {"InnerdoorOpen", "InnerdoorClose", "InnerdoorLocked"});
+    OpenCloseDoors* d =
+        rig.make<OpenCloseDoors>("innerdoorClosed", {"InnerdoorOpen", "InnerdoorClose", "InnerdoorLocked"});
     rig.play("InnerdoorOpen");
     rig.seconds(1.2f);
     rig.play("InnerdoorLocked");
@@ -349,7 +356,8 @@ TEST(DoorControllers, TheAtticAndBackDoorsCloseThemselvesAndRelock) {
         {"attic", maker<OpenCloseDoorVind>("innerdoorLocked", {"InnerdoorOpen", "InnerdoorClose", "InnerdoorLocked"}),
          "InnerdoorOpen"},
         // Its own close clip also answers to "InnerdoorClose", the name its automatic close plays.
-        {"back", maker<OpenCloseBackdoor>("innerdoorLocked", {"BackDoorOpen_InnerdoorOpen", "BackDoorClose_InnerdoorClose"}),
+        {"back",
+         maker<OpenCloseBackdoor>("innerdoorLocked", {"BackDoorOpen_InnerdoorOpen", "BackDoorClose_InnerdoorClose"}),
          "BackDoorOpen"},
     };
     for (const Row& r : rows) {
@@ -695,7 +703,9 @@ TEST(PrisonDoor, TheEnemyReopensItOnceWhileSheHunts) {
         bool see, follow, hear;
         bool reopens;
     };
-    const Row rows[] = {{false, false, false, false}, {true, false, false, true}, {false, true, false, true},
+    const Row rows[] = {{false, false, false, false},
+                        {true, false, false, true},
+                        {false, true, false, true},
                         {false, false, true, true}};
     for (const Row& row : rows) {
         PrisonRig r;
@@ -763,8 +773,10 @@ TEST(PrisonDoor, TheCellVolumeHidesOnlyThePlayer) {
         bool enter;
         bool before, after;
     };
-    const Row rows[] = {{"Player", true, false, true},  {"Player", false, true, false},
-                        {"vorla", true, false, false},  {"vorla", false, true, true},
+    const Row rows[] = {{"Player", true, false, true},
+                        {"Player", false, true, false},
+                        {"vorla", true, false, false},
+                        {"vorla", false, true, true},
                         {"Untagged", true, false, false}};
     for (const Row& r : rows) {
         SCOPED_TRACE(std::string(r.tag) + (r.enter ? " enters" : " leaves"));
@@ -780,8 +792,10 @@ TEST(PrisonDoor, TheCellVolumeHidesOnlyThePlayer) {
         auto* col = who.addComponent<BoxCollider>();
         ai->playerHiding = r.before;
         // The volume's event, delivered as the engine does.
-        if (r.enter) c->onTriggerEnter(*col);
-        else c->onTriggerExit(*col);
+        if (r.enter)
+            c->onTriggerEnter(*col);
+        else
+            c->onTriggerExit(*col);
         EXPECT_EQ(ai->playerHiding, r.after);
     }
 }

@@ -22,17 +22,12 @@ struct Chase {
 Chase chaseOf(int diff) {
     switch (diff) {
         case 0:
-        case 4:
-            return {4.3f, 2.0f};
-        case 1:
-            return {3.0f, 1.5f};
-        case 2:
-            return {5.0f, 2.7f};
+        case 4: return {4.3f, 2.0f};
+        case 1: return {3.0f, 1.5f};
+        case 2: return {5.0f, 2.7f};
         case 3:
-        case 5:
-            return {7.0f, 3.3f};
-        default:
-            return {0, 0};
+        case 5: return {7.0f, 3.3f};
+        default: return {0, 0};
     }
 }
 
@@ -252,11 +247,10 @@ TEST(EnemyAIVorla, ArrivesOnlyOnTheTargetsOwnStorey) {
         float dy;
         bool marker, arrives;
     };
-    for (const Row& row : {Row{"waypoint beside her", 0, false, true}, Row{"waypoint a storey up", 3.6f, false, false},
-                           Row{"waypoint a storey down", -3.6f, false, false},
-                           Row{"marker at a creaking board", 0.2f, true, true},
-                           Row{"marker at the clock", 1.3f, true, true},
-                           Row{"marker a storey up", 3.8f, true, false}}) {
+    for (const Row& row :
+         {Row{"waypoint beside her", 0, false, true}, Row{"waypoint a storey up", 3.6f, false, false},
+          Row{"waypoint a storey down", -3.6f, false, false}, Row{"marker at a creaking board", 0.2f, true, true},
+          Row{"marker at the clock", 1.3f, true, true}, Row{"marker a storey up", 3.8f, true, false}}) {
         SCOPED_TRACE(row.what);
         Rig::Options o;
         o.vorlaAt = {0, 0, 22};

@@ -103,9 +103,9 @@ TEST(HidingChecks, ThreeSecondsAtTheHidingPlaceThenSheLooksInOrPullsHimOut) {
         const char* name;
         Place place;
         std::function<void(Hiding&)> setup;
-        bool looksUnderBed;    // the bed look: her clip, the bed view, the bed's sound, the day ends
-        bool captures;         // the capture out of a coffin or the car
-        int bedView = -1;      // which bed view swings to her
+        bool looksUnderBed;  // the bed look: her clip, the bed view, the bed's sound, the day ends
+        bool captures;       // the capture out of a coffin or the car
+        int bedView = -1;    // which bed view swings to her
     };
     const Row rows[] = {
         {"under bed 1", Place::Bed1, {}, true, false, 0},
@@ -114,8 +114,8 @@ TEST(HidingChecks, ThreeSecondsAtTheHidingPlaceThenSheLooksInOrPullsHimOut) {
         {"in the backyard coffin", Place::CoffinBackyard, {}, false, true},
         {"in the car", Place::Car, {}, false, true},
         {"in the car while it drives", Place::Car, [](Hiding& h) { h.car->carMoving = true; }, false, false},
-        {"in the car, she is not beside it", Place::Car, [](Hiding& h) { h.ai->vorlaStandBesideCar = false; },
-         false, false},
+        {"in the car, she is not beside it", Place::Car, [](Hiding& h) { h.ai->vorlaStandBesideCar = false; }, false,
+         false},
         {"under a bed she did not follow him to", Place::Bed1, [](Hiding& h) { h.ai->vorlaIsFollow = false; }, false,
          false},
     };
@@ -166,7 +166,7 @@ TEST(HidingChecks, TheCountOnlyRunsWhileSheStandsAtThePlace) {
     h.run(2);
     h.hideIn(Place::Coffin);
     h.point[2]->setPosition(h.vorla->position() + Vec3(6, 0, 0));  // out of reach for now
-    h.agent->speed = 0;  // and she stays where she is
+    h.agent->speed = 0;                                            // and she stays where she is
     h.seconds(1.0f);
     EXPECT_FLOAT_EQ(h.ai->timerBed, 0);
     h.point[2]->setPosition(h.vorla->position() + Vec3(2, 0, 0));
@@ -241,7 +241,9 @@ TEST(HidingChecks, StrikesOfACaptureByPlace) {
             EXPECT_FALSE(lid.activeSelf());
         }
         // The lid's lock swings open (same rotation, whatever Euler angles read back).
-        const auto lockAt = [&](float x) { return std::fabs(glm::dot(lock.localRotation(), quatFromEuler({x, 0, 0}))); };
+        const auto lockAt = [&](float x) {
+            return std::fabs(glm::dot(lock.localRotation(), quatFromEuler({x, 0, 0})));
+        };
         if (row.place == Place::Coffin) {
             EXPECT_NEAR(lockAt(-153.846f), 1, 1e-4f);
         }

@@ -75,8 +75,8 @@ const Place kPlaces[] = {
      &EnemyAIVorla::hidingInCoffin4, 0},
     {"CoffinButton2", "coffinTriggerBY", "coffinHead2", "PlayerCoffinBYPos",
      &EnemyAIVorla::playerHidingInCoffinBackyard, &EnemyAIVorla::hidingInCoffinBY, 0},
-    {"CarButton", "carTrigger", "carHead", "PlayerCarPos", &EnemyAIVorla::playerHidingInCar,
-     &EnemyAIVorla::hidingInCar, 0},
+    {"CarButton", "carTrigger", "carHead", "PlayerCarPos", &EnemyAIVorla::playerHidingInCar, &EnemyAIVorla::hidingInCar,
+     0},
 };
 
 float turnBetween(const Quat& a, const Quat& b) {

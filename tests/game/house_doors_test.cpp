@@ -98,24 +98,38 @@ TEST(HouseDoors, TheOpenButtonWorksEachFixture) {
     };
     const Vec3 garage{22.5f, 0.02f, 0};
     const Row rows[] = {
-        {"boot lid without the car key", garage + Vec3(0, 0, -3.2f), {22.5f, 0.94f, -1.25f}, "baklucka", nullptr,
+        {"boot lid without the car key",
+         garage + Vec3(0, 0, -3.2f),
+         {22.5f, 0.94f, -1.25f},
+         "baklucka",
+         nullptr,
          [](House& h) {
              EXPECT_EQ(h.get("baklucka")->tag(), "bakluckaLocked");
              EXPECT_TRUE(h.get("Canvas/allTexts/needCarkeyText")->activeSelf());
          }},
-        {"boot lid with the car key", garage + Vec3(0, 0, -3.2f), {22.5f, 0.94f, -1.25f}, "baklucka",
+        {"boot lid with the car key",
+         garage + Vec3(0, 0, -3.2f),
+         {22.5f, 0.94f, -1.25f},
+         "baklucka",
          [](House& h) { h.on<PickUp>("Player")->havecarKey = true; },
          [](House& h) {
              EXPECT_EQ(h.get("baklucka")->tag(), "bakluckaOpen");
              EXPECT_GT(h.get("baklucka/panel")->position().y, 1.1f) << "the lid stands up";
              EXPECT_FALSE(h.get("Canvas/allTexts/needCarkeyText")->activeSelf());
          }},
-        {"bonnet", garage + Vec3(0, 0, 3.4f), {22.5f, 0.94f, 2.45f}, "motorhuv", nullptr,
+        {"bonnet",
+         garage + Vec3(0, 0, 3.4f),
+         {22.5f, 0.94f, 2.45f},
+         "motorhuv",
+         nullptr,
          [](House& h) {
              EXPECT_EQ(h.get("motorhuv")->tag(), "motorhuvOpen");
              EXPECT_GT(h.get("motorhuv/panel")->position().y, 1.3f);
          }},
-        {"garage port, padlock still on", garage + Vec3(0, 0, -2.6f), {22.5f, 2.0f, -3.92f}, "garagePortLatch",
+        {"garage port, padlock still on",
+         garage + Vec3(0, 0, -2.6f),
+         {22.5f, 2.0f, -3.92f},
+         "garagePortLatch",
          nullptr,
          [](House& h) {
              EXPECT_NE(h.get("garagePortLatch"), nullptr);
@@ -123,14 +137,20 @@ TEST(HouseDoors, TheOpenButtonWorksEachFixture) {
              EXPECT_TRUE(h.get("Canvas/allTexts/garageportLockedText")->activeSelf());
              EXPECT_FALSE(h.on<carFrontSensor>("carSensorFront")->garagedoorOpen);
          }},
-        {"garage port, padlock off", garage + Vec3(0, 0, -2.6f), {22.5f, 2.0f, -3.92f}, "garagePortLatch",
+        {"garage port, padlock off",
+         garage + Vec3(0, 0, -2.6f),
+         {22.5f, 2.0f, -3.92f},
+         "garagePortLatch",
          [](House& h) { h.on<openDoors>("Player")->garageportLock = true; },
          [](House& h) {
              EXPECT_EQ(h.get("garagePortLatch"), nullptr) << "the latch goes";
              EXPECT_NEAR(h.get("garagePort")->localPosition().y, 2.8f, 0.05f) << "the port rolled up";
              EXPECT_TRUE(h.on<carFrontSensor>("carSensorFront")->garagedoorOpen);
          }},
-        {"cell door, shut", {4.3f, -3.6f, 3}, {6, -1.6f, 3}, "prisonDoor",
+        {"cell door, shut",
+         {4.3f, -3.6f, 3},
+         {6, -1.6f, 3},
+         "prisonDoor",
          [](House& h) {
              MyHelper::PlayAnim(h.get("prisonDoor"), "prisondoorClose");
              h.seconds(1.2f);
@@ -139,7 +159,11 @@ TEST(HouseDoors, TheOpenButtonWorksEachFixture) {
              EXPECT_TRUE(h.on<prisonDoorOpenClose>("prisonDoor")->doorLocked) << "rattled";
              EXPECT_EQ(h.get("prisonDoor")->tag(), "prisondoorlocked");
          }},
-        {"back door, locked", {3, 0, 10.6f}, {3, 1.8f, 12}, "backDoor", nullptr,
+        {"back door, locked",
+         {3, 0, 10.6f},
+         {3, 1.8f, 12},
+         "backDoor",
+         nullptr,
          [](House& h) {
              EXPECT_TRUE(h.on<OpenCloseBackdoor>("backDoor")->doorLocked) << "its own rattle";
              EXPECT_EQ(h.get("backDoor")->tag(), "innerdoorLocked");
@@ -181,7 +205,9 @@ TEST(HouseDoors, EachDoorFollowsTheNamesItsActorsPlay) {
           {nullptr, 1.1f, "innerdoorLocked"}}},
         // The player shuts the open back door with the inner doors' name.
         {"backDoor",
-         {{"InnerdoorOpen", 1.1f, "innerdoorOpen"}, {"InnerdoorClose", 0.1f, "Untagged"}, {nullptr, 1.0f, "innerdoorLocked"}}},
+         {{"InnerdoorOpen", 1.1f, "innerdoorOpen"},
+          {"InnerdoorClose", 0.1f, "Untagged"},
+          {nullptr, 1.0f, "innerdoorLocked"}}},
         {"oldDoor",
          {{"InnerdoorOpen", 1.9f, "Untagged"},
           {nullptr, 0.2f, "doorOpen"},

@@ -26,7 +26,8 @@ struct Rig {
         SceneObject& o = e.createObject("Holder");
         player = o.addComponent<ClipPlayer>();
         player->playAutomatically = false;
-        for (const char* n : {"HeadBobAnimation", "HeadBobAnimation2", "PlayerInBed", "PlayerInBed2"}) player->addClip(clip(n));
+        for (const char* n : {"HeadBobAnimation", "HeadBobAnimation2", "PlayerInBed", "PlayerInBed2"})
+            player->addClip(clip(n));
     }
 };
 
@@ -44,8 +45,12 @@ TEST(MyHelper, AnimationNameIsFirstContainingMatchInPlayerOrder) {
         const char* text;
         const char* expected;
     };
-    const Row rows[] = {{"HeadBob", "HeadBobAnimation"}, {"Animation2", "HeadBobAnimation2"}, {"InBed", "PlayerInBed"},
-                        {"InBed2", "PlayerInBed2"},     {"Nothing", ""},                      {"", "HeadBobAnimation"}};
+    const Row rows[] = {{"HeadBob", "HeadBobAnimation"},
+                        {"Animation2", "HeadBobAnimation2"},
+                        {"InBed", "PlayerInBed"},
+                        {"InBed2", "PlayerInBed2"},
+                        {"Nothing", ""},
+                        {"", "HeadBobAnimation"}};
     for (const Row& row : rows) EXPECT_EQ(MyHelper::getAnimationName(r.player, row.text), row.expected) << row.text;
     EXPECT_EQ(MyHelper::getAnimationName(nullptr, "x"), "");
 }

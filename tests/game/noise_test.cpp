@@ -303,7 +303,11 @@ TEST(NoiseMakers, TriggerMembersHandOverMarkersTheirOwnWay) {
         {"a current one: it becomes old, a new one, a creak", [] {}, 1, 1, true},
         {"again: the old ones pile up", [] {}, 1, 2, true},
         {"an old one but no current: the old one goes, nothing new, silence",
-         [&] { rig.e.destroy(*rig.e.find(kMarker)); rig.run(1); }, 0, 1, false},
+         [&] {
+             rig.e.destroy(*rig.e.find(kMarker));
+             rig.run(1);
+         },
+         0, 1, false},
     };
     for (const Step& st : steps) {
         SCOPED_TRACE(st.what);

@@ -74,8 +74,7 @@ struct ItemRig {
         pu->dropPoint->setPosition(kDropAt);
         pu->dropPointPlanka = &e.createObject("dropPointPlanka");
         pu->dropPointPlanka->setPosition({-3, 1.2f, 0.5f});
-        pu->plockaUppObject = pu->plockaUppNyckel = pu->plockaUppCrossbow = pu->pickUpTeddy = pu->pickUpGascan =
-            "pick";
+        pu->plockaUppObject = pu->plockaUppNyckel = pu->plockaUppCrossbow = pu->pickUpTeddy = pu->pickUpGascan = "pick";
         int k = 0;
         for (const PickUp::Item& it : PickUp::items()) {
             pu->*it.handField = &inactive(it.hand);

@@ -69,7 +69,8 @@ struct Rig {
         SceneObject& cam = e.createObject("Main Camera", head);
         bob = cam.addComponent<ClipPlayer>();
         bob->playAutomatically = false;
-        for (const char* n : {"HeadBobAnimation", "HeadBobAnimation2", "HeadBobAnimation3", "playerHurt"}) bob->addClip(loopClip(n));
+        for (const char* n : {"HeadBobAnimation", "HeadBobAnimation2", "HeadBobAnimation3", "playerHurt"})
+            bob->addClip(loopClip(n));
         steps = cam.addComponent<Footsteps>();
         steps->headBob = &cam;
         SceneObject& ground = e.createObject("checkGround", &p);
@@ -112,15 +113,15 @@ struct Rig {
 TEST(FPSControllerNEW, StickSpeedAndHeadBobTable) {
     struct Row {
         float x, y;
-        bool standing;    // 5/4/5 instead of the first day's 4/1/1
-        float speed;      // metres per second over the ground
-        float bobSpeed;   // -1: left as it was
+        bool standing;   // 5/4/5 instead of the first day's 4/1/1
+        float speed;     // metres per second over the ground
+        float bobSpeed;  // -1: left as it was
     };
     const Row rows[] = {
-        {0, 1, false, 4, 1.0f},    {0, 0.6f, false, 2.4f, 0.7f},  {0, 0.2f, false, 0.8f, 0.6f},
+        {0, 1, false, 4, 1.0f},        {0, 0.6f, false, 2.4f, 0.7f}, {0, 0.2f, false, 0.8f, 0.6f},
         {0, -0.2f, false, 0.8f, 0.6f},  // a small backward deflection moves at the forward speed
-        {0, -1, false, 1, 0.6f},   {1, 0, false, 1, 0.7f},        {0.5f, 0.5f, false, 1, -1},  // diagonal: unscaled
-        {0, 1, true, 5, 1.0f},     {0, -1, true, 4, 0.6f},        {-1, 0, true, 5, 0.7f},
+        {0, -1, false, 1, 0.6f},       {1, 0, false, 1, 0.7f},       {0.5f, 0.5f, false, 1, -1},  // diagonal: unscaled
+        {0, 1, true, 5, 1.0f},         {0, -1, true, 4, 0.6f},       {-1, 0, true, 5, 0.7f},
         {0, 0, false, 0, -1},
     };
     for (const Row& r : rows) {
@@ -200,8 +201,8 @@ TEST(CameraFollowExample, SensitivityAndPitchClampTable) {
         int slideData;
         float mouseX, mouseY;
         bool playerActive;
-        float expectYawDeg;    // body yaw after one 0.02 s frame
-        float expectRotationX; // after that frame
+        float expectYawDeg;     // body yaw after one 0.02 s frame
+        float expectRotationX;  // after that frame
     };
     const Row rows[] = {
         {0, 1, 1, true, 0.1f, 0.05f},     // yaw speed 1, pitch speed 0.5
@@ -245,9 +246,8 @@ TEST(CameraFollowExample, SwipeTurnsByDistanceAtAnyFrameRate) {
         bool mouse;
     };
     const Row rows[] = {
-        {300, 30, false}, {300, 50, false}, {300, 100, false}, {300, 144, false},
-        {1280, 50, false}, {1280, 100, false}, {-640, 60, false},
-        {300, 50, true}, {300, 100, true}, {1280, 144, true},
+        {300, 30, false},   {300, 50, false},  {300, 100, false}, {300, 144, false}, {1280, 50, false},
+        {1280, 100, false}, {-640, 60, false}, {300, 50, true},   {300, 100, true},  {1280, 144, true},
     };
     for (const Row& r : rows) {
         Engine e;

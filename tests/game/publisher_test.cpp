@@ -58,18 +58,62 @@ TEST(PublisherGame, EachPressAndActivationCallsThePlatformInOrder) {
     const auto activate = [](Rig& r, const char* name) { r.e.findAllNamed(name)[0]->setActive(true); };
     const auto press = [](Rig& r, const char* name) { r.e.find(name)->getComponent<Button>()->click(); };
     const Case cases[] = {
-        {"privacy button shown", [&](Rig& r) { r.button<PolicyManager>("P"); activate(r, "P"); }, {"SetPolicy"}},
+        {"privacy button shown",
+         [&](Rig& r) {
+             r.button<PolicyManager>("P");
+             activate(r, "P");
+         },
+         {"SetPolicy"}},
         {"privacy button pressed",
-         [&](Rig& r) { r.button<PolicyManager>("P"); activate(r, "P"); r.take(); press(r, "P"); }, {"Policy"}},
-        {"more games shown", [&](Rig& r) { r.button<MoreGameManager>("M"); activate(r, "M"); }, {"SetMoreGame"}},
+         [&](Rig& r) {
+             r.button<PolicyManager>("P");
+             activate(r, "P");
+             r.take();
+             press(r, "P");
+         },
+         {"Policy"}},
+        {"more games shown",
+         [&](Rig& r) {
+             r.button<MoreGameManager>("M");
+             activate(r, "M");
+         },
+         {"SetMoreGame"}},
         {"more games pressed",
-         [&](Rig& r) { r.button<MoreGameManager>("M"); activate(r, "M"); r.take(); press(r, "M"); }, {"MoreGame"}},
-        {"account button shown", [&](Rig& r) { r.button<PelZhuXiao>("Z"); activate(r, "Z"); }, {"SetZhuXiao"}},
+         [&](Rig& r) {
+             r.button<MoreGameManager>("M");
+             activate(r, "M");
+             r.take();
+             press(r, "M");
+         },
+         {"MoreGame"}},
+        {"account button shown",
+         [&](Rig& r) {
+             r.button<PelZhuXiao>("Z");
+             activate(r, "Z");
+         },
+         {"SetZhuXiao"}},
         {"account button pressed",
-         [&](Rig& r) { r.button<PelZhuXiao>("Z"); activate(r, "Z"); r.take(); press(r, "Z"); }, {"CleanPackageData"}},
-        {"contact shown", [&](Rig& r) { r.button<EmailManager>("E"); activate(r, "E"); }, {"SetEmail"}},
+         [&](Rig& r) {
+             r.button<PelZhuXiao>("Z");
+             activate(r, "Z");
+             r.take();
+             press(r, "Z");
+         },
+         {"CleanPackageData"}},
+        {"contact shown",
+         [&](Rig& r) {
+             r.button<EmailManager>("E");
+             activate(r, "E");
+         },
+         {"SetEmail"}},
         {"contact pressed: its button is off",
-         [&](Rig& r) { r.button<EmailManager>("E"); activate(r, "E"); r.take(); press(r, "E"); }, {}},
+         [&](Rig& r) {
+             r.button<EmailManager>("E");
+             activate(r, "E");
+             r.take();
+             press(r, "E");
+         },
+         {}},
         {"privacy button shown, hidden, shown again, pressed",
          [&](Rig& r) {
              r.button<PolicyManager>("P");
@@ -88,7 +132,8 @@ TEST(PublisherGame, EachPressAndActivationCallsThePlatformInOrder) {
          },
          {"ShowAD_Panel"}},
         {"advert object shown without isEnableShow",
-         [&](Rig& r) { r.e.createObject("Ads").addComponent<ShowAD>(); }, {}},
+         [&](Rig& r) { r.e.createObject("Ads").addComponent<ShowAD>(); },
+         {}},
         {"advert buttons in turn",
          [&](Rig& r) {
              auto* ad = r.e.createObject("Ads").addComponent<ShowAD>();
@@ -142,7 +187,8 @@ TEST(PublisherGame, AnInjectedMinusOneHidesAPublisherButtonAndOtherAnswersChange
         r.button<PolicyManager>("PolicyButton");
         r.button<MoreGameManager>("MoreGameButton");
         r.button<PelZhuXiao>("ZhuXiaoButton");
-        for (const char* n : {"PolicyButton", "MoreGameButton", "ZhuXiaoButton"}) r.e.findAllNamed(n)[0]->setActive(true);
+        for (const char* n : {"PolicyButton", "MoreGameButton", "ZhuXiaoButton"})
+            r.e.findAllNamed(n)[0]->setActive(true);
         r.e.frame(0.02);
         r.e.module<PublisherBridge>()->post("PolicyButton", "setPolicy", c.answer);
         r.e.module<PublisherBridge>()->post("MoreGameButton", "setMoreGame", c.answer);
@@ -274,7 +320,7 @@ TEST(PublisherGame, TheStartScreenTurnsTimeAndSoundBackOn) {
     Engine e{contentConfig()};
     installSimModules(e);
     ASSERT_TRUE(e.loadProject());  // the game's build list
-    e.setTimeScale(0);  // left paused by a game that ended mid-pause
+    e.setTimeScale(0);             // left paused by a game that ended mid-pause
     e.module<AudioModule>()->setMasterVolume(0.2f);
     e.module<AudioModule>()->setPaused(true);
     ASSERT_TRUE(e.startScene("0"));

@@ -57,9 +57,9 @@ TEST(ScreenTexts, TheDifficultyCaptionAndExtremesLockedToggles) {
         bool locked;
     };
     const char* names[] = {"diffNormalText", "diffEasyText", "diffHardText", "diffExtremeText", "diffPractiseText"};
-    for (const Row row : {Row{0, "diffNormalText", false}, Row{1, "diffEasyText", false},
-                          Row{2, "diffHardText", false}, Row{3, "diffExtremeText", true},
-                          Row{4, "diffPractiseText", false}, Row{5, nullptr, true}, Row{-1, nullptr, true}}) {
+    for (const Row row : {Row{0, "diffNormalText", false}, Row{1, "diffEasyText", false}, Row{2, "diffHardText", false},
+                          Row{3, "diffExtremeText", true}, Row{4, "diffPractiseText", false}, Row{5, nullptr, true},
+                          Row{-1, nullptr, true}}) {
         SCOPED_TRACE(row.diffData);
         Rig r;
         r.e.settings().setInt(keys::DiffData, 3);  // extreme first, then the row's value

@@ -18,18 +18,16 @@ namespace {
 struct Doorway {
     const char* leaf;
     float level;
-    char axis;      // 'z': the wall runs along z on x = at; 'x': along x on z = at
+    char axis;  // 'z': the wall runs along z on x = at; 'x': along x on z = at
     float at, along, width;
 };
 
 // The doorways as the house plan lays them out (docs/house.md).
 const Doorway kDoorways[] = {
-    {"door1", 3.6f, 'z', 6, 9, 1.4f},       {"door2", 3.6f, 'z', 6, 3, 1.4f},
-    {"door3", 3.6f, 'z', 10, 2, 1.4f},      {"door4", 0, 'z', 6, 9, 1.4f},
-    {"door5", -3.6f, 'z', 6, 9, 1.4f},      {"door6", -3.6f, 'z', 10, 8, 1.4f},
-    {"bastuDoor", -3.6f, 'z', 10, 2, 1.4f}, {"vindDoor", 7.2f, 'z', 8.3f, 11, 1.4f},
-    {"backDoor", 0, 'x', 12, 3, 1.4f},      {"exitDoor", 0, 'x', 0, 8, 1.6f},
-    {"door10", 0, 'z', 19, 2, 1.4f},        {"oldDoor", 0, 'x', 6, 12, 2.2f},
+    {"door1", 3.6f, 'z', 6, 9, 1.4f},       {"door2", 3.6f, 'z', 6, 3, 1.4f},        {"door3", 3.6f, 'z', 10, 2, 1.4f},
+    {"door4", 0, 'z', 6, 9, 1.4f},          {"door5", -3.6f, 'z', 6, 9, 1.4f},       {"door6", -3.6f, 'z', 10, 8, 1.4f},
+    {"bastuDoor", -3.6f, 'z', 10, 2, 1.4f}, {"vindDoor", 7.2f, 'z', 8.3f, 11, 1.4f}, {"backDoor", 0, 'x', 12, 3, 1.4f},
+    {"exitDoor", 0, 'x', 0, 8, 1.6f},       {"door10", 0, 'z', 19, 2, 1.4f},         {"oldDoor", 0, 'x', 6, 12, 2.2f},
 };
 
 }  // namespace

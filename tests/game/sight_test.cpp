@@ -129,8 +129,8 @@ TEST(EnemyEye, PrisonAndCrawlSpacesAreNeverNewlySeen) {
         bool prison, hole, before, occluder, expected;
     };
     const Row rows[] = {
-        {true, false, false, false, false}, {true, false, true, false, true},  {false, true, false, false, false},
-        {false, true, true, false, true},   {false, true, true, true, false},  {false, false, false, false, true},
+        {true, false, false, false, false}, {true, false, true, false, true}, {false, true, false, false, false},
+        {false, true, true, false, true},   {false, true, true, true, false}, {false, false, false, false, true},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(testing::Message() << r.prison << r.hole << r.before << r.occluder);
@@ -304,8 +304,8 @@ TEST(SightVolumes, WardrobeSaunaCarSideAndTheNearVolume) {
         bool exit;
         bool seen;
     };
-    for (const Near& n : {Near{false, false, false}, Near{true, false, true}, Near{true, true, true},
-                          Near{false, true, false}}) {
+    for (const Near& n :
+         {Near{false, false, false}, Near{true, false, true}, Near{true, true, true}, Near{false, true, false}}) {
         ai.seePlayer = false;
         ai.playerNearVorla = n.playerNear;
         if (n.exit)
@@ -382,8 +382,8 @@ TEST(SightVolumes, TheViewFromUnderTheBedTurnsToHer) {
     EXPECT_LT(std::acos(std::clamp(last, -1.0f, 1.0f)) - std::acos(std::clamp(now, -1.0f, 1.0f)), 0.02f + 1e-3f)
         << "at most speed × frame time";
     rig.seconds(4);
-    EXPECT_NEAR(glm::dot(view.rotation() * Vec3(0, 0, 1), glm::normalize(rig.vorla->position() - view.position())),
-                1, 1e-3);
+    EXPECT_NEAR(glm::dot(view.rotation() * Vec3(0, 0, 1), glm::normalize(rig.vorla->position() - view.position())), 1,
+                1e-3);
 }
 
 TEST(EnemyEye, AnEyePressedIntoAShutLeafSeesNothingThroughIt) {
@@ -395,12 +395,12 @@ TEST(EnemyEye, AnEyePressedIntoAShutLeafSeesNothingThroughIt) {
         float axisZ;  // her own position (her axis) along her view
         bool before, expected;
     };
-    for (const Row& row : {Row{"no leaf near", 30, 0, false, true}, Row{"eye inside the leaf", 0.02f, 0, false, false},
-                           Row{"eye inside the leaf, seen before", 0.02f, 0, true, false},
-                           Row{"leaf just ahead", 0.3f, 0, true, false},
-                           Row{"eye poked through the leaf she presses into", -0.1f, -0.2f, false, false},
-                           Row{"her axis inside the leaf, eye through it", -0.2f, -0.2f, false, false},
-                           Row{"leaf behind her", -0.5f, -0.2f, false, true}}) {
+    for (const Row& row :
+         {Row{"no leaf near", 30, 0, false, true}, Row{"eye inside the leaf", 0.02f, 0, false, false},
+          Row{"eye inside the leaf, seen before", 0.02f, 0, true, false}, Row{"leaf just ahead", 0.3f, 0, true, false},
+          Row{"eye poked through the leaf she presses into", -0.1f, -0.2f, false, false},
+          Row{"her axis inside the leaf, eye through it", -0.2f, -0.2f, false, false},
+          Row{"leaf behind her", -0.5f, -0.2f, false, true}}) {
         SCOPED_TRACE(row.what);
         EyeFixture f(0);
         f.ai->object().setPosition({0, 0, row.axisZ});

@@ -21,12 +21,12 @@ struct Holder {
         SceneObject& o = e.createObject("soundHolder");
         o.setPosition({3, 1, -2});
         fx = o.addComponent<soundEffects>();
-        std::vector<std::string*> fields = {&fx->PCaught,       &fx->PCaughtNightmare, &fx->exitDoorOpen, &fx->playerHit,
-                                            &fx->hukaSig,       &fx->stand,            &fx->bedNer,       &fx->bedUpp,
-                                            &fx->manakin,       &fx->crossbowShoot,    &fx->crossbowLoad, &fx->inCoffin,
-                                            &fx->OutCoffin,     &fx->landSound,        &fx->landBRSound,  &fx->fallFloor,
-                                            &fx->placeTavelbit, &fx->gunShot,          &fx->inCar,        &fx->outCar,
-                                            &fx->shotgunLoad,   &fx->shotgunEmpty,     &fx->pickUpLoaded, &fx->remoteSound};
+        std::vector<std::string*> fields = {
+            &fx->PCaught,      &fx->PCaughtNightmare, &fx->exitDoorOpen, &fx->playerHit,  &fx->hukaSig,
+            &fx->stand,        &fx->bedNer,           &fx->bedUpp,       &fx->manakin,    &fx->crossbowShoot,
+            &fx->crossbowLoad, &fx->inCoffin,         &fx->OutCoffin,    &fx->landSound,  &fx->landBRSound,
+            &fx->fallFloor,    &fx->placeTavelbit,    &fx->gunShot,      &fx->inCar,      &fx->outCar,
+            &fx->shotgunLoad,  &fx->shotgunEmpty,     &fx->pickUpLoaded, &fx->remoteSound};
         for (size_t i = 0; i < fields.size(); ++i) {
             *fields[i] = "clip" + std::to_string(i);
             e.module<AudioModule>()->addClip(AudioClip::silence(*fields[i], 0.5));
@@ -47,18 +47,30 @@ TEST(soundEffects, EachOperationPlaysItsClipOnceAtTheHolder) {
         std::vector<std::string> clips;
     };
     const Row rows[] = {
-        {"playerCaught", {"clip0"}},      {"playerCaughtNightmare", {"clip0", "clip1"}},
-        {"openExitDoor", {"clip2"}},      {"playerGetHit", {"clip3"}},
-        {"hukarSig", {"clip4"}},          {"standUp", {"clip5"}},
-        {"underBed", {"clip6"}},          {"fromBed", {"clip7"}},
-        {"manakinLook", {"clip8"}},       {"CrossbowShoot", {"clip9"}},
-        {"CrossbowLoad", {"clip10"}},     {"CoffinIn", {"clip11"}},
-        {"CoffinUt", {"clip12"}},         {"playerLandSound", {"clip13"}},
-        {"playerLandBRSound", {"clip14"}}, {"playerFallFloor", {"clip15"}},
-        {"tavelbitPlace", {"clip16"}},    {"GunShoot", {"clip17"}},
-        {"CarIn", {"clip18"}},            {"CarOut", {"clip19"}},
-        {"loadShotgun", {"clip20"}},      {"emptyShotgun", {"clip21"}},
-        {"loadedPickup", {"clip22"}},     {"clickRemote", {"clip23"}},
+        {"playerCaught", {"clip0"}},
+        {"playerCaughtNightmare", {"clip0", "clip1"}},
+        {"openExitDoor", {"clip2"}},
+        {"playerGetHit", {"clip3"}},
+        {"hukarSig", {"clip4"}},
+        {"standUp", {"clip5"}},
+        {"underBed", {"clip6"}},
+        {"fromBed", {"clip7"}},
+        {"manakinLook", {"clip8"}},
+        {"CrossbowShoot", {"clip9"}},
+        {"CrossbowLoad", {"clip10"}},
+        {"CoffinIn", {"clip11"}},
+        {"CoffinUt", {"clip12"}},
+        {"playerLandSound", {"clip13"}},
+        {"playerLandBRSound", {"clip14"}},
+        {"playerFallFloor", {"clip15"}},
+        {"tavelbitPlace", {"clip16"}},
+        {"GunShoot", {"clip17"}},
+        {"CarIn", {"clip18"}},
+        {"CarOut", {"clip19"}},
+        {"loadShotgun", {"clip20"}},
+        {"emptyShotgun", {"clip21"}},
+        {"loadedPickup", {"clip22"}},
+        {"clickRemote", {"clip23"}},
     };
     for (const Row& r : rows) {
         Holder h;

@@ -28,8 +28,8 @@ TEST(Difficulty, TableRowsAsTheGameReadsThem) {
         bool sas;
     };
     const Row rows[] = {
-        {0, 2, 0, CreakingSet::Normal, true, true, true},    {1, 3, 0, CreakingSet::Off, true, true, true},
-        {2, 1, 0, CreakingSet::Normal, false, true, true},   {3, 0, 1, CreakingSet::Extreme, false, true, true},
+        {0, 2, 0, CreakingSet::Normal, true, true, true},   {1, 3, 0, CreakingSet::Off, true, true, true},
+        {2, 1, 0, CreakingSet::Normal, false, true, true},  {3, 0, 1, CreakingSet::Extreme, false, true, true},
         {4, 4, 0, CreakingSet::Normal, true, false, false},
     };
     for (const Row& r : rows) {

@@ -96,7 +96,8 @@ struct TestWorld {
         for (int y = static_cast<int>(b.min.y); y < static_cast<int>(b.max.y); ++y)
             for (int x = static_cast<int>(b.min.x); x < static_cast<int>(b.max.x); ++x) {
                 const auto p = img.pixel(x, platform->drawableHeight() - 1 - y);
-                const float d = std::abs(p[0] - background.r) + std::abs(p[1] - background.g) + std::abs(p[2] - background.b);
+                const float d =
+                    std::abs(p[0] - background.r) + std::abs(p[1] - background.g) + std::abs(p[2] - background.b);
                 if (d > by) ++n;
             }
         return n;
@@ -116,7 +117,8 @@ protected:
         if (dir && *dir) {
             const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
             std::string name = std::string(info->name());
-            for (char& c : name) if (c == '/') c = '_';
+            for (char& c : name)
+                if (c == '/') c = '_';
             image.savePng((std::filesystem::path(dir) / (name + ".png")).string());
         }
     }
@@ -144,7 +146,9 @@ TEST_P(RenderOnContext, SceneRegionsHaveTheirColours) {
     const RegionCase cases[] = {
         {"lit red wall", {-3.85f, 1.5f, 6}, [](Rgb c) { return c.r > 60 && c.r > 2 * c.g && c.r > 2 * c.b; }},
         {"lit green wall", {3.85f, 1.5f, 6}, [](Rgb c) { return c.g > 60 && c.g > 2 * c.r && c.g > 2 * c.b; }},
-        {"near white box (unlit, little fog)", {-1.2f, 0.6f, 1.69f}, [](Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; }},
+        {"near white box (unlit, little fog)",
+         {-1.2f, 0.6f, 1.69f},
+         [](Rgb c) { return c.r > 200 && c.g > 200 && c.b > 200; }},
         {"yellow bar beside the pane", {1.2f, 1.6f, 6.84f}, [](Rgb c) { return c.r > 150 && c.g > 120 && c.b < 60; }},
         {"floor is lit, not black", {0.8f, 0.0f, 3}, [](Rgb c) { return c.sum() > 90; }},
     };
@@ -155,8 +159,8 @@ TEST_P(RenderOnContext, SceneRegionsHaveTheirColours) {
 }
 
 TEST_P(RenderOnContext, TransparentPaneBlendsWithWhatIsBehind) {
-    const Rgb bare = world->at(image, {1.2f, 1.6f, 6.84f});     // yellow, no pane in front
-    const Rgb through = world->at(image, {0, 1.6f, 6.84f});     // yellow seen through the blue pane
+    const Rgb bare = world->at(image, {1.2f, 1.6f, 6.84f});  // yellow, no pane in front
+    const Rgb through = world->at(image, {0, 1.6f, 6.84f});  // yellow seen through the blue pane
     EXPECT_GT(through.b, bare.b + 60) << "the pane adds its blue";
     EXPECT_LT(through.r, bare.r - 60) << "half the yellow's red is covered";
     EXPECT_GT(through.r, 60) << "the yellow still shows through (not an opaque pane)";
@@ -231,7 +235,8 @@ TEST_P(RenderOnContext, LowerResolutionScaleStillFillsTheScreen) {
     EXPECT_LE(world->platform->stats().lightsUsed, 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(Contexts, RenderOnContext, ::testing::Values(GraphicsApi::GL33Core, GraphicsApi::GLES30), apiName);
+INSTANTIATE_TEST_SUITE_P(Contexts, RenderOnContext, ::testing::Values(GraphicsApi::GL33Core, GraphicsApi::GLES30),
+                         apiName);
 
 // --- sound device -------------------------------------------------------------------------------
 
@@ -320,7 +325,8 @@ TEST(MeshLod, CoarseSphereKeepsItsOutlineAndWinding) {
     const MeshLod& coarse = lods.back();
     float fullWinding = 0;  // the sign of (normal · outward) the full mesh's triangles have
     for (size_t t = 0; t + 2 < m->indices.size() && fullWinding == 0; t += 3) {
-        const Vec3 a = m->positions[m->indices[t]], b = m->positions[m->indices[t + 1]], c = m->positions[m->indices[t + 2]];
+        const Vec3 a = m->positions[m->indices[t]], b = m->positions[m->indices[t + 1]],
+                   c = m->positions[m->indices[t + 2]];
         const Vec3 n = glm::cross(b - a, c - a);
         if (glm::length(n) > 1e-6f) fullWinding = glm::dot(n, a + b + c) > 0 ? 1.0f : -1.0f;
     }

@@ -17,11 +17,11 @@ namespace {
 struct Played {
     scenario::BotReport report;
     uint64_t hash = 0;
-    int gameOverScene = -1;  // the stored rotation of the game-over sequences afterwards
-    float viewOffBodyDeg = -1;   // the camera's forward against the body's, where the bot ended
-    float viewTiltDeg = -1;      // the camera's up against the world's up
-    bool hintShown = false;      // the day-2 hint "I have to get out of this house." where the bot ended
-    bool hintGone = false;       // and three seconds later
+    int gameOverScene = -1;     // the stored rotation of the game-over sequences afterwards
+    float viewOffBodyDeg = -1;  // the camera's forward against the body's, where the bot ended
+    float viewTiltDeg = -1;     // the camera's up against the world's up
+    bool hintShown = false;     // the day-2 hint "I have to get out of this house." where the bot ended
+    bool hintGone = false;      // and three seconds later
 };
 
 float degreesBetween(const Vec3& a, const Vec3& b) {

@@ -24,8 +24,8 @@ Played play(uint64_t seed) {
     out.hash = e->stateHash();
     if (SceneObject* v = e->find("VorlaParent"))
         if (auto* ai = v->getComponent<EnemyAIVorla>())
-            out.flagsClear = !ai->playerHidingUnderBed && !ai->hidingUnderBed1 && !ai->playerHidingInCoffin &&
-                             !ai->hidingInCoffin4;
+            out.flagsClear =
+                !ai->playerHidingUnderBed && !ai->hidingUnderBed1 && !ai->playerHidingInCoffin && !ai->hidingInCoffin4;
     return out;
 }
 
@@ -38,8 +38,10 @@ TEST(HiderScenario, HidesUnderTheBedThenInTheCoffinAndComesOutTheSame) {
     ASSERT_GT(under, a.report.at("heard her coming")) << a.report.text();
     const double passed = a.report.at("she passed the bed"), found = a.report.at("found under the bed");
     ASSERT_TRUE(passed > under || found > under) << a.report.text();
-    if (found > 0) EXPECT_GT(a.report.at("day 2"), found) << "the next morning follows " << a.report.text();
-    else EXPECT_GT(a.report.at("out from under the bed"), passed) << a.report.text();
+    if (found > 0)
+        EXPECT_GT(a.report.at("day 2"), found) << "the next morning follows " << a.report.text();
+    else
+        EXPECT_GT(a.report.at("out from under the bed"), passed) << a.report.text();
     EXPECT_GT(a.report.at("in the coffin"), under) << a.report.text();
     if (a.report.at("found in the coffin") < 0) {
         EXPECT_GT(a.report.at("out of the coffin"), a.report.at("in the coffin")) << a.report.text();

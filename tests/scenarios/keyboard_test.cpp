@@ -139,6 +139,7 @@ TEST(KeyboardScenario, KeysAloneLeaveTheBedroomThroughTheDoorTheyOpenAndReplayTh
     EXPECT_GT(a.playerX, 6.6f);
     EXPECT_EQ(a.hash, b.hash);
     EXPECT_EQ(a.hash, played.hash) << "the replay is the play";
-    if (const char* keep = std::getenv("KEYBOARD_INPUT_OUT")) std::filesystem::copy_file(file, keep, std::filesystem::copy_options::overwrite_existing);
+    if (const char* keep = std::getenv("KEYBOARD_INPUT_OUT"))
+        std::filesystem::copy_file(file, keep, std::filesystem::copy_options::overwrite_existing);
     std::filesystem::remove(file);
 }

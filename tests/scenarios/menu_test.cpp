@@ -85,8 +85,8 @@ TEST(MenuScenario, DifficultyAndTogglesStoreTheirKeysWithExtremesLocks) {
         int fogOnExtreme;
         bool locked;
     };
-    for (const Row r : {Row{0, 3, 1, true}, Row{1, 2, 0, false}, Row{2, 0, 0, false}, Row{3, 1, 0, false},
-                        Row{4, 4, 0, false}}) {
+    for (const Row r :
+         {Row{0, 3, 1, true}, Row{1, 2, 0, false}, Row{2, 0, 0, false}, Row{3, 1, 0, false}, Row{4, 4, 0, false}}) {
         SCOPED_TRACE(r.entry);
         // Another level was chosen before, extreme or not the other way round.
         const int before = r.fogOnExtreme ? 0 : 3;
@@ -397,8 +397,8 @@ TEST(MenuScenario, MenuBotFromAPlainStartTwiceTheSame) {
             scenario::BotReport report;
             ASSERT_TRUE(scenario::playBot(std::string("menu:") + r.difficulty, bot, report));
             ASSERT_TRUE(report.finished) << report.text();
-            for (const char* m : {"consent screen", "read the policy", "agreed", "menu", "play ready", "fog on", "house", "control", "paused", "time stopped",
-                                  "resumed", "time runs", "walked"})
+            for (const char* m : {"consent screen", "read the policy", "agreed", "menu", "play ready", "fog on",
+                                  "house", "control", "paused", "time stopped", "resumed", "time runs", "walked"})
                 EXPECT_GE(report.at(m), 0) << m << "\n" << report.text();
             EXPECT_LE(report.at("agreed"), report.at("menu"));
             EXPECT_LT(report.at("menu"), report.at("house"));

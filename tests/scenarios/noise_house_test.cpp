@@ -20,11 +20,12 @@ using namespace eng;
 namespace {
 
 // Every piece the tidy-up knows, at home.
-const char* const kPieces[] = {
-    "LitetBordVR", "LampaVR",      "TavlaVR",     "RumBVTavla",   "RumBVLampa", "LjusstakeHall", "LjusstakeHall2",
-    "LjusstakeCellar", "LitenTavla1", "LitenTavla2", "LitenTavla3", "TavlaSR1",   "ChairSR1",      "Galge",
-    "LampaSR2",    "LitetBordSR3", "TavlaSR3",    "TavlaKitchen", "Tallrik1",   "Tallrik2",      "Tallrik3",
-    "GallerDoor",  "WoodenBox",    "Pedistal",    "ManikinDoll",  "MetalCanOuthouse"};
+const char* const kPieces[] = {"LitetBordVR",     "LampaVR",        "TavlaVR",         "RumBVTavla",  "RumBVLampa",
+                               "LjusstakeHall",   "LjusstakeHall2", "LjusstakeCellar", "LitenTavla1", "LitenTavla2",
+                               "LitenTavla3",     "TavlaSR1",       "ChairSR1",        "Galge",       "LampaSR2",
+                               "LitetBordSR3",    "TavlaSR3",       "TavlaKitchen",    "Tallrik1",    "Tallrik2",
+                               "Tallrik3",        "GallerDoor",     "WoodenBox",       "Pedistal",    "ManikinDoll",
+                               "MetalCanOuthouse"};
 
 FallingNoise* noiseOf(SceneObject& piece) {
     SceneObject* sensor = piece.findChild("fallSensor");
@@ -98,7 +99,8 @@ static void chairRound(uint64_t& hash) {
         chair = h.e->find("ChairSR1");
         if (!chair) return false;
         h.bot->face(chair->position(), 10, 20);
-        return h.bot->shove(*chair, [&] { return h.ai->vorlaHearObject; }, 10);
+        return h.bot->shove(
+            *chair, [&] { return h.ai->vorlaHearObject; }, 10);
     };
 
     SceneObject* first = nullptr;
@@ -206,7 +208,8 @@ TEST(NoiseHouse, APictureThePlayerWalksIntoFallsAndCallsHer) {
         const Vec3 hung = picture->position();
         h.bot->walkTo({3.0f, 0, 10.6f}, 0.3f, 10);
         h.bot->face(picture->position(), 5, 10);
-        out.heard = h.bot->shove(*picture, [&] { return h.ai->vorlaHearObject; }, 10);
+        out.heard = h.bot->shove(
+            *picture, [&] { return h.ai->vorlaHearObject; }, 10);
         h.bot->stick(0, 0);
         h.bot->run(0.5);
         out.fell = noiseOf(*picture)->touchGround;

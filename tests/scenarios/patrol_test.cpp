@@ -21,12 +21,12 @@ namespace {
 const char* const kDoors[] = {"door1", "door2", "door3", "door4", "door5", "door6", "bastuDoor", "door10"};
 
 struct Lap {
-    std::set<std::string> reached;               // waypoints she stood within 5 m of on their floor while each was her target
+    std::set<std::string> reached;  // waypoints she stood within 5 m of on their floor while each was her target
     std::map<std::string, std::string> closedBefore;  // door -> its tag when she was switched on
-    std::set<std::string> openedOnHerWay;          // doors that went from closed to open near her
+    std::set<std::string> openedOnHerWay;             // doors that went from closed to open near her
     std::vector<std::string> order;
-    std::set<int> storeys;                         // floors of the waypoints reached (0 ground)
-    std::set<std::string> wrongStorey;             // waypoints she counted as reached from another floor
+    std::set<int> storeys;              // floors of the waypoints reached (0 ground)
+    std::set<std::string> wrongStorey;  // waypoints she counted as reached from another floor
     uint64_t hash = 0;
     bool playerInCorner = false;
     bool drawnToPlayer = false;  // she made the player her target, stood by him or saw him
@@ -88,8 +88,7 @@ Lap patrol(double seconds, uint64_t seed = 11) {
     out.hash = e->stateHash();
     if (std::getenv("PATROL_TRACE")) {
         std::printf("seed %llu corner=%d drawn=%d reached=%zu opened=%zu:", (unsigned long long)seed,
-                    out.playerInCorner, out.drawnToPlayer,
-                    out.reached.size(), out.openedOnHerWay.size());
+                    out.playerInCorner, out.drawnToPlayer, out.reached.size(), out.openedOnHerWay.size());
         for (auto& w : out.order) std::printf(" %s", w.c_str());
         std::printf(" |");
         for (auto& d : out.openedOnHerWay) std::printf(" %s", d.c_str());

@@ -100,11 +100,17 @@ TEST(PublisherScreens, TheStartScreenLeadsThroughTheConsentScreenToTheMainMenu) 
 
 TEST(PublisherScreens, HomeShowsWhatThePlatformAllowsAndStartGameGoesThroughTheSplashToTheMenu) {
     const Played a = home();
-    const std::vector<std::string> steps = {
-        "Canvas/StartButton shown",    "Canvas/PolicyButton shown", "Canvas/MoreGameButton hidden",
-        "Canvas/ZhuXiaoButton shown",  "Canvas/EmailText shown",    "客服邮箱：kefu@fivedays-game.com",
-        "tapped the address",          "watched a video",           "start game",
-        "now 1",                       "menu after 10.5 s"};
+    const std::vector<std::string> steps = {"Canvas/StartButton shown",
+                                            "Canvas/PolicyButton shown",
+                                            "Canvas/MoreGameButton hidden",
+                                            "Canvas/ZhuXiaoButton shown",
+                                            "Canvas/EmailText shown",
+                                            "客服邮箱：kefu@fivedays-game.com",
+                                            "tapped the address",
+                                            "watched a video",
+                                            "start game",
+                                            "now 1",
+                                            "menu after 10.5 s"};
     EXPECT_EQ(a.steps, steps);
     // The advert panel on opening, the four registrations, the video; the address is no button.
     EXPECT_EQ(a.calls, (std::vector<std::string>{"ShowAD_Panel", "SetPolicy", "SetMoreGame", "SetZhuXiao", "SetEmail",

@@ -18,14 +18,10 @@ std::optional<WrapMode> wrapModeFromName(std::string_view name) {
 
 const char* wrapModeName(WrapMode m) {
     switch (m) {
-        case WrapMode::Once:
-            return "once";
-        case WrapMode::Loop:
-            return "loop";
-        case WrapMode::PingPong:
-            return "pingPong";
-        case WrapMode::ClampForever:
-            return "clampForever";
+        case WrapMode::Once: return "once";
+        case WrapMode::Loop: return "loop";
+        case WrapMode::PingPong: return "pingPong";
+        case WrapMode::ClampForever: return "clampForever";
     }
     return "once";
 }

@@ -265,7 +265,8 @@ struct ControllerReader {
             const json& v = o["value"];
             if (v.is_boolean() && p->type == ParamType::Bool)
                 cond.value = v.get<bool>() ? 1.0f : 0.0f;
-            else if (jsonFloat(v) && p->type != ParamType::Bool && (p->type != ParamType::Int || fitsInt(*jsonFloat(v))))
+            else if (jsonFloat(v) && p->type != ParamType::Bool &&
+                     (p->type != ParamType::Int || fitsInt(*jsonFloat(v))))
                 cond.value = *jsonFloat(v);
             else {
                 bad(at(ptr, "value"), "value", "wrong kind of value (transition skipped)");

@@ -12,10 +12,8 @@ float wrapTime(float raw, float length, WrapMode mode) {
     if (length <= 0) return 0;
     switch (mode) {
         case WrapMode::Once:
-        case WrapMode::ClampForever:
-            return std::clamp(raw, 0.0f, length);
-        case WrapMode::Loop:
-            return raw - length * std::floor(raw / length);
+        case WrapMode::ClampForever: return std::clamp(raw, 0.0f, length);
+        case WrapMode::Loop: return raw - length * std::floor(raw / length);
         case WrapMode::PingPong: {
             const float m = raw - 2 * length * std::floor(raw / (2 * length));
             return m <= length ? m : 2 * length - m;
@@ -158,9 +156,7 @@ int PoseMixer::bind(SceneObject& root, const std::shared_ptr<const AnimationClip
                 kind = Kind::Scale;
                 axis = static_cast<uint8_t>(static_cast<int>(c.property) - static_cast<int>(CurveProperty::ScaleX));
                 break;
-            case CurveProperty::Active:
-                kind = Kind::Active;
-                break;
+            case CurveProperty::Active: kind = Kind::Active; break;
             case CurveProperty::ComponentFloat: {
                 kind = Kind::Float;
                 for (auto& up : target->components())

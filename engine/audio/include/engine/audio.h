@@ -32,9 +32,9 @@ struct Voice {
     uint64_t startFrame = 0;  // frame in which it started; it first advances in a later frame
     // Copied from the source each late step, so a backend never touches components.
     bool loop = false;
-    bool paused = false;      // the source's pause (pause-all is AudioMix::paused)
+    bool paused = false;  // the source's pause (pause-all is AudioMix::paused)
     float pitch = 1;
-    float spatialBlend = 0;   // 0 = 2D, 1 = fully 3D
+    float spatialBlend = 0;  // 0 = 2D, 1 = fully 3D
     float minDistance = 1, maxDistance = 500;
     RollOff rollOff = RollOff::Logarithmic;
     Vec3 position{0};
@@ -54,7 +54,7 @@ struct AudioMix {
     const std::vector<Voice>& voices;
     ListenerPose listener;
     float masterVolume;
-    bool paused;     // pause-all
+    bool paused;  // pause-all
     float realDt;
 };
 

@@ -63,7 +63,9 @@ public:
     /// Frame time: 0.02 inside fixed steps and physics handlers, else the scaled frame time.
     float deltaTime() const;
     template <class T>
-    T* getComponent() const { return object().getComponent<T>(); }
+    T* getComponent() const {
+        return object().getComponent<T>();
+    }
     const std::string& name() const { return object().name(); }
 
     /// Starts a routine owned by this component; it runs at once up to its first co_await.

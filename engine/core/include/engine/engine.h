@@ -32,8 +32,8 @@ struct Time {
     float fixedDeltaTime = 0.02f;
     float maxDeltaTime = 0.3333f;
     float timeScale = 1;
-    double time = 0;            // scaled seconds since start
-    double unscaledTime = 0;    // real seconds since start
+    double time = 0;          // scaled seconds since start
+    double unscaledTime = 0;  // real seconds since start
     uint64_t frameCount = 0;
     bool inFixedStep = false;
 };
@@ -116,7 +116,8 @@ public:
     template <class M>
     M* module() const {
         const std::size_t slot = moduleSlot<M>();
-        if (slot < m_moduleCache.size() && m_moduleCache[slot].known) return static_cast<M*>(m_moduleCache[slot].module);
+        if (slot < m_moduleCache.size() && m_moduleCache[slot].known)
+            return static_cast<M*>(m_moduleCache[slot].module);
         M* found = nullptr;
         for (auto& m : m_modules)
             if ((found = dynamic_cast<M*>(m.get()))) break;

@@ -61,9 +61,15 @@ public:
     void field(std::string_view n, Vec3& v) override;
     void field(std::string_view n, Quat& v) override;
     void field(std::string_view n, Color& v) override;
-    void field(std::string_view n, std::vector<float>& v) override { line(n, "[" + std::to_string(v.size()) + " numbers]"); }
-    void field(std::string_view n, std::vector<int>& v) override { line(n, "[" + std::to_string(v.size()) + " integers]"); }
-    void field(std::string_view n, std::vector<std::string>& v) override { line(n, "[" + std::to_string(v.size()) + " texts]"); }
+    void field(std::string_view n, std::vector<float>& v) override {
+        line(n, "[" + std::to_string(v.size()) + " numbers]");
+    }
+    void field(std::string_view n, std::vector<int>& v) override {
+        line(n, "[" + std::to_string(v.size()) + " integers]");
+    }
+    void field(std::string_view n, std::vector<std::string>& v) override {
+        line(n, "[" + std::to_string(v.size()) + " texts]");
+    }
     void field(std::string_view n, PrefabRef& v) override;
     void refField(std::string_view n, const RefSlot& slot) override;
     void refListField(std::string_view n, const RefListSlot& slot) override;
@@ -99,7 +105,21 @@ public:
 };
 
 /// Describes a field's kind for tools (scene checker) and binding.
-enum class FieldKind { Bool, Int, Float, String, Vec3, Quat, Color, FloatList, IntList, StringList, Prefab, Ref, RefList };
+enum class FieldKind {
+    Bool,
+    Int,
+    Float,
+    String,
+    Vec3,
+    Quat,
+    Color,
+    FloatList,
+    IntList,
+    StringList,
+    Prefab,
+    Ref,
+    RefList
+};
 const char* fieldKindName(FieldKind k);
 
 struct FieldInfo {

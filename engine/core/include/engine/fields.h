@@ -108,7 +108,7 @@ public:
         v = f;
     }
     template <class E>
-        requires std::is_enum_v<E>
+    requires std::is_enum_v<E>
     void field(std::string_view name, E& v) {
         int i = static_cast<int>(v);
         field(name, i);
@@ -120,11 +120,11 @@ public:
     }
     template <class T>
     void field(std::string_view name, std::vector<Ref<T>>& v) {
-        refListField(name, RefListSlot{typeid(T).name(),
-                                       [](void* l) { return static_cast<std::vector<Ref<T>>*>(l)->size(); },
-                                       [](void* l, size_t n) { static_cast<std::vector<Ref<T>>*>(l)->resize(n); },
-                                       [](void* l, size_t i) -> RefBase* { return &(*static_cast<std::vector<Ref<T>>*>(l))[i]; },
-                                       &targetOn<T>, &accepts<T>, &v});
+        refListField(
+            name, RefListSlot{typeid(T).name(), [](void* l) { return static_cast<std::vector<Ref<T>>*>(l)->size(); },
+                              [](void* l, size_t n) { static_cast<std::vector<Ref<T>>*>(l)->resize(n); },
+                              [](void* l, size_t i) -> RefBase* { return &(*static_cast<std::vector<Ref<T>>*>(l))[i]; },
+                              &targetOn<T>, &accepts<T>, &v});
     }
 
     /// An operation by name; `fn` is a member function of the component (void or a routine).
@@ -133,7 +133,7 @@ public:
         if (!wantsOps()) return;
         OpEntry e = makeEntry(name, fn, false);
         e.call = [](Component& self, const void* member, const std::string*) {
-            auto f = *static_cast<R (C::* const*)()>(member);
+            auto f = *static_cast<R (C::*const*)()>(member);
             invokeMember<C, R>(self, f);
         };
         opEntry(e);
@@ -143,7 +143,7 @@ public:
         if (!wantsOps()) return;
         OpEntry e = makeEntry(name, fn, true);
         e.call = [](Component& self, const void* member, const std::string* arg) {
-            auto f = *static_cast<R (C::* const*)(std::string)>(member);
+            auto f = *static_cast<R (C::*const*)(std::string)>(member);
             invokeMember<C, R>(self, f, arg ? *arg : std::string());
         };
         opEntry(e);
@@ -157,7 +157,7 @@ public:
         if (!wantsOps()) return;
         OpEntry e = makeEntry(name, fn, true);
         e.call = [](Component& self, const void* member, const std::string* arg) {
-            auto f = *static_cast<R (C::* const*)(int)>(member);
+            auto f = *static_cast<R (C::*const*)(int)>(member);
             invokeMember<C, R>(self, f, static_cast<int>(std::strtol(arg ? arg->c_str() : "", nullptr, 10)));
         };
         opEntry(e);
@@ -167,7 +167,7 @@ public:
         if (!wantsOps()) return;
         OpEntry e = makeEntry(name, fn, true);
         e.call = [](Component& self, const void* member, const std::string* arg) {
-            auto f = *static_cast<R (C::* const*)(float)>(member);
+            auto f = *static_cast<R (C::*const*)(float)>(member);
             invokeMember<C, R>(self, f, std::strtof(arg ? arg->c_str() : "", nullptr));
         };
         opEntry(e);
@@ -177,7 +177,7 @@ public:
         if (!wantsOps()) return;
         OpEntry e = makeEntry(name, fn, true);
         e.call = [](Component& self, const void* member, const std::string* arg) {
-            auto f = *static_cast<R (C::* const*)(bool)>(member);
+            auto f = *static_cast<R (C::*const*)(bool)>(member);
             invokeMember<C, R>(self, f, arg && (*arg == "1" || *arg == "true"));
         };
         opEntry(e);

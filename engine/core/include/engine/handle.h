@@ -169,7 +169,9 @@ public:
     Ref(std::nullptr_t) {}
     Ref(T* p) { setHandled(p); }
     template <class U, class = std::enable_if_t<std::is_base_of_v<T, U>>>
-    Ref(const Ref<U>& o) { setHandled(o.get()); }
+    Ref(const Ref<U>& o) {
+        setHandled(o.get());
+    }
 
     T* get() const {
         static_assert(std::is_base_of_v<Handled, T>, "Ref<T> needs an engine object or component type");

@@ -25,10 +25,16 @@ std::string concat(const A&... parts) {
 }
 
 template <class... A>
-void logInfo(const A&... parts) { writeLog(LogLevel::Info, concat(parts...)); }
+void logInfo(const A&... parts) {
+    writeLog(LogLevel::Info, concat(parts...));
+}
 template <class... A>
-void logWarn(const A&... parts) { writeLog(LogLevel::Warning, concat(parts...)); }
+void logWarn(const A&... parts) {
+    writeLog(LogLevel::Warning, concat(parts...));
+}
 template <class... A>
-void logError(const A&... parts) { writeLog(LogLevel::Error, concat(parts...)); }
+void logError(const A&... parts) {
+    writeLog(LogLevel::Error, concat(parts...));
+}
 
 }  // namespace eng

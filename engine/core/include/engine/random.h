@@ -64,9 +64,7 @@ public:
     float value01() { return unitFromBits(nextU32()); }
 
     /// Maps raw bits onto [0, 1] on a grid of 2^24 - 1 steps: 0 gives 0.0, all ones gives 1.0.
-    static constexpr float unitFromBits(std::uint32_t bits) {
-        return static_cast<float>(bits >> 8) / 16777215.0f;
-    }
+    static constexpr float unitFromBits(std::uint32_t bits) { return static_cast<float>(bits >> 8) / 16777215.0f; }
 
     /// splitmix64 step: advances `x` and returns the mixed value (also handy for hashing seeds).
     static constexpr std::uint64_t splitmix64(std::uint64_t& x) {

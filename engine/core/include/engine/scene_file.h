@@ -26,9 +26,9 @@ class Engine;
 class SceneObject;
 
 struct SceneBuild {
-    bool readable = false;             // false: the file could not be read or parsed
-    std::vector<SceneObject*> roots;   // built, dormant (not awake)
-    std::vector<std::string> errors;   // "file:line: message"
+    bool readable = false;            // false: the file could not be read or parsed
+    std::vector<SceneObject*> roots;  // built, dormant (not awake)
+    std::vector<std::string> errors;  // "file:line: message"
     nlohmann::json settings = nlohmann::json::object();
 };
 

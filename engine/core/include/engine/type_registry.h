@@ -29,22 +29,23 @@ public:
 
 template <class T>
 const TypeInfo& registerComponentType(const char* name, const char* header = "") {
-    return TypeRegistry::add(name, []() -> std::unique_ptr<Component> { return std::make_unique<T>(); }, header);
+    return TypeRegistry::add(
+        name, []() -> std::unique_ptr<Component> { return std::make_unique<T>(); }, header);
 }
 
 }  // namespace eng
 
 /// Put inside each concrete component class: gives it a type name for scene files and
 /// registers it at start-up.
-#define ENGINE_COMPONENT(T)                                                                        \
-public:                                                                                            \
-    static const ::eng::TypeInfo& staticType() {                                                   \
-        static const ::eng::TypeInfo& info = ::eng::registerComponentType<T>(#T, __FILE__);        \
-        return info;                                                                               \
-    }                                                                                              \
-    const ::eng::TypeInfo& typeInfo() const override { return staticType(); }                     \
-                                                                                                   \
-private:                                                                                           \
-    static inline const ::eng::TypeInfo& engineAutoRegister_ = staticType();                       \
-                                                                                                   \
+#define ENGINE_COMPONENT(T)                                                                 \
+public:                                                                                     \
+    static const ::eng::TypeInfo& staticType() {                                            \
+        static const ::eng::TypeInfo& info = ::eng::registerComponentType<T>(#T, __FILE__); \
+        return info;                                                                        \
+    }                                                                                       \
+    const ::eng::TypeInfo& typeInfo() const override { return staticType(); }               \
+                                                                                            \
+private:                                                                                    \
+    static inline const ::eng::TypeInfo& engineAutoRegister_ = staticType();                \
+                                                                                            \
 public:

@@ -29,7 +29,7 @@ struct InputEvent {
     enum class Kind { TouchDown, TouchMove, TouchUp, TouchCancel, Axis, ButtonDown, ButtonUp };
     Kind kind = Kind::Axis;
     int finger = 0;
-    std::string name;  // axis or button name
+    std::string name;    // axis or button name
     float x = 0, y = 0;  // touch position, or axis value in x
 };
 
@@ -43,7 +43,9 @@ class Input : public EngineModule {
 public:
     /// Queues an event for the next input phase.
     void feed(InputEvent e) { m_queue.push_back(std::move(e)); }
-    void feedAxis(std::string_view name, float value) { feed({InputEvent::Kind::Axis, 0, std::string(name), value, 0}); }
+    void feedAxis(std::string_view name, float value) {
+        feed({InputEvent::Kind::Axis, 0, std::string(name), value, 0});
+    }
     /// Queues an event that other input caused (a key's press of an on-screen button) for the
     /// next input phase. It is applied there, also while replaying, and never recorded: a
     /// recording holds what the player did, and replaying it causes the same events again.
@@ -99,7 +101,7 @@ private:
     uint64_t m_frame = 0;
     bool m_replaying = false;
     std::map<uint64_t, std::vector<InputEvent>> m_replay;
-    std::vector<std::pair<int, TouchPhase>> m_pendingEnd;    // ups to show next frame
+    std::vector<std::pair<int, TouchPhase>> m_pendingEnd;  // ups to show next frame
     /// Finger id -> index in m_touches of its touch that has not ended: events find their touch
     /// in constant time, so a frame costs time linear in its events and touches.
     std::unordered_map<int, size_t> m_live;

@@ -44,12 +44,12 @@ struct NavBakeSettings {
     float agentMaxSlopeDeg = 45.0f;
     float cellSize = 0.3f;
     float cellHeight = 0.2f;
-    int tileSize = 48;               ///< cells per tile side
+    int tileSize = 48;  ///< cells per tile side
     float edgeMaxLength = 12.0f;
     float edgeMaxError = 1.3f;
-    float regionMinSize = 8.0f;      ///< cells (side of a square)
-    float regionMergeSize = 20.0f;   ///< cells (side of a square)
-    int maxObstacles = 256;          ///< carving obstacles that can exist at once
+    float regionMinSize = 8.0f;     ///< cells (side of a square)
+    float regionMergeSize = 20.0f;  ///< cells (side of a square)
+    int maxObstacles = 256;         ///< carving obstacles that can exist at once
 };
 
 enum class NavBakeResult : std::uint8_t {
@@ -74,11 +74,11 @@ struct NavPath {
 struct NavAgentParams {
     float radius = 0.5f;
     float height = 2.0f;
-    float speed = 3.5f;               ///< m/s
-    float acceleration = 8.0f;        ///< m/s², also used as braking deceleration
-    float angularSpeedDeg = 360.0f;   ///< how fast the facing turns toward the movement
-    float stoppingDistance = 0.0f;    ///< the agent halts this far (along the path) from its goal
-    bool autoBraking = true;          ///< slow down before the goal instead of stopping hard
+    float speed = 3.5f;              ///< m/s
+    float acceleration = 8.0f;       ///< m/s², also used as braking deceleration
+    float angularSpeedDeg = 360.0f;  ///< how fast the facing turns toward the movement
+    float stoppingDistance = 0.0f;   ///< the agent halts this far (along the path) from its goal
+    bool autoBraking = true;         ///< slow down before the goal instead of stopping hard
 };
 
 enum class NavObstacleMode : std::uint8_t {

@@ -68,7 +68,7 @@ class NavObstacle : public Component {
 public:
     std::string shape = "box";  // "box" or "cylinder"
     Vec3 center{0};
-    Vec3 size{1};               // box: full size; cylinder: x = diameter, y = height
+    Vec3 size{1};  // box: full size; cylinder: x = diameter, y = height
     bool carve = true;
 
     void describe(Fields& f) override;
@@ -116,6 +116,5 @@ private:
     std::vector<Ref<NavAgent>> m_agents;
     std::vector<Ref<NavObstacle>> m_obstacles;
 };
-
 
 }  // namespace eng

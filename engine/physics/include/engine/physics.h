@@ -208,7 +208,7 @@ private:
 
 /// What onCollisionEnter/Stay/Exit receive.
 struct Collision {
-    Collider* collider = nullptr;  // the other collider
+    Collider* collider = nullptr;   // the other collider
     SceneObject* object = nullptr;  // its object
     Body* body = nullptr;           // its body, if any
     Vec3 point{0};
@@ -311,6 +311,5 @@ private:
     std::vector<TriggerEvent> m_triggerScratch;
     std::vector<CollisionEvent> m_collisionScratch;
 };
-
 
 }  // namespace eng

@@ -109,8 +109,8 @@ struct CollisionEvent {
 
 struct HingeDef {
     BodyId bodyA;
-    BodyId bodyB;  // null: hinged to the world
-    Vec3 anchor{0.0f};  // world space, at creation
+    BodyId bodyB;                 // null: hinged to the world
+    Vec3 anchor{0.0f};            // world space, at creation
     Vec3 axis{0.0f, 1.0f, 0.0f};  // world space, at creation
     bool useLimits = false;
     float lowerDegrees = -90.0f;

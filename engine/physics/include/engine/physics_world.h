@@ -110,14 +110,12 @@ public:
     /// Colliders containing the origin are skipped, so a ray from inside the player's
     /// capsule or a room trigger sees past them.
     std::optional<RaycastHit> raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
-                                      int32_t layerMask = kAllLayers,
-                                      QueryTriggers triggers = QueryTriggers::Hit);
+                                      int32_t layerMask = kAllLayers, QueryTriggers triggers = QueryTriggers::Hit);
     std::optional<RaycastHit> linecast(const Vec3& from, const Vec3& to, int32_t layerMask = kAllLayers,
                                        QueryTriggers triggers = QueryTriggers::Hit);
     /// Every collider hit once (its nearest point), sorted by distance.
     std::vector<RaycastHit> raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
-                                       int32_t layerMask = kAllLayers,
-                                       QueryTriggers triggers = QueryTriggers::Hit);
+                                       int32_t layerMask = kAllLayers, QueryTriggers triggers = QueryTriggers::Hit);
     std::vector<ColliderId> overlapSphere(const Vec3& center, float radius, int32_t layerMask = kAllLayers,
                                           QueryTriggers triggers = QueryTriggers::Hit);
 

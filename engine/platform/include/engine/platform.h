@@ -21,7 +21,7 @@ struct PlatformConfig {
     std::string title = "fivedays";
     int width = 1280, height = 720;  // window size in screen points
     GraphicsApi api = GraphicsApi::GL33Core;
-    bool hidden = false;             // screenshots, tests, benchmarks
+    bool hidden = false;  // screenshots, tests, benchmarks
     bool vsync = true;
     bool fullscreen = false;
 };

@@ -19,7 +19,7 @@ public:
     float fieldOfView = 60;  // vertical, degrees
     float nearClip = 0.3f;
     float farClip = 1000;
-    float depth = 0;         // lower draws first
+    float depth = 0;  // lower draws first
     Color backgroundColor{0.1f, 0.1f, 0.1f, 1};
 
     void describe(Fields& f) override;

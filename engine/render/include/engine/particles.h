@@ -33,8 +33,8 @@ public:
     float startSize = 1;
     Color startColor;
     int maxParticles = 1000;
-    float spreadAngle = 25;   // cone half-angle, degrees
-    float gravity = 0;        // multiple of 9.81 m/s² downwards
+    float spreadAngle = 25;  // cone half-angle, degrees
+    float gravity = 0;       // multiple of 9.81 m/s² downwards
     bool collisions = false;
     int collisionMask = -1;
 
