@@ -98,25 +98,27 @@ constexpr PickUp::Item kItems[] = {
      &P::haveremote, &P::RemoteControlText, Clip::Object, Extra::Remote},
 };
 
+// clang-format off
 // The need-hints, by name: all go out together when the timer runs past 3 seconds.
-#define NEED_HINTS(X)                                                                                                \
-    X(NeedhangLockKeyText)                                                                                           \
-    X(NeedpadlockCodeText) X(NeedhammerText) X(NeedsafeKeyText) X(NeedAvbitarTongText) X(NeedHusnyckelText)          \
-        X(NeedCrossbowText) X(NeedweaponKeyText) X(NeedscrewdriverText) X(NeedbatteryText) X(NeedplayhouseKeyText)   \
-            X(cutThingsHereText) X(NeedWinchhandleText) X(NeedFindSwitchText) X(missinTavelbitarText)                \
-                X(NeedcarKeyText) X(NeedCarBatteryText) X(NeedSparkPlugText) X(emptyPlateText) X(NeedEnginePartText) \
-                    X(NeedWrenchText) X(NeedGasolineText) X(NeedSpecialKeyText) X(NeedRemoteControlText)             \
-                        X(MaybePutSomethingHereText) X(CantopenDoorYetText) X(somethingInsideMelonText)              \
-                            X(SomethingMissingHereText) X(NeedShotgunText) X(ShotgunLoadedText)
+#define NEED_HINTS(X) \
+    X(NeedhangLockKeyText) X(NeedpadlockCodeText) X(NeedhammerText) X(NeedsafeKeyText) \
+    X(NeedAvbitarTongText) X(NeedHusnyckelText) X(NeedCrossbowText) X(NeedweaponKeyText) \
+    X(NeedscrewdriverText) X(NeedbatteryText) X(NeedplayhouseKeyText) X(cutThingsHereText) \
+    X(NeedWinchhandleText) X(NeedFindSwitchText) X(missinTavelbitarText) X(NeedcarKeyText) \
+    X(NeedCarBatteryText) X(NeedSparkPlugText) X(emptyPlateText) X(NeedEnginePartText) \
+    X(NeedWrenchText) X(NeedGasolineText) X(NeedSpecialKeyText) X(NeedRemoteControlText) \
+    X(MaybePutSomethingHereText) X(CantopenDoorYetText) X(somethingInsideMelonText) \
+    X(SomethingMissingHereText) X(NeedShotgunText) X(ShotgunLoadedText)
 
 // Everything else the scene sets, by name.
-#define OTHER_REFS(X)                                                                                                 \
-    X(SeeRay)                                                                                                         \
-    X(pickUpButton) X(dropObjectButton) X(placeObjectButton) X(mittenRing) X(arrowButton) X(shootButton)              \
-        X(sprayButton) X(useRemoteButton) X(dropPoint) X(dropPointPlanka) X(Vorla) X(VorlaStartPos) X(gameController) \
-            X(soundHolder) X(SpraysoundHolder) X(doorRayHolder) X(arrowArmborst) X(Armborstladdad) X(ArmborstOladdad) \
-                X(shootArrowRay) X(shootRay) X(sprayParticle) X(highlightedPlanka) X(highlightedPlankaTrigger)        \
-                    X(plankaHole) X(RemoteControlText) X(TranquilizerDartText) X(AmmoText)
+#define OTHER_REFS(X) \
+    X(SeeRay) X(pickUpButton) X(dropObjectButton) X(placeObjectButton) X(mittenRing) X(arrowButton) \
+    X(shootButton) X(sprayButton) X(useRemoteButton) X(dropPoint) X(dropPointPlanka) X(Vorla) \
+    X(VorlaStartPos) X(gameController) X(soundHolder) X(SpraysoundHolder) X(doorRayHolder) \
+    X(arrowArmborst) X(Armborstladdad) X(ArmborstOladdad) X(shootArrowRay) X(shootRay) \
+    X(sprayParticle) X(highlightedPlanka) X(highlightedPlankaTrigger) X(plankaHole) \
+    X(RemoteControlText) X(TranquilizerDartText) X(AmmoText)
+// clang-format on
 }  // namespace
 
 std::span<const PickUp::Item> PickUp::items() { return kItems; }
