@@ -179,6 +179,13 @@ public:
     void updateAabbs() override;
     /// Forgets that a kinematic body stood still (its velocity must be worked out again).
     static void kinematicMoved(btRigidBody& b) { b.setUserIndex3(0); }
+    /// The collision half of a step alone: bounds, pairs and contacts, no dynamics. Enough
+    /// when only objects without contact response moved and every dynamic body sleeps.
+    void detectCollisions(btScalar timeStep) {
+        getDispatchInfo().m_timeStep = timeStep;
+        getDispatchInfo().m_stepCount = 0;
+        performDiscreteCollisionDetection();
+    }
 
 protected:
     void saveKinematicState(btScalar timeStep) override;
@@ -233,7 +240,13 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     // not seen yet, so the step after it is simulated too.
     uint64_t changes = 0;
     uint64_t changesAtStep = ~uint64_t(0);
+    // Poses written of objects that push nothing (triggers, character capsules): they change
+    // which pairs touch but nothing a body feels, so with every body asleep a step only has
+    // to work out contacts again, not run the dynamics.
+    uint64_t looseMoves = 0;
+    uint64_t looseMovesAtStep = ~uint64_t(0);
     bool lastStepSkipped = false;
+    bool lastStepContactsOnly = false;
     /// Whether any dynamic body is awake (only those move in a step).
     bool anyDynamicAwake() const {
         bool awake = false;
@@ -353,7 +366,10 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     /// A pose was written: the broadphase hears of it before the next step or query.
     void markDirty(btCollisionObject* o) {
         dirty.push_back(o);
-        ++changes;
+        if (o->getUserIndex2() != kObjBody && !o->hasContactResponse())
+            ++looseMoves;
+        else
+            ++changes;
         if (motionOf(o) == Motion::Static)
             staticTreeDirty = true;
         else

@@ -229,13 +229,23 @@ void PhysicsWorld::step(float dt) {
     // contacts the last one found. stepCount stays, so the resting-pair check still compares
     // poses with those the last simulated step saw.
     const bool awake = w.anyDynamicAwake();
-    w.lastStepSkipped = !awake && w.changes == w.changesAtStep;
+    const bool quiet = !awake && w.changes == w.changesAtStep;
+    w.lastStepSkipped = quiet && w.looseMoves == w.looseMovesAtStep;
+    w.lastStepContactsOnly = quiet && !w.lastStepSkipped;
     if (w.lastStepSkipped) {
         w.repeatStays();
         return;
     }
     ++w.stepCount;
     w.changesAtStep = w.changes;
+    w.looseMovesAtStep = w.looseMoves;
+    if (w.lastStepContactsOnly) {
+        // Only triggers or capsules moved: no body can be pushed or woken by them (they have
+        // no contact response and join no island), so the contacts are all that changes.
+        w.world.detectCollisions(dt);
+        w.buildEvents();
+        return;
+    }
     w.joints.forEach([dt](SlotKey, Impl::JointRec& j) {
         if (j.motor) j.hinge->setMaxMotorImpulse(j.motorMaxForce * dt);
     });
@@ -257,6 +267,7 @@ void PhysicsWorld::step(float dt) {
 }
 
 bool PhysicsWorld::lastStepSkipped() const { return impl_->lastStepSkipped; }
+bool PhysicsWorld::lastStepContactsOnly() const { return impl_->lastStepContactsOnly; }
 
 Vec3 PhysicsWorld::gravity() const { return toVec(impl_->world.getGravity()); }
 void PhysicsWorld::setGravity(const Vec3& g) {

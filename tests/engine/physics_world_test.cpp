@@ -412,6 +412,53 @@ TEST(PhysicsWorld, CharacterCapsuleRaisesTriggerEvents) {
     EXPECT_EQ(phases, (std::vector<ContactPhase>{ContactPhase::Enter, ContactPhase::Leave}));
 }
 
+// With every body asleep, a walking capsule only changes which volumes it is in: those steps
+// work out contacts alone (no dynamics), deliver the capsule's enter, stays and leave and the
+// sleeping box's floor stay, and leave the box asleep. A solid kinematic block moved into the
+// box runs the whole step again and wakes it.
+TEST(PhysicsWorld, StepsWhereOnlyACapsuleMovedWorkOutContactsAlone) {
+    PhysicsWorld w;
+    addGround(w);
+    ColliderDef zone = boxDef({1, 1, 1}, {3, 1, 0});
+    zone.isTrigger = true;
+    const ColliderId volume = w.createCollider(zone);
+    const BodyId box = addBody(w, boxDef(Vec3(0.25f)), {0, 0.25f, 4});
+    const BodyId block = addBody(w, boxDef(Vec3(0.2f)), {-6, 1, 4}, BodyType::Kinematic, false);
+    CharacterDef cd;
+    cd.radius = 0.4f;
+    cd.height = 1.8f;
+    cd.position = {0, 0.92f, 0};
+    const CharacterId ch = w.createCharacter(cd);
+    for (int i = 0; i < 400 && !w.isSleeping(box); ++i) w.step(kDt);
+    ASSERT_TRUE(w.isSleeping(box));
+    w.step(kDt);
+    w.step(kDt);
+    ASSERT_TRUE(w.lastStepSkipped());
+
+    std::vector<ContactPhase> phases;
+    int floorStays = 0, steps = 0;
+    for (int i = 0; i < 120; ++i) {
+        w.moveCharacter(ch, {0.05f, -0.05f, 0}, kDt);
+        w.step(kDt);
+        ++steps;
+        EXPECT_TRUE(w.lastStepContactsOnly());
+        EXPECT_TRUE(w.isSleeping(box));
+        for (const TriggerEvent& e : w.triggerEvents()) {
+            EXPECT_EQ(e.trigger, volume);
+            if (e.phase != ContactPhase::Stay) phases.push_back(e.phase);
+        }
+        for (const CollisionEvent& e : w.collisionEvents()) floorStays += e.phase == ContactPhase::Stay ? 1 : 100;
+    }
+    EXPECT_EQ(phases, (std::vector<ContactPhase>{ContactPhase::Enter, ContactPhase::Leave}));
+    EXPECT_EQ(floorStays, steps);  // the box's floor contact, a stay every step
+
+    w.setPose(block, {0, 0.3f, 4.3f}, identityQuat());
+    w.step(kDt);
+    EXPECT_FALSE(w.lastStepContactsOnly());
+    EXPECT_FALSE(w.lastStepSkipped());
+    EXPECT_FALSE(w.isSleeping(box));
+}
+
 TEST(PhysicsWorld, HingeSwingsWithinLimits) {
     struct Case {
         float spin;  // initial angular velocity about the hinge axis, rad/s

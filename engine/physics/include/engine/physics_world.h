@@ -29,6 +29,9 @@ public:
     void step(float dt);
     /// Whether the last step was skipped as nothing could change.
     bool lastStepSkipped() const;
+    /// Whether the last step only worked out contacts again: every body slept and only
+    /// objects that push nothing (triggers, character capsules) had moved.
+    bool lastStepContactsOnly() const;
     Vec3 gravity() const;
     void setGravity(const Vec3& g);
 
