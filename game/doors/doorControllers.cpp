@@ -179,7 +179,7 @@ Routine DoorController::timerDoorlocked() {
 }
 
 void DoorController::setDoorCollider(bool on) {
-    if (Collider* c = doors::solidCollider(object())) c->setEnabled(on);
+    if (Collider* c = m_solid.get(object())) c->setEnabled(on);
 }
 
 void DoorController::onTriggerEnter(Collider& other) { sweepRule(other); }
@@ -191,7 +191,7 @@ void DoorController::onTriggerStay(Collider& other) { sweepRule(other); }
 void DoorController::sweepRule(Collider& other) {
     const DoorRules& r = rules();
     if (!r.moving) return;
-    Collider* mine = doors::solidCollider(object());
+    Collider* mine = m_solid.get(object());
     if (!mine || mine == &other) return;
     PhysicsModule& p = *engine().module<PhysicsModule>();
     const bool isPlayer = other.object().compareTag("Player");

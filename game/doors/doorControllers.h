@@ -5,6 +5,7 @@
 // the settled tag). The tag is the door's published state; "Untagged" while it moves.
 #include <string>
 
+#include "doors/door_common.h"
 #include "engine/clip_player.h"
 #include "engine/engine.h"
 #include "engine/navigation.h"
@@ -49,6 +50,7 @@ private:
     /// whatever stands in the door's volume: one who was there before the swing began too.
     void sweepRule(eng::Collider& other);
     const DoorRules* m_rules;
+    doors::SolidCollider m_solid;
 };
 
 struct DoorRules {

@@ -24,6 +24,19 @@ void playOnceAt(eng::Engine& e, const std::string& clip, const eng::Vec3& where)
 /// The door's own solid collider: the first non-trigger collider on it or under it.
 eng::Collider* solidCollider(eng::SceneObject& door);
 
+/// solidCollider, looked up once and kept: the swing rules ask for it on every step a body
+/// stands in the door's volume, and the walk over the door's children is not free.
+class SolidCollider {
+public:
+    eng::Collider* get(eng::SceneObject& door) {
+        if (!m_collider) m_collider = solidCollider(door);
+        return m_collider.get();
+    }
+
+private:
+    eng::Ref<eng::Collider> m_collider;
+};
+
 /// Switches an obstacle's carving, taking effect in this frame's navigation phase.
 void setCarve(eng::NavObstacle* obstacle, bool carve);
 

@@ -142,7 +142,7 @@ void prisonDoorOpenClose::onTriggerEnter(Collider& other) {
 void prisonDoorOpenClose::onTriggerStay(Collider& other) { sweepRule(other); }
 
 void prisonDoorOpenClose::sweepRule(Collider& other) {
-    Collider* mine = doors::solidCollider(object());
+    Collider* mine = m_solid.get(object());
     if (!mine || mine == &other) return;
     if (DoorMoving) {
         if (other.object().compareTag("Player")) engine().module<PhysicsModule>()->ignoreCollision(*mine, other, true);

@@ -3,6 +3,7 @@
 // reopened by the enemy, or falls out once both pins have been worked loose.
 #include <string>
 
+#include "doors/door_common.h"
 #include "engine/clip_player.h"
 #include "engine/engine.h"
 #include "engine/physics.h"
@@ -44,6 +45,7 @@ private:
     void pinTag(const char* pinName, const Obj& pin, const char* tag);
     void pinSparkle(const char* pinName, const Obj& sparkle, bool on);
     void sweepRule(eng::Collider& other);
+    doors::SolidCollider m_solid;
 };
 
 /// On each hinge pin: once its "sprintAnim" has been played it drops out and goes.
