@@ -1,4 +1,5 @@
 #include "bots/bots.h"
+#include "bots/home_bot.h"
 
 #include <cstdio>
 #include <functional>
@@ -487,9 +488,14 @@ bool noOption(Bot& bot, BotReport& report, Watcher& w, const std::string&) {
     return F(bot, report, w);
 }
 const std::map<std::string, BotFn>& bots() {
-    static const std::map<std::string, BotFn> table{{"caught", noOption<playCaught>}, {"days", noOption<playDays>},
-                                                    {"hider", noOption<playHider>},   {"menu", playMenu},
-                                                    {"noisy", noOption<playNoisy>},   {"well", noOption<playWell>}};
+    static const std::map<std::string, BotFn> table{
+        {"caught", noOption<playCaught>},
+        {"days", noOption<playDays>},
+        {"hider", noOption<playHider>},
+        {"menu", playMenu},
+        {"noisy", noOption<playNoisy>},
+        {"well", noOption<playWell>},
+        {"home", [](Bot& b, BotReport& r, Watcher&, const std::string&) { return playHomeScreen(b, r); }}};
     return table;
 }
 
@@ -513,7 +519,12 @@ const std::vector<std::string>& botNames() {
 
 bool isBot(const std::string& name) { return bots().count(splitName(name).first) > 0; }
 
-std::string botStartScene(const std::string& name) { return splitName(name).first == "menu" ? "" : "Scene"; }
+std::string botStartScene(const std::string& name) {
+    const std::string bare = splitName(name).first;
+    if (bare == "menu") return "";
+    if (bare == "home") return "Home";
+    return "Scene";
+}
 
 bool playBot(const std::string& name, Bot& bot, BotReport& report) {
     const auto [bare, option] = splitName(name);

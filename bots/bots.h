@@ -30,16 +30,17 @@ struct BotReport {
 /// him and the day ends under it), then in the crypt's coffin, "noisy" knocks a loose piece of furniture to the floor
 /// and hides behind a shut door, "days" is caught every day until the run is lost, "well" jumps out through the
 /// living-room window and falls down the well (the fall kills; he wakes the next morning),
-/// "menu" comes in from the game's own start through the consent screen (reads the policy and
-/// agrees) and the menu ("menu:Hard" picks
-/// that difficulty: Extreme, Hard, Normal, Easy or Practice; Normal by default), turns fog on,
-/// starts, pauses and resumes, and walks out from the bed.
+/// "home" plays the publisher's home screen (sign-in, prize wheel, stamina), "menu" comes in from the game's own start
+/// through the consent screen (reads the policy and agrees) and the menu ("menu:Hard" picks that difficulty: Extreme,
+/// Hard, Normal, Easy or Practice; Normal by default), turns fog on, starts, pauses and resumes, and walks out from the
+/// bed.
 const std::vector<std::string>& botNames();
 
 /// Whether `name` ("name" or "name:option") is a bot.
 bool isBot(const std::string& name);
 
-/// The scene a bot starts in: "Scene" for the house bots, empty for "menu" (the game's own start).
+/// The scene a bot starts in: "Scene" for the house bots, "Home" for "home", empty for "menu" (the
+/// game's own start).
 std::string botStartScene(const std::string& name);
 
 /// Plays the named bot ("name" or "name:option") on the scene of `botStartScene`;

@@ -138,6 +138,16 @@ public:
         list<float>(n, v, FieldKind::FloatList, jsonFloat);
     }
     void field(std::string_view n, std::vector<int>& v) override { list<int>(n, v, FieldKind::IntList, jsonInt); }
+    void curveField(std::string_view n, Curve& v) override {
+        if (!get(n)) return;
+        std::vector<float> flat = v.flat();
+        list<float>(n, flat, FieldKind::FloatList, jsonFloat);
+        std::string error;
+        Curve read;
+        if (!Curve::fromFlat(flat, read, error))
+            return m_ctx.error(ptr(n), "field '" + std::string(n) + "': " + error + "; default kept");
+        v = std::move(read);
+    }
     void field(std::string_view n, std::vector<std::string>& v) override {
         list<std::string>(n, v, FieldKind::StringList, [](const json& e) {
             return e.is_string() ? std::optional<std::string>(e.get<std::string>()) : std::nullopt;

@@ -80,7 +80,7 @@ FontAtlas::FontAtlas() {
             m_cjkInfo = nullptr;
         }
     }
-    if (!m_cjkInfo) logWarn("ui text: no CJK font at ", FIVEDAYS_CJK_FONT, "; Chinese glyphs draw as '?'");
+    if (!m_cjkInfo) logWarn("ui text: no CJK font at ", FIVEDAYS_CJK_FONT, "; Chinese glyphs draw as boxes");
 
     std::vector<unsigned char> clear(static_cast<size_t>(kSize) * kSize * 4, 0);
     for (int y = 0; y < 3; ++y)
@@ -111,7 +111,14 @@ const Glyph* FontAtlas::glyph(uint32_t cp) {
             m_missing[cp] = true;
             char hex[16];
             std::snprintf(hex, sizeof hex, "U+%04X", static_cast<unsigned>(cp));
-            logWarn("ui text: no glyph for ", hex, "; drawn as '?'");
+            logWarn("ui text: no glyph for ", hex, "; drawn as a box");
+        }
+        // A missing character shows as a white square (U+25A1), never as nothing; '?' only when
+        // not even the square can be drawn.
+        constexpr uint32_t kBox = 0x25A1;
+        if (cp != kBox && !m_missing.count(kBox)) {
+            if (m_glyphs.count(kBox) || addGlyph(kBox)) return &m_glyphs[kBox];
+            m_missing[kBox] = true;
         }
         auto q = m_glyphs.find('?');
         return q == m_glyphs.end() ? nullptr : &q->second;

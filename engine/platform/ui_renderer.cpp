@@ -73,9 +73,14 @@ UiRenderer::~UiRenderer() {
 
 void UiRenderer::tri(GLuint tex, const Vertex& a, const Vertex& b, const Vertex& c) {
     if (m_runs.empty() || m_runs.back().texture != tex) m_runs.push_back({tex, static_cast<int>(m_verts.size()), 0});
-    m_verts.push_back(a);
-    m_verts.push_back(b);
-    m_verts.push_back(c);
+    for (Vertex v : {a, b, c}) {
+        if (!m_turn.identity()) {
+            const float x = v.x, y = v.y;
+            v.x = m_turn.c * x - m_turn.s * y + m_turn.tx;
+            v.y = m_turn.s * x + m_turn.c * y + m_turn.ty;
+        }
+        m_verts.push_back(v);
+    }
     m_runs.back().count += 3;
 }
 
@@ -221,6 +226,22 @@ void UiRenderer::walk(const SceneObject& o, const UiBox& parentBox, float scale,
     if (!o.activeInHierarchy()) return;
     const UiRect* rect = o.getComponent<UiRect>();
     const UiBox box = rect && rect->isActiveAndEnabled() ? rect->screenRect() : parentBox;
+    // An element turned about its forward axis (a prize wheel) turns with everything under it,
+    // about its pivot on the screen.
+    const Turn outer = m_turn;
+    if (rect) {
+        const float z = eulerFromQuat(o.localRotation()).z * kDeg2Rad;
+        if (z != 0) {
+            const Vec2 p = box.min + rect->pivot * box.size();
+            const float c = std::cos(z), s = std::sin(z);
+            // local: x' = c (x - px) - s (y - py) + px, and so on; then the outer turn
+            const float lx = p.x - c * p.x + s * p.y, ly = p.y - s * p.x - c * p.y;
+            m_turn.c = outer.c * c - outer.s * s;
+            m_turn.s = outer.s * c + outer.c * s;
+            m_turn.tx = outer.c * lx - outer.s * ly + outer.tx;
+            m_turn.ty = outer.s * lx + outer.c * ly + outer.ty;
+        }
+    }
     // Widget state tints the object's own graphics.
     float rgb = 1, alpha = 1;
     for (const auto& c : o.components()) {
@@ -247,6 +268,7 @@ void UiRenderer::walk(const SceneObject& o, const UiBox& parentBox, float scale,
     }
     drawWidget(o, box);
     for (const SceneObject* child : o.children()) walk(*child, box, scale, selection);
+    m_turn = outer;
 }
 
 void UiRenderer::draw(Engine& e, int w, int h, RenderStats& stats) {
@@ -257,6 +279,7 @@ void UiRenderer::draw(Engine& e, int w, int h, RenderStats& stats) {
     const UiModule& ui = *uiModule;
     m_verts.clear();
     m_runs.clear();
+    m_turn = {};
     auto canvases = ui.canvasesFrontToBack();
     std::reverse(canvases.begin(), canvases.end());
     const SceneObject* selection = ui.currentSelection();

@@ -43,6 +43,13 @@ private:
     FontAtlas m_font;
     GLuint m_program = 0, m_vao = 0, m_vbo = 0;
     GLint m_uScreen = -1, m_uTex = -1;
+    /// Where drawn points go: the turn of rotated elements (and of everything under them) about
+    /// their pivots, x' = c x - s y + tx, y' = s x + c y + ty. Layout itself ignores rotation.
+    struct Turn {
+        float c = 1, s = 0, tx = 0, ty = 0;
+        bool identity() const { return s == 0 && c == 1 && tx == 0 && ty == 0; }
+    };
+    Turn m_turn;
     std::vector<Vertex> m_verts;
     std::vector<Run> m_runs;
 };

@@ -59,6 +59,8 @@ Played home() {
     if (!e) return out;
     scenario::Bot bot(*e);
     bot.run(0.1);  // the platform's answers to the buttons' registrations arrive
+    // The coins panel's sign-in calendar opens over the screen on the first start; close it.
+    if (bot.tap("AdMore/签到/关闭")) out.steps.push_back("closed the sign-in");
     for (const char* b : {"Canvas/StartButton", "Canvas/PolicyButton", "Canvas/MoreGameButton", "Canvas/ZhuXiaoButton",
                           "Canvas/EmailText"})
         out.steps.push_back(std::string(b) + (bot.object(b) ? " shown" : " hidden"));
@@ -100,7 +102,8 @@ TEST(PublisherScreens, TheStartScreenLeadsThroughTheConsentScreenToTheMainMenu) 
 
 TEST(PublisherScreens, HomeShowsWhatThePlatformAllowsAndStartGameGoesThroughTheSplashToTheMenu) {
     const Played a = home();
-    const std::vector<std::string> steps = {"Canvas/StartButton shown",
+    const std::vector<std::string> steps = {"closed the sign-in",
+                                            "Canvas/StartButton shown",
                                             "Canvas/PolicyButton shown",
                                             "Canvas/MoreGameButton hidden",
                                             "Canvas/ZhuXiaoButton shown",

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the scenes around the house: the splash "1", the main menu "Menu" and the end scene. The
-publisher's start, consent ("policy") and home screens are written by hand (scenes/publisher_*.json).
+publisher's start and consent ("policy") screens are written by hand (scenes/publisher_*.json); the
+home screen "Home" comes from home.py, which this runs too.
 
 Run `python3 tools/menugen/menugen.py` after changing a layout; the scenes are content files and
 are committed. Canvas units are a 1280x720 reference; references are object paths.
@@ -306,6 +307,8 @@ def main():
         write("EndScene.json", end_scene()),
     ]
     print("wrote " + ", ".join(os.path.relpath(p, ROOT) for p in written))
+    import home  # the publisher's home screen, from its own module
+    home.main()
 
 
 if __name__ == "__main__":

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/curve.h"
 #include "engine/handle.h"
 #include "engine/math.h"
 
@@ -79,6 +80,15 @@ public:
     virtual void field(std::string_view name, std::vector<int>& v) = 0;
     virtual void field(std::string_view name, std::vector<std::string>& v) = 0;
     virtual void field(std::string_view name, PrefabRef& v) = 0;
+    /// A curve is its flat list of numbers to every visitor but the scene loader, which checks
+    /// the list's shape against the file it reads.
+    virtual void curveField(std::string_view name, Curve& v) {
+        std::vector<float> flat = v.flat();
+        field(name, flat);
+        std::string error;
+        Curve read;
+        if (Curve::fromFlat(flat, read, error)) v = std::move(read);
+    }
     virtual void refField(std::string_view name, const RefSlot& slot) = 0;
     virtual void refListField(std::string_view name, const RefListSlot& slot) = 0;
     /// What describe() declares beside its fields; only the scene checker listens. `into` names
@@ -102,6 +112,7 @@ public:
     virtual bool wantsOps() const { return false; }
     virtual void opEntry(const OpEntry&) {}
 
+    void field(std::string_view name, Curve& v) { curveField(name, v); }
     void field(std::string_view name, double& v) {
         float f = static_cast<float>(v);
         field(name, f);
