@@ -6,7 +6,8 @@
 namespace eng {
 
 Curve::Curve(std::vector<CurveKey> keys) : m_keys(std::move(keys)) {
-    std::stable_sort(m_keys.begin(), m_keys.end(), [](const CurveKey& a, const CurveKey& b) { return a.time < b.time; });
+    std::stable_sort(m_keys.begin(), m_keys.end(),
+                     [](const CurveKey& a, const CurveKey& b) { return a.time < b.time; });
 }
 
 float Curve::evaluate(float t) const {
@@ -14,8 +15,8 @@ float Curve::evaluate(float t) const {
     if (!(t > m_keys.front().time)) return m_keys.front().value;  // also NaN
     if (t >= m_keys.back().time) return m_keys.back().value;
     // First key after t; the piece runs from the key before it.
-    const auto hi = std::upper_bound(m_keys.begin(), m_keys.end(), t,
-                                     [](float x, const CurveKey& k) { return x < k.time; });
+    const auto hi =
+        std::upper_bound(m_keys.begin(), m_keys.end(), t, [](float x, const CurveKey& k) { return x < k.time; });
     const CurveKey& b = *hi;
     const CurveKey& a = *(hi - 1);
     const float span = b.time - a.time;
@@ -35,8 +36,8 @@ std::vector<float> Curve::flat() const {
 
 bool Curve::fromFlat(std::span<const float> flat, Curve& out, std::string& error) {
     if (flat.size() % 4 != 0) {
-        error = "a curve needs four numbers per key (time, value, in-slope, out-slope); got " +
-                std::to_string(flat.size());
+        error =
+            "a curve needs four numbers per key (time, value, in-slope, out-slope); got " + std::to_string(flat.size());
         return false;
     }
     std::vector<CurveKey> keys;

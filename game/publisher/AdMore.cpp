@@ -47,9 +47,9 @@ void AdMore::describe(Fields& f) {
     f.looksUpChild("签到/主签到", "主签到");
     f.looksUpChild("抽奖/主抽奖", "主抽奖");
     f.looksUpChild("抽奖/主抽奖/wheelVideo", "roT");
-    for (const char* p : {"签到/领取/双倍领取", "签到/领取/单倍领取", "签到/签到成功", "抽奖/主抽奖/关闭", "抽奖/主抽奖/领取",
-                          "抽奖/领取/双倍领取", "抽奖/领取/单倍领取", "抽奖/领取成功", "主页/金币/金币激励",
-                          "金币不足/金币激励", "主页/体力/体力激励"})
+    for (const char* p : {"签到/领取/双倍领取", "签到/领取/单倍领取", "签到/签到成功", "抽奖/主抽奖/关闭",
+                          "抽奖/主抽奖/领取", "抽奖/领取/双倍领取", "抽奖/领取/单倍领取", "抽奖/领取成功",
+                          "主页/金币/金币激励", "金币不足/金币激励", "主页/体力/体力激励"})
         f.looksUpChild(p);
     f.op("addTiLi", &AdMore::addTiLi);
     f.op("InveteFun", &AdMore::InveteFun);
@@ -63,7 +63,9 @@ int AdMore::today() const { return engine().clock().now().day; }
 
 SceneObject* AdMore::part(SceneObject* from, std::string_view path) const {
     SceneObject* o = from ? from->findChild(path) : nullptr;
-    if (!o) logWarn("AdMore on '", object().path(), "': no child '", path, "'", from ? " under '" + from->path() + "'" : "");
+    if (!o)
+        logWarn("AdMore on '", object().path(), "': no child '", path, "'",
+                from ? " under '" + from->path() + "'" : "");
     return o;
 }
 

@@ -19,13 +19,13 @@ public:
 
     std::vector<int> 签到金币{5, 10, 15, 20, 25, 30, 35};      // sign-in reward by calendar day 1..7
     std::vector<int> 抽奖金币{35, 40, 20, 5, 10, 25, 30, 15};  // wheel prize by sector 0..7
-    Obj 签到, 抽奖, 体力;                                       // sign-in, wheel and stamina panels
-    Obj 主签到, 主抽奖;                                         // the calendar row and the wheel body
+    Obj 签到, 抽奖, 体力;                                      // sign-in, wheel and stamina panels
+    Obj 主签到, 主抽奖;                                        // the calendar row and the wheel body
     eng::Ref<eng::Text> 体力Txt, 金币Txt;
     int defaultTiLi = 10;
-    eng::Curve curve;           // the wheel's speed profile over 0..1 of its 8 s
-    std::function<void()> a;    // the running wheel's per-frame step, if any
-    bool onceGame = true;  // the sign-in opens by itself on the first start in an app run
+    eng::Curve curve;         // the wheel's speed profile over 0..1 of its 8 s
+    std::function<void()> a;  // the running wheel's per-frame step, if any
+    bool onceGame = true;     // the sign-in opens by itself on the first start in an app run
 
     // Wheel state.
     bool isMoving = false;

@@ -14,8 +14,8 @@ TEST(Curve, EvaluatesKeysPiecesAndBeyondTheEnds) {
     struct Case {
         float t, want;
     };
-    for (const Case k : {Case{-5, 0}, Case{0, 0}, Case{0.5f, 0.5f}, Case{0.25f, 0.15625f}, Case{1, 1},
-                         Case{1.5f, 2.0f}, Case{2, 3}, Case{9, 3}, Case{std::nanf(""), 0}}) {
+    for (const Case k : {Case{-5, 0}, Case{0, 0}, Case{0.5f, 0.5f}, Case{0.25f, 0.15625f}, Case{1, 1}, Case{1.5f, 2.0f},
+                         Case{2, 3}, Case{9, 3}, Case{std::nanf(""), 0}}) {
         SCOPED_TRACE(k.t);
         EXPECT_NEAR(c.evaluate(k.t), k.want, 1e-5f);
     }
@@ -34,8 +34,9 @@ TEST(Curve, FlatListRoundTripsAndBadListsAreRefused) {
         const char* what;
         std::vector<float> flat;
     };
-    for (const Case& k : {Case{"five numbers", {0, 1, 0, 0, 1}}, Case{"not finite", {0, inf, 0, 0}},
-                          Case{"times fall", {1, 0, 0, 0, 0.5f, 1, 0, 0}}, Case{"same time", {1, 0, 0, 0, 1, 1, 0, 0}}}) {
+    for (const Case& k :
+         {Case{"five numbers", {0, 1, 0, 0, 1}}, Case{"not finite", {0, inf, 0, 0}},
+          Case{"times fall", {1, 0, 0, 0, 0.5f, 1, 0, 0}}, Case{"same time", {1, 0, 0, 0, 1, 1, 0, 0}}}) {
         SCOPED_TRACE(k.what);
         Curve out = c;
         error.clear();

@@ -52,8 +52,9 @@ Home visit(const std::string& prefs, int64_t utcMillis, const std::function<void
 }
 
 std::string tempPrefs(const char* name) {
-    const auto p = std::filesystem::temp_directory_path() / (std::string("fivedays-home-") + name + "-" +
-                                                             std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".json");
+    const auto p = std::filesystem::temp_directory_path() /
+                   (std::string("fivedays-home-") + name + "-" +
+                    std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + ".json");
     std::filesystem::remove(p);
     return p.string();
 }
