@@ -380,7 +380,10 @@ void Engine::processDestroys() {
             SceneObject& o = c->object();
             m_handles.remove(*c);
             auto it = std::find_if(o.m_components.begin(), o.m_components.end(), [&](auto& p) { return p.get() == c; });
-            if (it != o.m_components.end()) o.m_components.erase(it);
+            if (it != o.m_components.end()) {
+                if (c->typeInfo().contactEvents) --o.m_contactListeners;
+                o.m_components.erase(it);
+            }
             m_runnableDirty = true;
         }
         freeMarked();
@@ -484,6 +487,7 @@ SceneObject* Engine::cloneDormant(const SceneObject& tmpl, std::string rootName,
             c->m_enabled = sc->m_enabled;
             m_handles.add(*c);
             comps.emplace_back(sc.get(), c.get());
+            if (c->typeInfo().contactEvents) ++d->m_contactListeners;
             d->m_components.push_back(std::move(c));
         }
     }

@@ -213,6 +213,7 @@ Component* SceneObject::addComponent(std::string_view typeName) {
 Component* SceneObject::attachComponent(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->m_object = this;
+    if (raw->typeInfo().contactEvents) ++m_contactListeners;
     m_components.push_back(std::move(c));
     if (m_engine) EngineLifecycle::componentAttached(*m_engine, *raw);
     return raw;

@@ -20,11 +20,12 @@ const TypeInfo* TypeRegistry::find(std::string_view name) {
     return it == table().end() ? nullptr : it->second.get();
 }
 
-const TypeInfo& TypeRegistry::add(const char* name, std::unique_ptr<Component> (*create)(), const char* header) {
+const TypeInfo& TypeRegistry::add(const char* name, std::unique_ptr<Component> (*create)(), const char* header,
+                                  bool contactEvents) {
     auto& t = table();
     auto it = t.find(std::string_view(name));
     if (it != t.end()) return *it->second;
-    auto info = std::make_unique<TypeInfo>(TypeInfo{name, create, header});
+    auto info = std::make_unique<TypeInfo>(TypeInfo{name, create, header, contactEvents});
     const TypeInfo& ref = *info;
     t.emplace(name, std::move(info));
     return ref;

@@ -529,8 +529,9 @@ namespace {
 template <class F>
 void toObjectAndBody(Collider* c, F call) {
     SceneObject* o = &c->object();
-    for (size_t i = 0; i < o->components().size(); ++i) call(*o->components()[i]);
-    if (Body* b = c->attachedBody(); b && &b->object() != o) {
+    if (o->hasContactListeners())
+        for (size_t i = 0; i < o->components().size(); ++i) call(*o->components()[i]);
+    if (Body* b = c->attachedBody(); b && &b->object() != o && b->object().hasContactListeners()) {
         SceneObject* bo = &b->object();
         for (size_t i = 0; i < bo->components().size(); ++i) call(*bo->components()[i]);
     }

@@ -5,12 +5,8 @@
 using namespace eng;
 
 std::string MyHelper::getAnimationName(const ClipPlayer* player, std::string_view text) {
-    if (!player) return {};
-    for (size_t i = 0, count = player->clipCount(); i < count; ++i) {
-        const std::string& n = player->clipName(i);
-        if (n.find(text) != std::string::npos) return n;
-    }
-    return {};
+    const ClipState* s = player ? player->findContaining(text) : nullptr;
+    return s ? s->name() : std::string();
 }
 
 void MyHelper::PlayAnim(ClipPlayer* player, std::string_view text) {
@@ -32,7 +28,9 @@ ClipState* MyHelper::AnimState(ClipPlayer* player, std::string_view text) {
 }
 
 bool MyHelper::IsPlaying(const ClipPlayer* player, std::string_view text) {
-    return player && player->isPlaying(getAnimationName(player, text));
+    // The first clip whose name holds the text; isPlaying of its name finds that same state.
+    const ClipState* s = player ? player->findContaining(text) : nullptr;
+    return s && s->enabled;
 }
 
 SceneObject* MyHelper::FindChild(const SceneObject* parent, std::string_view name) {

@@ -186,6 +186,33 @@ TEST(Physics, TriggerEventsReachBothSidesAndDeactivationSendsNoLeave) {
     EXPECT_EQ(zl->events.size(), n);
 }
 
+// Physics skips objects whose components handle no contact event; the count behind that follows
+// handlers added after the object is in the world, removed ones, and the copies a spawn makes.
+TEST(Physics, ContactHandlersAddedRemovedOrCopiedStillHearTheirEvents) {
+    World w;
+    SceneObject& zone = w.box("Zone", {0, 1, 0}, {3, 3, 3}, true);
+    SceneObject& mover = w.box("Mover", {0, 1, 0}, {0.5f, 0.5f, 0.5f});
+    mover.addComponent<Body>()->setKinematic(true);
+    EXPECT_FALSE(zone.hasContactListeners());
+    runFrames(w.e, 2);  // nobody listens yet
+    auto* late = zone.addComponent<Listener>();
+    EXPECT_TRUE(zone.hasContactListeners());
+    runFrames(w.e, 2);
+    EXPECT_GE(late->stays, 1);
+    w.e.destroy(*late);
+    runFrames(w.e, 1);
+    EXPECT_FALSE(zone.hasContactListeners());
+    SceneObject* copy = w.e.spawn(mover, {0, 1, 0.5f}, identityQuat());
+    ASSERT_TRUE(copy);
+    EXPECT_FALSE(copy->hasContactListeners());
+    copy->addComponent<Listener>();
+    SceneObject* second = w.e.spawn(*copy, {0, 1, -0.5f}, identityQuat());
+    ASSERT_TRUE(second);
+    EXPECT_TRUE(second->hasContactListeners());
+    runFrames(w.e, 2);
+    EXPECT_EQ(second->getComponent<Listener>()->events, (std::vector<std::string>{"enter:Zone"}));
+}
+
 TEST(Physics, CharacterCapsuleMovesTeleportsAndReportsTouches) {
     World w;
     w.ground();

@@ -154,6 +154,13 @@ ClipState& ClipPlayer::state(std::string_view name) {
     return m_scratch;
 }
 
+const ClipState* ClipPlayer::findContaining(std::string_view text) const {
+    sync();
+    for (auto& s : m_states)
+        if (s->name().find(text) != std::string::npos) return s.get();
+    return nullptr;
+}
+
 size_t ClipPlayer::clipCount() const {
     sync();
     return m_states.size();

@@ -80,6 +80,9 @@ public:
     size_t clipCount() const;
     ClipState& stateAt(size_t i);
     const std::string& clipName(size_t i) const;
+    /// The first held clip (in clip order) whose name contains `text`, or null; one look at
+    /// the clip list for callers that name clips by a part of their name.
+    const ClipState* findContaining(std::string_view text) const;
 
     /// Resolves curve targets again (after the object's children changed).
     void rebind();

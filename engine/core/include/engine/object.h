@@ -102,6 +102,9 @@ public:
 
     // --- components ---
     const std::vector<std::unique_ptr<Component>>& components() const { return m_components; }
+    /// Whether any component here handles trigger or collision events (physics delivers them
+    /// only to such objects).
+    bool hasContactListeners() const { return m_contactListeners > 0; }
     template <class T, class... A>
     T* addComponent(A&&... args) {
         auto c = std::make_unique<T>(std::forward<A>(args)...);
@@ -177,6 +180,7 @@ private:
     SceneObject* m_parent = nullptr;
     std::vector<SceneObject*> m_children;
     std::vector<std::unique_ptr<Component>> m_components;
+    int m_contactListeners = 0;  // components whose type handles contact events
 
     Vec3 m_localPos{0};
     Quat m_localRot = identityQuat();
