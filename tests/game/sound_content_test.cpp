@@ -30,7 +30,8 @@ struct Named {
 
 void collect(const json& j, const std::string& where, const std::string& field, std::vector<Named>& out) {
     if (j.is_object()) {
-        const std::string here = j.contains("name") && j["name"].is_string() ? where + "/" + j["name"].get<std::string>() : where;
+        const std::string here =
+            j.contains("name") && j["name"].is_string() ? where + "/" + j["name"].get<std::string>() : where;
         for (const auto& [k, v] : j.items()) collect(v, here, k, out);
     } else if (j.is_array()) {
         for (const auto& v : j) collect(v, where, field, out);
@@ -54,7 +55,8 @@ std::vector<Named> contentStrings() {
 
 std::set<std::string> generatedSounds() {
     std::set<std::string> out;
-    for (const auto& f : std::filesystem::directory_iterator(std::string(FIVEDAYS_BINARY_DIR) + "/content-generated/sounds"))
+    for (const auto& f :
+         std::filesystem::directory_iterator(std::string(FIVEDAYS_BINARY_DIR) + "/content-generated/sounds"))
         if (f.path().extension() == ".wav") out.insert(f.path().stem().string());
     return out;
 }

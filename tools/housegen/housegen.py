@@ -2014,6 +2014,7 @@ def check_pieces_clear(objects):
 def main():
     scene = build_scene()
     sounds.assign(scene["objects"] + list(PIECE_PREFABS.values()))
+    sounds.add_captions(scene["objects"])
     stuck = check_pieces_clear(scene["objects"])
     if stuck:
         sys.exit("housegen: loose pieces start inside the house's solids: " + "; ".join(stuck))

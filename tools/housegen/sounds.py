@@ -106,6 +106,11 @@ FALL_FIELDS = {"ObjectLjud"}
 FALL_TYPES = {"HandObjectFalls", "objectFallFloor", "ljusstakeFallFloar"}
 CREAKS = 4  # floor_creak_1 .. floor_creak_4
 
+# How far sources carry (minDistance: full level inside it, then falling as min / distance).
+# Her steps and voice carry through the house so that they warn before she is in sight.
+CARRY = {"VorlaParent": 3.5}
+DOOR_CARRY = 2.0
+
 
 def _digits(name):
     m = re.search(r"(\d+)$", name)
@@ -154,6 +159,10 @@ def _assign_object(o, template):
             elif fall and field in FALL_FIELDS and t in FALL_TYPES:
                 c[field] = fall
         if t == "AudioSource":
+            if template in CARRY:
+                c["minDistance"], c["maxDistance"] = CARRY[template], 60.0
+            elif door or drawer:
+                c["minDistance"] = DOOR_CARRY
             if door:
                 c["clip"] = "door_%s_open" % door
             elif drawer:
@@ -184,3 +193,25 @@ def assigned(prefabs):
     """The same for a {name: prefab} table."""
     assign(list(prefabs.values()))
     return prefabs
+
+
+def _caption_text(name, pos):
+    return {"name": name, "position": [0, 0, 0], "active": False, "components": [
+        {"type": "UiRect", "anchorMin": [0.5, 0.5, 0], "anchorMax": [0.5, 0.5, 0], "pivot": [0.5, 0.5, 0],
+         "sizeDelta": [420, 50, 0], "anchoredPosition": [pos[0], pos[1], 0]},
+        {"type": "Text", "text": "", "fontSize": 26, "color": [0.95, 0.92, 0.85, 1]}]}
+
+
+def add_captions(roots):
+    """The sound captions on the in-game canvas: left, centre and right, low on the screen."""
+    for o in roots:
+        if o["name"] != "Canvas":
+            continue
+        p = "Canvas/soundCaptions/"
+        o.setdefault("children", []).append({
+            "name": "soundCaptions", "position": [0, 0, 0],
+            "components": [{"type": "soundCaptions", "captionLeft": p + "captionLeft",
+                            "captionCentre": p + "captionCentre", "captionRight": p + "captionRight"}],
+            "children": [_caption_text("captionLeft", (-400, -230)), _caption_text("captionCentre", (0, -280)),
+                         _caption_text("captionRight", (400, -230))]})
+        return

@@ -215,6 +215,8 @@ def menu_scene():
         text("Title", "Settings", pos=(0, 280), font=48),
         toggle_obj(G, "musicToggle", "Music", (-250, 170), [
             {"type": "ClickOnOffMusic", "m_Toggle": G + "/musicToggle", "musicHolder": "musicHolder"}]),
+        toggle_obj(G, "captionsToggle", "Captions", (250, 170), [
+            {"type": "CaptionsOnOff", "m_Toggle": G + "/captionsToggle"}]),
         text("qualityCaption", "Graphics", pos=(-300, 70), size=(300, 60), font=30),
         image("qualityDropdown", (60, 70), (320, 64), (0.15, 0.12, 0.1, 1), extra=[
             {"type": "Dropdown", "options": ["Low", "Medium", "High"], "value": 1,

@@ -133,7 +133,8 @@ Buf note(const std::string& inst, double freq, double seconds, double rate, Rng&
     if (inst == "bell" || inst == "box") {
         const std::vector<std::pair<double, double>> partials =
             inst == "box" ? std::vector<std::pair<double, double>>{{1, 1}, {3.9, 0.3}, {7.1, 0.1}}
-                          : std::vector<std::pair<double, double>>{{0.5, 0.5}, {1, 1}, {1.19, 0.6}, {1.5, 0.5}, {2, 0.4}, {2.51, 0.25}, {3.01, 0.15}};
+                          : std::vector<std::pair<double, double>>{{0.5, 0.5}, {1, 1},       {1.19, 0.6}, {1.5, 0.5},
+                                                                   {2, 0.4},   {2.51, 0.25}, {3.01, 0.15}};
         for (size_t i = 0; i < b.size(); ++i) {
             const double t = static_cast<double>(i) / rate;
             double v = 0;
@@ -305,7 +306,8 @@ Buf rDoor(const Json& p, double rate, Rng& rng) {
         mixAt(out, slam, 0.33 * size, 0.8, rate);
         mixAt(out, thud, 0.33 * size, 1.0, rate);
         if (glass > 0) {
-            for (int i = 0; i < 6; ++i) mixAt(out, strike("glass", 0.8, 0.4, rate, rng), 0.34 * size + 0.012 * i, glass * 0.25, rate);
+            for (int i = 0; i < 6; ++i)
+                mixAt(out, strike("glass", 0.8, 0.4, rate, rng), 0.34 * size + 0.012 * i, glass * 0.25, rate);
         }
         latch(0.36 * size, 0.4);
     } else if (action == "locked") {
@@ -363,8 +365,8 @@ Buf rImpact(const Json& p, double rate, Rng& rng) {
     }
     if (num(p, "shatter", 0) > 0) {  // shards scatter after the break
         for (int i = 0; i < 40; ++i)
-            mixAt(out, strike(mat, rng.range(0.3, 0.7), rng.range(0.1, 0.4), rate, rng), 0.01 + 0.4 * rng.uni() * rng.uni(),
-                  0.5, rate);
+            mixAt(out, strike(mat, rng.range(0.3, 0.7), rng.range(0.1, 0.4), rate, rng),
+                  0.01 + 0.4 * rng.uni() * rng.uni(), 0.5, rate);
     }
     if (num(p, "glassPane", 0) > 0) {  // a picture's glass rattling in its frame
         for (int i = 0; i < 8; ++i) mixAt(out, strike("glass", 0.9, 0.3, rate, rng), 0.01 + 0.018 * i, 0.3, rate);
@@ -398,12 +400,14 @@ Buf rMech(const Json& p, double rate, Rng& rng) {
             const double t = num(e, "t", 0), g = num(e, "gain", 1);
             const std::string k = str(e, "k", "metal");
             if (k == "creak") {
-                mixAt(out, creak(num(e, "from", 40), num(e, "to", 20), num(e, "d", 0.3), num(e, "body", 500),
-                                 num(e, "metal", 0), rate, rng),
+                mixAt(out,
+                      creak(num(e, "from", 40), num(e, "to", 20), num(e, "d", 0.3), num(e, "body", 500),
+                            num(e, "metal", 0), rate, rng),
                       t, g, rate);
             } else if (k == "hiss") {
-                mixAt(out, hiss(num(e, "d", 0.3), num(e, "lo", 1500), num(e, "hi", 8000), num(e, "a", 0.01),
-                                num(e, "tau", 0.1), rate, rng),
+                mixAt(out,
+                      hiss(num(e, "d", 0.3), num(e, "lo", 1500), num(e, "hi", 8000), num(e, "a", 0.01),
+                           num(e, "tau", 0.1), rate, rng),
                       t, g, rate);
             } else if (k == "tone") {
                 Buf b = silence(num(e, "d", 0.2), rate);
@@ -509,7 +513,9 @@ Buf rCreature(const Json& p, double rate, Rng& rng) {
         for (int i = 0; i < 4; ++i)
             mixAt(out, note("box", rng.range(6500, 8000), 0.05, rate, rng), 0.1 + i * 0.2, 0.35, rate);
     } else if (kind == "spider") {
-        for (int i = 0; i < 60; ++i) mixAt(out, strike("plastic", 0.25, rng.range(0.2, 0.7), rate, rng), i * 0.022 + 0.004 * rng.next(), 0.4, rate);
+        for (int i = 0; i < 60; ++i)
+            mixAt(out, strike("plastic", 0.25, rng.range(0.2, 0.7), rate, rng), i * 0.022 + 0.004 * rng.next(), 0.4,
+                  rate);
         Buf h = hiss(0.7, 2500, 9000, 0.2, 0.3, rate, rng);
         normalize(h, 0.5);
         mixAt(out, h, 1.3, 1, rate);
@@ -555,7 +561,8 @@ Buf rVoice(const Json& p, double rate, Rng& rng) {
     } else if (kind == "breath") {
         // a slow wheezing in and out
         Buf in = hiss(1.0, 500, 3000, 0.5, 0.3, rate, rng), outB = hiss(1.4, 300, 2200, 0.2, 0.6, rate, rng);
-        Buf fin = modal(in, {{1200, 0.02, 1}, {2600, 0.02, 0.5}}, rate), fout = modal(outB, {{700, 0.02, 1}, {1150, 0.02, 0.6}}, rate);
+        Buf fin = modal(in, {{1200, 0.02, 1}, {2600, 0.02, 0.5}}, rate),
+            fout = modal(outB, {{700, 0.02, 1}, {1150, 0.02, 0.6}}, rate);
         normalize(fin, 0.6);
         normalize(fout, 0.8);
         mixAt(out, fin, 0, 1, rate);
@@ -602,8 +609,17 @@ Buf rSting(const Json& p, double rate, Rng& rng) {
         play(out, "choir", {{1, 8, 40, 0.6}, {1, 8, 41, 0.5}, {1, 8, 46, 0.4}}, 60, rate, rng);
         reverb(out, 1.0, 0.5, 3, rate);
     } else if (kind == "escape") {
-        play(out, "string", {{0, 4, 50, 0.4}, {0, 4, 57, 0.4}, {0, 4, 62, 0.3}, {4, 4, 53, 0.4}, {4, 4, 60, 0.4},
-                             {4, 4, 65, 0.3}, {8, 8, 55, 0.4}, {8, 8, 62, 0.4}, {8, 8, 67, 0.3}, {8, 8, 71, 0.3}},
+        play(out, "string",
+             {{0, 4, 50, 0.4},
+              {0, 4, 57, 0.4},
+              {0, 4, 62, 0.3},
+              {4, 4, 53, 0.4},
+              {4, 4, 60, 0.4},
+              {4, 4, 65, 0.3},
+              {8, 8, 55, 0.4},
+              {8, 8, 62, 0.4},
+              {8, 8, 67, 0.3},
+              {8, 8, 71, 0.3}},
              60, rate, rng);
         play(out, "piano", {{8, 2, 79, 0.5}, {9, 2, 83, 0.4}, {10, 4, 86, 0.4}}, 60, rate, rng);
         reverb(out, 0.9, 0.4, 3, rate);
@@ -631,7 +647,8 @@ Buf rAmbience(const Json& p, double rate, Rng& rng) {
         for (size_t i = 0; i < n; ++i) {
             const double u = double(i) / n;
             const double m = 0.5 + 0.3 * std::sin(2 * kPi * u * 2) + 0.2 * std::sin(2 * kPi * u * 5 + 1);
-            if (i % 64 == 0) f = [&] {
+            if (i % 64 == 0)
+                f = [&] {
                     Biquad q = Biquad::bandpass(lo + (hi - lo) * m, 0.8, rate);
                     q.z1 = f.z1;
                     q.z2 = f.z2;
@@ -737,7 +754,8 @@ Buf rMusic(const Json& p, double rate, Rng& rng) {
         const double chords[4][3] = {{57, 60, 64}, {53, 57, 60}, {50, 53, 57}, {52, 56, 59}};
         std::vector<Ev> arp, pad;
         for (int c = 0; c < 4; ++c) {
-            for (int k = 0; k < 8; ++k) arp.push_back({c * 4 + k * 0.5, 1.5, chords[c][k % 3] + (k >= 3 ? 12 : 0), 0.5});
+            for (int k = 0; k < 8; ++k)
+                arp.push_back({c * 4 + k * 0.5, 1.5, chords[c][k % 3] + (k >= 3 ? 12 : 0), 0.5});
             pad.push_back({c * 4.0, 4, chords[c][0] - 12, 0.5});
             pad.push_back({c * 4.0, 4, chords[c][2] - 12, 0.3});
         }
@@ -747,7 +765,8 @@ Buf rMusic(const Json& p, double rate, Rng& rng) {
         // the house at night: a low choir moving between two close chords
         bpm = 40;
         beats = 16;
-        play(out, "choir", {{0, 8, 45, 0.5}, {0, 8, 52, 0.4}, {0, 8, 56, 0.3}, {8, 8, 44, 0.5}, {8, 8, 51, 0.4}, {8, 8, 55, 0.3}},
+        play(out, "choir",
+             {{0, 8, 45, 0.5}, {0, 8, 52, 0.4}, {0, 8, 56, 0.3}, {8, 8, 44, 0.5}, {8, 8, 51, 0.4}, {8, 8, 55, 0.3}},
              bpm, rate, rng);
         play(out, "bell", {{3, 4, 81, 0.15}, {11, 4, 80, 0.15}}, bpm, rate, rng);
     } else {  // book: a lone melody on the box that does not loop
@@ -770,10 +789,9 @@ Buf rMusic(const Json& p, double rate, Rng& rng) {
 using Recipe = std::function<Buf(const Json&, double, Rng&)>;
 const std::map<std::string, Recipe>& recipes() {
     static const std::map<std::string, Recipe> r = {
-        {"step", rStep},         {"creak", rCreak},       {"door", rDoor},   {"drawer", rDrawer},
-        {"impact", rImpact},     {"bell", rBell},         {"mech", rMech},   {"gunshot", rGunshot},
-        {"twang", rTwang},       {"engine", rEngine},     {"creature", rCreature}, {"voice", rVoice},
-        {"sting", rSting},       {"ambience", rAmbience}, {"music", rMusic},
+        {"step", rStep},         {"creak", rCreak}, {"door", rDoor},       {"drawer", rDrawer},     {"impact", rImpact},
+        {"bell", rBell},         {"mech", rMech},   {"gunshot", rGunshot}, {"twang", rTwang},       {"engine", rEngine},
+        {"creature", rCreature}, {"voice", rVoice}, {"sting", rSting},     {"ambience", rAmbience}, {"music", rMusic},
     };
     return r;
 }

@@ -76,7 +76,6 @@ void reverb(Buf& b, double size, double wet, double tail, double rate, bool wrap
 struct Formant {
     double freq, q, gain;
 };
-Buf voice(const std::vector<double>& pitch, const std::vector<Formant>& formants, double breath, double rate,
-          Rng& rng);
+Buf voice(const std::vector<double>& pitch, const std::vector<Formant>& formants, double breath, double rate, Rng& rng);
 
 }  // namespace synth
