@@ -17,11 +17,14 @@ bool isSelfOrAncestor(const SceneObject* a, const SceneObject* b) {
 }  // namespace
 
 float PhysicsAcoustics::occlusion(const Vec3& listener, const Vec3& source, const SceneObject* sourceObject) {
-    const Vec3 d = source - listener;
+    // Sounds sit on floors and in frames: aim a little above the source and stop short of it,
+    // so that the floor under a step or the frame round a door does not muffle it.
+    const Vec3 d = source + Vec3(0, kAimAbove, 0) - listener;
     const float dist = glm::length(d);
-    if (!(dist > 0.3f) || !std::isfinite(dist)) return 0;
+    if (!(dist > 2 * kShortOf) || !std::isfinite(dist)) return 0;
     int solids = 0;
-    for (const RayHit& h : m_physics.raycastAll(listener, d / dist, dist - 0.05f, kAllLayers, QueryTriggers::Ignore)) {
+    for (const RayHit& h :
+         m_physics.raycastAll(listener, d / dist, dist - kShortOf, kAllLayers, QueryTriggers::Ignore)) {
         if (h.body && !h.body->isKinematic) continue;  // loose things do not stop sound
         if (sourceObject && h.object &&
             (isSelfOrAncestor(h.object, sourceObject) || isSelfOrAncestor(sourceObject, h.object)))

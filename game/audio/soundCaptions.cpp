@@ -16,15 +16,17 @@ namespace {
 
 constexpr const char* kCaptionsKey = keys::soundCaptions;
 
+constexpr float kAbove = 0.6f, kBelow = -3.2f;  // metres of the step below the ear: another floor
+
 bool startsWith(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
 
 // "door_<kind>_<action>": who the door is, and what it did.
 std::string doorCaption(const std::string& clip) {
     static const std::pair<const char*, const char*> kinds[] = {
-        {"room", "A door"},         {"small", "A small door"},      {"cupboard", "A cupboard"},
-        {"wardrobe", "A wardrobe"}, {"vitrine", "A glass cabinet"}, {"hood", "The car's bonnet"},
-        {"trunk", "The car's boot"}, {"cell", "The cell door"},     {"exit", "The front door"},
-        {"back", "The back door"},  {"sauna", "The sauna door"},    {"fridge", "The fridge"},
+        {"room", "A door"},          {"small", "A small door"},      {"cupboard", "A cupboard"},
+        {"wardrobe", "A wardrobe"},  {"vitrine", "A glass cabinet"}, {"hood", "The car's bonnet"},
+        {"trunk", "The car's boot"}, {"cell", "The cell door"},      {"exit", "The front door"},
+        {"back", "The back door"},   {"sauna", "The sauna door"},    {"fridge", "The fridge"},
         {"attic", "The attic door"}};
     static const std::pair<const char*, const char*> actions[] = {
         {"_open", " opens"}, {"_close", " shuts"}, {"_locked", " is locked"}, {"_unlock", " unlocks"}};
@@ -32,7 +34,8 @@ std::string doorCaption(const std::string& clip) {
     for (const auto& [k, name] : kinds)
         if (clip.compare(5, std::string(k).size() + 1, std::string(k) + "_") == 0) who = name;
     for (const auto& [a, verb] : actions)
-        if (clip.size() >= std::string(a).size() && clip.compare(clip.size() - std::string(a).size(), std::string::npos, a) == 0)
+        if (clip.size() >= std::string(a).size() &&
+            clip.compare(clip.size() - std::string(a).size(), std::string::npos, a) == 0)
             what = verb;
     return who + what;
 }
@@ -43,9 +46,13 @@ SoundCaption captionFor(const std::string& clip, const Vec3& local, bool spatial
     std::string text;
     if (startsWith(clip, "vstep_")) {
         text = "Her footsteps";
-        if (spatial && local.y > 2.0f) text += ", above";
-        else if (spatial && local.y < -2.0f) text += ", below";
-        else if (spatial && glm::length(local) < 6.0f) text += ", close";
+        // her steps are at her feet and the ear at eye height: the same floor reads about -1.7 m
+        if (spatial && local.y > kAbove)
+            text += ", above";
+        else if (spatial && local.y < kBelow)
+            text += ", below";
+        else if (spatial && glm::length(local) < 6.0f)
+            text += ", close";
     } else if (startsWith(clip, "door_")) {
         text = doorCaption(clip);
     } else if (startsWith(clip, "drawer_")) {
@@ -57,16 +64,24 @@ SoundCaption captionFor(const std::string& clip, const Vec3& local, bool spatial
     } else if (startsWith(clip, "floor_creak")) {
         text = "A floorboard creaks";
     } else {
-        static const std::pair<const char*, const char*> cues[] = {
-            {"floor_break", "The floor gives way"}, {"clock_strike", "The clock strikes"},
-            {"vorla_laugh", "She laughs"},          {"vorla_breath", "She breathes"},
-            {"vorla_pain", "She cries out"},        {"vorla_die", "She cries out"},
-            {"capture_", "She has you!"},           {"gun_shot", "A gunshot"},
-            {"crossbow_shoot", "A crossbow shot"},  {"trap_", "A trap snaps"},
-            {"car_start", "The engine starts"},     {"garage_door", "The garage door"},
-            {"rat_", "Rats squeak"},                {"bat_", "Bats flutter"},
-            {"spider_", "Something skitters"},      {"ghost_", "A whisper"},
-            {"exit_door_open", "The front door opens"}, {"music_teddy", "A music box plays"}};
+        static const std::pair<const char*, const char*> cues[] = {{"floor_break", "The floor gives way"},
+                                                                   {"clock_strike", "The clock strikes"},
+                                                                   {"vorla_laugh", "She laughs"},
+                                                                   {"vorla_breath", "She breathes"},
+                                                                   {"vorla_pain", "She cries out"},
+                                                                   {"vorla_die", "She cries out"},
+                                                                   {"capture_", "She has you!"},
+                                                                   {"gun_shot", "A gunshot"},
+                                                                   {"crossbow_shoot", "A crossbow shot"},
+                                                                   {"trap_", "A trap snaps"},
+                                                                   {"car_start", "The engine starts"},
+                                                                   {"garage_door", "The garage door"},
+                                                                   {"rat_", "Rats squeak"},
+                                                                   {"bat_", "Bats flutter"},
+                                                                   {"spider_", "Something skitters"},
+                                                                   {"ghost_", "A whisper"},
+                                                                   {"exit_door_open", "The front door opens"},
+                                                                   {"music_teddy", "A music box plays"}};
         for (const auto& [prefix, caption] : cues)
             if (startsWith(clip, prefix)) {
                 text = caption;

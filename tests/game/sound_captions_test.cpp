@@ -22,10 +22,11 @@ TEST(soundCaptions, CueTable) {
         int side;
     };
     const Row rows[] = {
-        {"vstep_wood_2", {0, 3.0f, 8}, true, "Her footsteps, above", 0},
+        {"vstep_wood_2", {0, 1.3f, 8}, true, "Her footsteps, above", 0},
+        {"vstep_wood_3", {0, -1.7f, 8}, true, "Her footsteps", 0},  // her feet on the player's floor
         {"vstep_gravel_1", {-9, 0, 1}, true, "< Her footsteps", -1},
-        {"vstep_stairs_1", {6, -3.0f, 0}, true, "Her footsteps, below >", 1},
-        {"vstep_wood_1", {0, 0, -3}, true, "Her footsteps, close, behind", 0},
+        {"vstep_stairs_1", {6, -4.7f, 0}, true, "Her footsteps, below >", 1},
+        {"vstep_wood_1", {0, -1.7f, -3}, true, "Her footsteps, close, behind", 0},
         {"step_wood_1", {0, 0, 1}, true, "", 0},  // the player's own steps need no caption
         {"door_room_open", {5, 0, 0}, true, "A door opens >", 1},
         {"door_cell_close", {0, 0, 4}, true, "The cell door shuts", 0},

@@ -110,6 +110,8 @@ CREAKS = 4  # floor_creak_1 .. floor_creak_4
 # Her steps and voice carry through the house so that they warn before she is in sight.
 CARRY = {"VorlaParent": 3.5}
 DOOR_CARRY = 2.0
+# The house music sits under the sounds the player must hear.
+SOURCE_VOLUMES = {"musicHolder": 0.35, "musicHolderNightmare": 0.35}
 
 
 def _digits(name):
@@ -173,6 +175,8 @@ def _assign_object(o, template):
                 c["clip"] = FALL_BY_TEMPLATE[template]
             elif name in SOURCE_CLIPS:
                 c["clip"] = SOURCE_CLIPS[name]
+                if name in SOURCE_VOLUMES:
+                    c["volume"] = SOURCE_VOLUMES[name]
             else:  # a sound volume plays what its noise component names
                 own = [x[f] for x in comps for f in FALL_FIELDS if isinstance(x.get(f), str)]
                 if own:

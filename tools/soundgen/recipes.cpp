@@ -67,9 +67,13 @@ Buf strike(const std::string& material, double size, double force, double rate, 
     return out;
 }
 
-/// Stick-slip friction: a jittery pulse train at a rate gliding from `f0` to `f1` Hz exciting a
-/// wooden (or metal) body; the sound of hinges, boards and springs.
+/// Stick-slip friction: a jittery pulse train exciting a wooden (or metal) body; the sound of
+/// hinges, boards and springs. `f0` and `f1` are the hinge's speed at the start and the end; the
+/// rasp runs at kSlipsPerTurn times that, so 35 → 14 is a groan gliding from 210 Hz to 84 Hz.
 Buf creak(double f0, double f1, double seconds, double body, double metal, double rate, Rng& rng) {
+    constexpr double kSlipsPerTurn = 6;
+    f0 *= kSlipsPerTurn;
+    f1 *= kSlipsPerTurn;
     Buf ex = silence(seconds, rate);
     double phase = 0;
     for (size_t i = 0; i < ex.size(); ++i) {
@@ -262,7 +266,7 @@ Buf rStep(const Json& p, double rate, Rng& rng) {
         Buf toe = out;
         gain(toe, 0.45);
         mixAt(out, toe, 0.11, 1, rate);
-        mixAt(out, hiss(0.3, 400, 2000, 0.08, 0.1, rate, rng), 0.02, 0.12, rate);
+        mixAt(out, hiss(0.25, 300, 1200, 0.06, 0.06, rate, rng), 0.02, 0.06, rate);
     }
     normalize(out, num(p, "volume", 0.85));
     return out;

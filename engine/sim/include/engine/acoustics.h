@@ -19,6 +19,8 @@ public:
     float roomSize(const Vec3& listener) override;
 
     static constexpr float kOcclusionPerSolid = 0.55f;
+    static constexpr float kAimAbove = 0.4f;  // metres above the source the line is drawn to
+    static constexpr float kShortOf = 0.25f;  // metres before it the line stops
 
 private:
     PhysicsModule& m_physics;
