@@ -33,8 +33,9 @@ public:
         std::fprintf(m_cues, "%8.2f  %-22s gain %.2f", static_cast<double>(m_samples) / 2.0 / kRate,
                      v.clip->name().c_str(), static_cast<double>(v.gain));
         if (v.spatialBlend > 0)
-            std::fprintf(m_cues, "  %5.1f m  right %+5.1f  up %+5.1f  occluded %.2f", static_cast<double>(glm::length(local)),
-                         static_cast<double>(local.x), static_cast<double>(local.y), static_cast<double>(v.occlusion));
+            std::fprintf(m_cues, "  %5.1f m  right %+5.1f  up %+5.1f  occluded %.2f",
+                         static_cast<double>(glm::length(local)), static_cast<double>(local.x),
+                         static_cast<double>(local.y), static_cast<double>(v.occlusion));
         std::fputc('\n', m_cues);
     }
     void voiceStopped(uint32_t id) override { m_dev->voiceStopped(id); }

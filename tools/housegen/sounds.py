@@ -71,6 +71,9 @@ LIST_CLIPS = {
     ("VorlaSounds", "Glaugh"): ["vorla_breath_1", "vorla_breath_2", "vorla_laugh_short"],
 }
 
+SURFACE_FIELDS = {"Footsteps": ["footstepStairs", "footstepGrass"],
+                  "VorlaFootstep": ["footstepStairsVorla", "footstepGrassVorla"]}
+
 # the default clip of a sound source, by its object's name
 SOURCE_CLIPS = {
     "ljudHolder": "capture_sting", "soundHolder": "day_sting", "soundHolder2": "amb_house",
@@ -147,6 +150,8 @@ def _assign_object(o, template):
         fall = FALL_BY_TEMPLATE[template]
     for c in comps:
         t = c.get("type")
+        for field in SURFACE_FIELDS.get(t, []):  # stairs and grass: fields the builders do not set
+            c.setdefault(field, [])
         for field, value in list(c.items()):
             if (t, field) in FIELD_CLIPS and isinstance(value, str):
                 c[field] = FIELD_CLIPS[(t, field)]
