@@ -23,6 +23,7 @@
 #include "engine/settings_store.h"
 #include "engine/sim_modules.h"
 #include "engine/user_paths.h"
+#include "fivedays/audio_record.h"
 #include "fivedays/crash_record.h"
 #include "fivedays/options.h"
 #include "bots/bots.h"
@@ -185,7 +186,8 @@ int main(int argc, char** argv) {
     };
     if (folder(opt.prefs.empty() ? "settings file" : "--prefs",
                opt.prefs.empty() ? eng::defaultSettingsPath() : opt.prefs, "a settings file") ||
-        folder("--input", opt.input, "an input record") || folder("--record", opt.record, "a file to record to"))
+        folder("--input", opt.input, "an input record") || folder("--record", opt.record, "a file to record to") ||
+        folder("--record-audio", opt.recordAudio, "a sound file to write"))
         return 2;
 
     eng::EngineConfig cfg;
@@ -227,9 +229,10 @@ int main(int argc, char** argv) {
         }
         if (!platform)
             eng::logInfo("fivedays: no window; running headless");
-        else if (!screenshot)
+        else if (!screenshot && opt.recordAudio.empty())
             eng::installAudioDevice(engine);
     }
+    if (!opt.recordAudio.empty() && !recordaudio::start(engine, opt.recordAudio)) return 2;
 
     if (!engine.loadProject()) return 2;
     const auto& scenes = engine.project().scenes;
@@ -269,5 +272,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "fivedays: --record %s: the recording could not be written in full\n", opt.record.c_str());
         if (status == 0) status = 1;
     }
+    if (!recordaudio::finish(engine) && status == 0) status = 1;
     return status;
 }

@@ -18,12 +18,14 @@ bool parseUnsigned(std::string_view s, uint64_t& out) {
 const char* usageText() {
     return "usage: fivedays [--headless] [--scene NAME] [--frames N] [--dt SECONDS] [--seed S]\n"
            "                [--prefs FILE] [--record FILE] [--input FILE] [--hash] [--dump NAME]...\n"
+           "                [--record-audio FILE.wav]\n"
            "                [--content DIR] [--gles] [--screenshot FILE --frames N [--size WxH]]\n"
            "                [--headless --bot NAME [--frames N]] [--bot NAME --screenshot FILE --frames N]\n"
            "Without --headless a window opens (or, with no display, the game runs headless).\n"
            "--bot plays the house with a pilot bot (caught, days, noisy, well) and prints what it did;\n"
            "--frames caps its play (with --screenshot, the picture is of its last frame); without\n"
-           "--prefs it uses a settings file of its own, not the player's.\n";
+           "--prefs it uses a settings file of its own, not the player's. --record-audio writes the\n"
+           "game's mixed sound (stereo, 44.1 kHz) to a WAV file instead of playing it.\n";
 }
 
 bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
@@ -55,6 +57,8 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             if (!value(o.prefs)) return false;
         } else if (a == "--record") {
             if (!value(o.record)) return false;
+        } else if (a == "--record-audio") {
+            if (!value(o.recordAudio)) return false;
         } else if (a == "--input") {
             if (!value(o.input)) return false;
         } else if (a == "--dump") {
@@ -104,7 +108,10 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             return false;
         }
     }
-    for (auto [flag, path] : {std::pair{"--prefs", &o.prefs}, {"--record", &o.record}, {"--input", &o.input}})
+    for (auto [flag, path] : {std::pair{"--prefs", &o.prefs},
+                              {"--record", &o.record},
+                              {"--input", &o.input},
+                              {"--record-audio", &o.recordAudio}})
         if (given(flag) && path->empty()) {
             error = std::string(flag) + ": expected a file name, got ''";
             return false;

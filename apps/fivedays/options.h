@@ -14,6 +14,7 @@ struct Options {
     uint64_t seed = 1;
     std::string prefs;  // empty: the per-user settings file
     std::string record;
+    std::string recordAudio;  // a WAV of the game's mixed sound
     std::string input;
     std::string content = "";        // empty: the content folder found next to the executable or here
     std::vector<std::string> dumps;  // objects to print as JSON lines at exit

@@ -199,7 +199,11 @@ void AudioModule::refreshVoice(Voice& v, const ListenerPose& l) const {
     v.position = s->object().position();
     const float base = s->mute() ? 0.0f : s->volume() * v.volumeScale * m_master;
     const float far = rollOffGain(v.rollOff, glm::length(v.position - l.position), v.minDistance, v.maxDistance);
-    v.gain = std::clamp(base * ((1 - v.spatialBlend) + v.spatialBlend * far), 0.0f, 1.0f);
+    v.occlusion = 0;
+    if (m_acoustics && l.present && v.spatialBlend > 0)
+        v.occlusion = std::clamp(m_acoustics->occlusion(l.position, v.position, &s->object()), 0.0f, 1.0f);
+    const float world = far * (1 - kOcclusionLoss * v.occlusion);
+    v.gain = std::clamp(base * ((1 - v.spatialBlend) + v.spatialBlend * world), 0.0f, 1.0f);
 }
 
 void AudioModule::lateStep(float /*scaledDt*/, float realDt) {
@@ -210,6 +214,9 @@ void AudioModule::lateStep(float /*scaledDt*/, float realDt) {
         m_listener.rotation = l->object().rotation();
         m_listener.present = true;
     }
+
+    m_roomSize =
+        m_acoustics && m_listener.present ? std::clamp(m_acoustics->roomSize(m_listener.position), 0.0f, 1.0f) : 0;
 
     // 2. Voices advance in real time unless paused (all, or by their source). A voice started
     //    during this frame starts counting next frame: no time has passed since its play call.
@@ -243,7 +250,7 @@ void AudioModule::lateStep(float /*scaledDt*/, float realDt) {
     });
 
     // 4. The device mixes what is there now.
-    m_backend->update(AudioMix{m_voices, m_listener, m_master, m_paused, static_cast<float>(dt)});
+    m_backend->update(AudioMix{m_voices, m_listener, m_master, m_paused, static_cast<float>(dt), m_roomSize});
 }
 
 void AudioModule::hashState(uint64_t& h) const {

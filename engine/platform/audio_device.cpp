@@ -3,6 +3,7 @@
 #include <AL/al.h>
 #include <AL/alc.h>
 #include <AL/alext.h>
+#include <AL/efx.h>
 
 #include <algorithm>
 #include <cmath>
@@ -30,8 +31,27 @@ struct OpenAlAudio::Impl {
     LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
     struct Source {
         ALuint id = 0;
+        ALuint filter = 0;  // the direct-path low-pass (occlusion)
         bool paused = false;
     };
+    // Effects (ALC_EXT_EFX): a low-pass per source for occlusion, one reverb for the room.
+    struct Efx {
+        LPALGENFILTERS genFilters = nullptr;
+        LPALDELETEFILTERS deleteFilters = nullptr;
+        LPALFILTERI filteri = nullptr;
+        LPALFILTERF filterf = nullptr;
+        LPALGENEFFECTS genEffects = nullptr;
+        LPALDELETEEFFECTS deleteEffects = nullptr;
+        LPALEFFECTI effecti = nullptr;
+        LPALEFFECTF effectf = nullptr;
+        LPALGENAUXILIARYEFFECTSLOTS genSlots = nullptr;
+        LPALDELETEAUXILIARYEFFECTSLOTS deleteSlots = nullptr;
+        LPALAUXILIARYEFFECTSLOTI sloti = nullptr;
+        ALuint slot = 0, reverb = 0;
+        float room = -1;  // the room size the reverb is set for
+    };
+    bool efx = false;
+    Efx fx;
     std::map<uint32_t, Source> sources;
     std::map<const AudioClip*, std::pair<std::shared_ptr<const AudioClip>, ALuint>> buffers;
 
@@ -40,6 +60,11 @@ struct OpenAlAudio::Impl {
             for (auto& [id, s] : sources) {
                 alSourceStop(s.id);
                 alDeleteSources(1, &s.id);
+                if (efx) fx.deleteFilters(1, &s.filter);
+            }
+            if (efx) {
+                fx.deleteSlots(1, &fx.slot);
+                fx.deleteEffects(1, &fx.reverb);
             }
             for (auto& [clip, b] : buffers) alDeleteBuffers(1, &b.second);
             alcMakeContextCurrent(nullptr);
@@ -53,7 +78,57 @@ struct OpenAlAudio::Impl {
         if (!context || !alcMakeContextCurrent(context)) return false;
         // Loudness comes from the audio module (roll-off included); the device only pans.
         alDistanceModel(AL_NONE);
+        initEfx();
         return true;
+    }
+
+    template <class F>
+    static F proc(const char* name) {
+        return reinterpret_cast<F>(alGetProcAddress(name));
+    }
+
+    void initEfx() {
+        if (!alcIsExtensionPresent(device, "ALC_EXT_EFX")) {
+            logInfo("audio: no EFX on this device; no occlusion filter or room reverb");
+            return;
+        }
+        fx.genFilters = proc<LPALGENFILTERS>("alGenFilters");
+        fx.deleteFilters = proc<LPALDELETEFILTERS>("alDeleteFilters");
+        fx.filteri = proc<LPALFILTERI>("alFilteri");
+        fx.filterf = proc<LPALFILTERF>("alFilterf");
+        fx.genEffects = proc<LPALGENEFFECTS>("alGenEffects");
+        fx.deleteEffects = proc<LPALDELETEEFFECTS>("alDeleteEffects");
+        fx.effecti = proc<LPALEFFECTI>("alEffecti");
+        fx.effectf = proc<LPALEFFECTF>("alEffectf");
+        fx.genSlots = proc<LPALGENAUXILIARYEFFECTSLOTS>("alGenAuxiliaryEffectSlots");
+        fx.deleteSlots = proc<LPALDELETEAUXILIARYEFFECTSLOTS>("alDeleteAuxiliaryEffectSlots");
+        fx.sloti = proc<LPALAUXILIARYEFFECTSLOTI>("alAuxiliaryEffectSloti");
+        if (!fx.genFilters || !fx.deleteFilters || !fx.filteri || !fx.filterf || !fx.genEffects || !fx.deleteEffects ||
+            !fx.effecti || !fx.effectf || !fx.genSlots || !fx.deleteSlots || !fx.sloti)
+            return;
+        alGetError();
+        fx.genEffects(1, &fx.reverb);
+        fx.effecti(fx.reverb, AL_EFFECT_TYPE, AL_EFFECT_REVERB);
+        fx.genSlots(1, &fx.slot);
+        if (alGetError() != AL_NO_ERROR) {
+            logInfo("audio: the device gave no reverb; no room reverb");
+            return;
+        }
+        efx = true;
+        setRoom(0);
+    }
+
+    // Small rooms ring briefly and close; halls and the night outside carry long and late.
+    void setRoom(float size) {
+        if (!efx || std::abs(size - fx.room) < 0.03f) return;
+        fx.room = size;
+        fx.effectf(fx.reverb, AL_REVERB_DECAY_TIME, 0.35f + 2.4f * size);
+        fx.effectf(fx.reverb, AL_REVERB_DENSITY, 1.0f - 0.5f * size);
+        fx.effectf(fx.reverb, AL_REVERB_GAIN, 0.22f + 0.12f * size);
+        fx.effectf(fx.reverb, AL_REVERB_GAINHF, 0.7f);
+        fx.effectf(fx.reverb, AL_REVERB_REFLECTIONS_DELAY, 0.004f + 0.04f * size);
+        fx.effectf(fx.reverb, AL_REVERB_LATE_REVERB_DELAY, 0.008f + 0.05f * size);
+        fx.sloti(fx.slot, AL_EFFECTSLOT_EFFECT, static_cast<ALint>(fx.reverb));
     }
 
     ALuint bufferFor(const std::shared_ptr<const AudioClip>& clip) {
@@ -67,6 +142,15 @@ struct OpenAlAudio::Impl {
                      static_cast<ALsizei>(pcm.size() * sizeof(int16_t)), clip->sampleRate());
         buffers.emplace(clip.get(), std::make_pair(clip, b));
         return b;
+    }
+
+    // Occlusion dulls a voice: the direct path's highs drop with it (its level is in the gain).
+    void filter(const Source& src, const Voice& v) {
+        if (!efx) return;
+        const float hf = 1 - kOcclusionHighLoss * v.occlusion * v.spatialBlend;
+        fx.filterf(src.filter, AL_LOWPASS_GAIN, 1.0f);
+        fx.filterf(src.filter, AL_LOWPASS_GAINHF, std::clamp(hf, 0.0f, 1.0f));
+        alSourcei(src.id, AL_DIRECT_FILTER, static_cast<ALint>(src.filter));
     }
 
     void place(ALuint s, const Voice& v) {
@@ -90,6 +174,14 @@ struct OpenAlAudio::Impl {
         Source src;
         alGenSources(1, &src.id);
         alSourcei(src.id, AL_BUFFER, static_cast<ALint>(bufferFor(v.clip)));
+        if (efx) {
+            fx.genFilters(1, &src.filter);
+            fx.filteri(src.filter, AL_FILTER_TYPE, AL_FILTER_LOWPASS);
+            // sounds in the world echo in the listener's room; music and the ambience do not
+            if (v.spatialBlend > 0)
+                alSource3i(src.id, AL_AUXILIARY_SEND_FILTER, static_cast<ALint>(fx.slot), 0, AL_FILTER_NULL);
+            filter(src, v);
+        }
         place(src.id, v);
         if (v.time > 0) alSourcef(src.id, AL_SEC_OFFSET, static_cast<float>(v.time));
         alSourcePlay(src.id);
@@ -151,6 +243,7 @@ void OpenAlAudio::voiceStopped(uint32_t id) {
     if (it == m->sources.end()) return;
     alSourceStop(it->second.id);
     alDeleteSources(1, &it->second.id);
+    if (m->efx) m->fx.deleteFilters(1, &it->second.filter);
     m->sources.erase(it);
 }
 
@@ -162,6 +255,7 @@ void OpenAlAudio::update(const AudioMix& mix) {
     alListenerfv(AL_POSITION, pos);
     alListenerfv(AL_ORIENTATION, orient);
     alListenerf(AL_GAIN, 1);  // master volume is already in each voice's gain
+    m->setRoom(mix.roomSize);
     for (const Voice& v : mix.voices) {
         auto it = m->sources.find(v.id);
         if (it == m->sources.end()) {
@@ -171,6 +265,7 @@ void OpenAlAudio::update(const AudioMix& mix) {
         }
         Impl::Source& s = it->second;
         m->place(s.id, v);
+        m->filter(s, v);
         const bool hold = mix.paused || v.paused || v.pitch <= 0;
         if (hold && !s.paused) alSourcePause(s.id);
         if (!hold && s.paused) alSourcePlay(s.id);

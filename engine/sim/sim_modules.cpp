@@ -1,5 +1,6 @@
 #include "engine/sim_modules.h"
 
+#include "engine/acoustics.h"
 #include "engine/animation_module.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
@@ -30,7 +31,9 @@ void installSimModules(Engine& engine) {
     PhysicsModule& p = addOnce<PhysicsModule>(engine, engine);
     addOnce<NavModule>(engine, engine);
     addOnce<AnimationModule>(engine, engine);
-    addOnce<AudioModule>(engine, engine);
+    // Sound is occluded by the solids between it and the listener and echoes by the room.
+    AudioModule& audio = addOnce<AudioModule>(engine, engine);
+    if (!audio.acoustics()) audio.setAcoustics(std::make_unique<PhysicsAcoustics>(p));
     // Particles collide with the physics world.
     addOnce<RenderModule>(engine, engine).setParticleCollisionQuery(&p);
     // The publisher's answers come after UI routing in phase 1. There is no activity on desktop

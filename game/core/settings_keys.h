@@ -11,6 +11,7 @@ inline constexpr const char* NightMareOnOff = "NightMareOnOff";    // 1 nightmar
 inline constexpr const char* musikOnOff = "musikOnOff";            // inverted: 0 music on, 1 off
 inline constexpr const char* graphSettings = "graphSettings";      // quality with levels 0 and 1 swapped
 inline constexpr const char* slideData = "slideData";              // look sensitivity × 300, truncated
+inline constexpr const char* soundCaptions = "soundCaptions";      // 1 captions for the sounds that matter
 inline constexpr const char* randomNR = "randomNR";                // item layout of the next run, 1..5; 0 none yet
 inline constexpr const char* DiffGOsceneData = "DiffGOsceneData";  // 0, 1, 2: next game-over sequence
 inline constexpr const char* teddyInPlace = "teddyInPlace";        // 1 the teddy was laid in the cradle

@@ -1,5 +1,6 @@
 #include "player/Footsteps.h"
 
+#include "audio/floor_surface.h"
 #include "core/MyHelper.h"
 #include "core/settings_keys.h"
 #include "core/stored_settings.h"
@@ -11,6 +12,8 @@ void Footsteps::describe(Fields& f) {
     f.field("footstepConcrete", footstepConcrete);
     f.field("footstepConcreteSticky", footstepConcreteSticky);
     f.field("footstepGrus", footstepGrus);
+    f.field("footstepStairs", footstepStairs);
+    f.field("footstepGrass", footstepGrass);
     f.field("isWalking", isWalking);
     f.field("walkGrus", walkGrus);
     f.field("headBob", headBob);
@@ -46,9 +49,11 @@ void Footsteps::stopwalk() {
 
 void Footsteps::step() {
     if (!isWalking || !aus) return;
-    const std::vector<std::string>& clips = walkGrus                                         ? footstepGrus
-                                            : storedInt(engine(), keys::NightMareOnOff) == 1 ? footstepConcreteSticky
-                                                                                             : footstepConcrete;
+    const bool sticky = storedInt(engine(), keys::NightMareOnOff) == 1;
+    const std::vector<std::string>& clips = walkGrus ? footstepGrus
+                                            : sticky ? footstepConcreteSticky
+                                                     : stepClips(floorSurfaceBelow(engine(), object().position()),
+                                                                 footstepConcrete, footstepStairs, footstepGrass);
     if (clips.empty()) return;
     const int i = engine().random().randomInt(0, static_cast<int>(clips.size()) - 1);
     aus->playOneShot(clips[static_cast<size_t>(i)], 1.0f);

@@ -19,6 +19,8 @@ public:
     std::vector<std::string> footstepConcrete;        // hard floor
     std::vector<std::string> footstepConcreteSticky;  // hard floor, nightmare mode
     std::vector<std::string> footstepGrus;            // gravel
+    std::vector<std::string> footstepStairs;          // stair treads (empty: the hard floor's)
+    std::vector<std::string> footstepGrass;           // grass (empty: the hard floor's)
     bool isWalking = true;
     bool walkGrus = false;
     eng::Ref<eng::SceneObject> headBob;  // has the head-bob clip player

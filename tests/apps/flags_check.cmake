@@ -9,7 +9,8 @@ set(cases
   "prefs-empty|--prefs|<empty>|--prefs: expected a file name"
   "prefs-folder|--prefs|${WORK}/folder|--prefs ${WORK}/folder: is a folder, not a settings file"
   "input-folder|--input|${WORK}/folder|--input ${WORK}/folder: is a folder, not an input record"
-  "record-folder|--record|${WORK}/folder|--record ${WORK}/folder: is a folder")
+  "record-folder|--record|${WORK}/folder|--record ${WORK}/folder: is a folder"
+  "record-audio-folder|--record-audio|${WORK}/folder|--record-audio ${WORK}/folder: is a folder")
 foreach(case ${cases})
   string(REPLACE "|" ";" fields "${case}")
   list(GET fields 0 name)
@@ -40,5 +41,26 @@ if(EXISTS /dev/full)
   string(FIND "${err}" "/dev/full" at)
   if(rc EQUAL 0 OR at EQUAL -1)
     message(FATAL_ERROR "a recording that cannot be written must be reported and fail the run, got ${rc}:\n${err}")
+  endif()
+endif()
+
+# The game's sound recorded: 0.4 s of the demo scene is a stereo WAV of about that length.
+execute_process(COMMAND ${CMAKE_COMMAND} -E env ALSOFT_DRIVERS=null
+                        ${EXE} --headless --scene demo --frames 20 --prefs ${WORK}/audio.json --record-audio ${WORK}/heard.wav
+                OUTPUT_QUIET ERROR_VARIABLE err RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  string(FIND "${err}" "no OpenAL loopback" noloop)
+  if(noloop EQUAL -1)
+    message(FATAL_ERROR "--record-audio failed with ${rc}:\n${err}")
+  endif()
+else()
+  file(SIZE ${WORK}/heard.wav bytes)
+  # 44-byte header, then 0.4 s × 44100 frames × 4 bytes
+  if(bytes LESS 60000 OR bytes GREATER 80000)
+    message(FATAL_ERROR "--record-audio wrote ${bytes} bytes for 0.4 s of sound")
+  endif()
+  file(READ ${WORK}/heard.wav head LIMIT 4)
+  if(NOT head STREQUAL "RIFF")
+    message(FATAL_ERROR "--record-audio did not write a WAV file")
   endif()
 endif()

@@ -199,12 +199,19 @@ TEST(AudioClipWav, GeneratedClipsLoadWithTheirDescribedLength) {
         SCOPED_TRACE(name);
         auto clip = audio.clip(name);
         ASSERT_NE(clip, nullptr);
-        const int repeats = d.value("repeats", 1);
-        const double expected = repeats * d["duration"].get<double>() + (repeats - 1) * d.value("gap", 0.0);
-        EXPECT_NEAR(clip->length(), expected, 2.0 / clip->sampleRate());
         float peak = 0;
         for (float s : clip->samples()) peak = std::max(peak, std::abs(s));
         EXPECT_GT(peak, 0.05f);  // not silence
+        if (d.contains("recipe")) {
+            // a recipe's length follows from what it models; it is a sound, not a click or a minute
+            EXPECT_GT(clip->length(), 0.05);
+            EXPECT_LT(clip->length(), 30.0);
+            EXPECT_LE(peak, d.value("volume", 1.0f) + 0.01f);
+            continue;
+        }
+        const int repeats = d.value("repeats", 1);
+        const double expected = repeats * d["duration"].get<double>() + (repeats - 1) * d.value("gap", 0.0);
+        EXPECT_NEAR(clip->length(), expected, 2.0 / clip->sampleRate());
         EXPECT_LE(peak, d["volume"].get<float>() + 0.01f);
     }
 }

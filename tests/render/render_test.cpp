@@ -13,6 +13,7 @@
 #include "engine/camera.h"
 #include "engine/engine.h"
 #include "engine/mesh_lod.h"
+#include "engine/physics.h"
 #include "engine/primitives.h"
 #include "engine/platform.h"
 #include "engine/render.h"
@@ -366,3 +367,66 @@ TEST(MeshLod, FlatPrimitivesKeepOneLevelAndPickingFollowsScreenSize) {
 }
 
 }  // namespace
+
+// A shut door between the listener and a hiss: quieter, and duller (less of its level in the
+// highs), as the device mixes it.
+TEST(LoopbackSound, AShutDoorMakesASoundQuieterAndDuller) {
+    setenv("ALSOFT_DRIVERS", "null", 1);
+    struct Heard {
+        double rms = 0, highs = 0;  // highs: energy of the first difference over the energy
+    };
+    auto listen = [](bool door, bool& skipped) {
+        EngineConfig cfg;
+        cfg.contentRoot = FIVEDAYS_SOURCE_DIR "/content";
+        Engine e(cfg);
+        installSimModules(e);
+        auto dev = OpenAlAudio::openLoopback(44100);
+        skipped = !dev;
+        Heard h;
+        if (!dev) return h;
+        OpenAlAudio* device = dev.get();
+        e.module<AudioModule>()->setBackend(std::move(dev));
+        e.createObject("Ear").addComponent<AudioListener>();
+        if (door) {
+            SceneObject& d = e.createObject("door");
+            d.setPosition({0, 0, 2});
+            d.addComponent<Body>()->setKinematic(true);
+            auto* c = d.addComponent<BoxCollider>();
+            c->size = {2, 3, 0.1f};
+            c->refresh();
+        }
+        std::vector<float> hiss(44100);
+        uint32_t x = 12345;
+        for (float& v : hiss) {
+            x ^= x << 13, x ^= x >> 17, x ^= x << 5;
+            v = 0.5f * (static_cast<float>(x) / 2147483648.0f - 1.0f);
+        }
+        SceneObject& s = e.createObject("Speaker");
+        s.setPosition({0, 0, 4});
+        auto* src = s.addComponent<AudioSource>();
+        src->setClip(std::make_shared<AudioClip>("hiss", 44100, 1, hiss));
+        src->setLoop(true);
+        src->setSpatialBlend(1);
+        src->play();
+        for (int i = 0; i < 3; ++i) e.frame(0.02);
+        std::vector<float> out;
+        device->render(4410, out);  // let the filter settle
+        out.clear();
+        device->render(8820, out);
+        double e2 = 0, d2 = 0;
+        for (size_t i = 2; i < out.size(); i += 2) {
+            e2 += out[i] * out[i];
+            d2 += (out[i] - out[i - 2]) * (out[i] - out[i - 2]);
+        }
+        h.rms = std::sqrt(e2 / (out.size() / 2.0));
+        h.highs = d2 / std::max(1e-12, e2);
+        return h;
+    };
+    bool skipped = false;
+    const Heard open = listen(false, skipped);
+    if (skipped) GTEST_SKIP() << "no OpenAL loopback device";
+    const Heard shut = listen(true, skipped);
+    ASSERT_GT(open.rms, 0.01);
+    EXPECT_LT(shut.rms, open.rms * 0.7) << "open " << open.rms << " shut " << shut.rms;
+    EXPECT_LT(shut.highs, open.highs * 0.6) << "open " << open.highs << " shut " << shut.highs;
+}

@@ -28,6 +28,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import behaviours  # noqa: E402
 import items  # noqa: E402
+import sounds  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 
@@ -2012,6 +2013,8 @@ def check_pieces_clear(objects):
 
 def main():
     scene = build_scene()
+    sounds.assign(scene["objects"] + list(PIECE_PREFABS.values()))
+    sounds.add_captions(scene["objects"])
     stuck = check_pieces_clear(scene["objects"])
     if stuck:
         sys.exit("housegen: loose pieces start inside the house's solids: " + "; ".join(stuck))
@@ -2026,7 +2029,7 @@ def main():
         shader, color = MATERIALS[name]
         with open(os.path.join(ROOT, "content", "materials", name + ".json"), "w", encoding="utf-8") as f:
             f.write(json.dumps({"shader": shader, "color": vec(color)}, indent=1) + "\n")
-    for name, prefab in sorted(items.prefabs().items()):
+    for name, prefab in sorted(sounds.assigned(items.prefabs()).items()):
         with open(os.path.join(ROOT, "content", "prefabs", name + ".json"), "w", encoding="utf-8") as f:
             f.write(json.dumps(prefab, indent=1, ensure_ascii=False) + "\n")
     for name, prefab in sorted(PIECE_PREFABS.items()):

@@ -107,7 +107,9 @@ def write(file, objects):
 # endings replace it.
 
 def end_scene():
-    return [camera(), obj("Sound", [{"type": "backToMenu"}]), canvas([
+    return [camera(), obj("Sound", [{"type": "backToMenu"},
+                                    {"type": "AudioSource", "clip": "ending_escape", "volume": 0.8, "loop": False,
+                                     "playOnAwake": True}]), canvas([
         text("Title", "You got out.", pos=(0, 120), font=64),
         text("Subtitle", "Five days, and you are free.", pos=(0, 40), font=32, color=DIM),
         button("MenuButton", "Menu", (0, -150), on_click=["Screen:Next"])]),
@@ -123,9 +125,9 @@ def splash_scene():
         text("Maker", "Qorvex", pos=(0, -190), font=44),
         # the logo shows after a moment of black
         image("cover", color=(0, 0, 0, 1), raycast=False, extra=[{"type": "destroyInSeconds"}], **FULL)]),
-        obj("Splash", [{"type": "AudioSource", "clip": "day_sting", "volume": 1, "loop": False, "playOnAwake": False,
+        obj("Splash", [{"type": "AudioSource", "clip": "splash_sting", "volume": 1, "loop": False, "playOnAwake": False,
                         "spatialBlend": 0},
-                       {"type": "splashScreenStart", "sound": "day_sting", "sound2": "day_sting",
+                       {"type": "splashScreenStart", "sound": "splash_sting", "sound2": "day_sting",
                         "qorvexVanlig": "logo", "qorvexUtsmetad": "logoSmeared", "qorvex": "Canvas/qorvex"}])]
 
 
@@ -214,6 +216,8 @@ def menu_scene():
         text("Title", "Settings", pos=(0, 280), font=48),
         toggle_obj(G, "musicToggle", "Music", (-250, 170), [
             {"type": "ClickOnOffMusic", "m_Toggle": G + "/musicToggle", "musicHolder": "musicHolder"}]),
+        toggle_obj(G, "captionsToggle", "Captions", (250, 170), [
+            {"type": "CaptionsOnOff", "m_Toggle": G + "/captionsToggle"}]),
         text("qualityCaption", "Graphics", pos=(-300, 70), size=(300, 60), font=30),
         image("qualityDropdown", (60, 70), (320, 64), (0.15, 0.12, 0.1, 1), extra=[
             {"type": "Dropdown", "options": ["Low", "Medium", "High"], "value": 1,
@@ -288,9 +292,9 @@ def menu_scene():
     ]
     return [
         camera((0.02, 0.01, 0.01, 1)),
-        obj("ljudHolder", [{"type": "ButtonClicks", "buttonclick": "ping", "bearTrap": "fall_metal"},
-                           {"type": "soundEffectsMenu", "knappLjud": "sfx_remoteSound"}]),
-        obj("musicHolder", [{"type": "AudioSource", "clip": "main_music", "volume": 0.6, "loop": True,
+        obj("ljudHolder", [{"type": "ButtonClicks", "buttonclick": "menu_select", "bearTrap": "menu_beartrap"},
+                           {"type": "soundEffectsMenu", "knappLjud": "button_click"}]),
+        obj("musicHolder", [{"type": "AudioSource", "clip": "music_menu", "volume": 0.6, "loop": True,
                              "playOnAwake": False, "spatialBlend": 0}, {"type": "stopMusik"}]),
         obj("quality", [{"type": "setGameQuality"}]),
         obj("savedValue", [{"type": "saveSensitivityData"}]),

@@ -1,4 +1,4 @@
-// soundgen: placeholder sound clips from a compact JSON description.
+// soundgen: the game's sound clips from a compact JSON description.
 //
 //   soundgen DESCRIPTION.json OUTPUT_FOLDER
 //
@@ -11,6 +11,10 @@
 // (default frequency × 2). The envelope rises over `attack` and falls to silence over the last
 // `decay` seconds of each repeat. Output: OUTPUT_FOLDER/NAME.wav, 16-bit PCM mono. A clip entry
 // with a bad field is reported (file, index, field) and skipped; the others are still written.
+//
+// An entry with "recipe" (step, creak, door, drawer, impact, bell, mech, gunshot, twang, engine,
+// creature, voice, sting, ambience, music) is made by that recipe (recipes.cpp) from the entry's
+// other fields; the recipe comment says which fields it reads.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -22,6 +26,8 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "recipes.h"
 
 namespace {
 
@@ -39,6 +45,8 @@ struct ClipDesc {
     int repeats = 1;
     double gap = 0;
     int sampleRate = 22050;
+    std::string recipe;  // empty: the plain kinds above
+    nlohmann::json params;
 };
 
 // Small deterministic noise so a rebuild writes the same bytes.
@@ -53,6 +61,7 @@ struct Noise {
 };
 
 std::vector<float> synthesize(const ClipDesc& d) {
+    if (!d.recipe.empty()) return synth::makeRecipe(d.recipe, d.name, d.params, d.sampleRate);
     const int rate = d.sampleRate;
     const auto one = static_cast<size_t>(std::llround(d.duration * rate));
     const auto gap = static_cast<size_t>(std::llround(d.gap * rate));
@@ -146,6 +155,18 @@ bool readClip(const nlohmann::json& j, const std::string& file, size_t index, Cl
         return false;
     }
     d.name = j["name"].get<std::string>();
+    if (j.contains("recipe")) {
+        if (!j["recipe"].is_string() || !synth::isRecipe(j["recipe"].get<std::string>())) {
+            std::cerr << where << ".recipe: unknown recipe; clip skipped\n";
+            return false;
+        }
+        d.recipe = j["recipe"].get<std::string>();
+        d.params = j;
+        double rate = 22050;
+        if (!num("sampleRate", rate, 4000, 96000)) return false;
+        d.sampleRate = static_cast<int>(rate);
+        return true;
+    }
     d.kind = j.value("kind", std::string("tone"));
     if (d.kind != "tone" && d.kind != "noise" && d.kind != "sweep" && d.kind != "chirp") {
         std::cerr << where << ".kind: unknown kind '" << d.kind << "' (tone, noise, sweep, chirp); clip skipped\n";

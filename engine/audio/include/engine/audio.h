@@ -38,8 +38,28 @@ struct Voice {
     float minDistance = 1, maxDistance = 500;
     RollOff rollOff = RollOff::Logarithmic;
     Vec3 position{0};
-    /// Final loudness 0..1: volume × scale × mute × master × distance roll-off (blended).
+    /// 0 (a clear line to the listener) .. 1 (shut off behind walls or doors); 3D voices only.
+    float occlusion = 0;
+    /// Final loudness 0..1: volume × scale × mute × master × distance roll-off (blended) ×
+    /// the occlusion loss (1 − kOcclusionLoss × occlusion, blended).
     float gain = 0;
+};
+
+/// How much of a voice's level a full occlusion takes away, and how much of its highs
+/// (a backend's low-pass gain at high frequencies is 1 − kOcclusionHighLoss × occlusion).
+constexpr float kOcclusionLoss = 0.6f;
+constexpr float kOcclusionHighLoss = 0.9f;
+
+/// The house's acoustics as the audio module asks for them: what stands between a source and
+/// the listener, and how big the space around the listener is. The simulation answers from the
+/// physics world (`installSimModules`); without one nothing is occluded and the room is small.
+class AcousticsQuery {
+public:
+    virtual ~AcousticsQuery() = default;
+    /// 0 (open) .. 1 (fully shut off) for a sound at `source` played by `sourceObject`.
+    virtual float occlusion(const Vec3& listener, const Vec3& source, const SceneObject* sourceObject) = 0;
+    /// 0 (a closet) .. 1 (a hall, or outdoors) around the listener.
+    virtual float roomSize(const Vec3& listener) = 0;
 };
 
 /// Where the listener is this frame (identity at the origin when the scene has none).
@@ -56,6 +76,7 @@ struct AudioMix {
     float masterVolume;
     bool paused;  // pause-all
     float realDt;
+    float roomSize = 0;  // 0 (a closet) .. 1 (a hall or outdoors) around the listener
 };
 
 /// A mixing device. It is told when voices start and stop and reads the whole list each frame.
@@ -121,6 +142,11 @@ public:
     /// The listener in use: the first enabled listener on an active object, in enable order.
     AudioListener* activeListener() const;
     void setBackend(std::unique_ptr<AudioBackend> backend);
+    /// Who answers occlusion and room size (null: nobody; nothing is occluded).
+    void setAcoustics(std::unique_ptr<AcousticsQuery> query) { m_acoustics = std::move(query); }
+    AcousticsQuery* acoustics() const { return m_acoustics.get(); }
+    /// The room size of the last late step.
+    float roomSize() const { return m_roomSize; }
     AudioBackend& backend() { return *m_backend; }
     /// Loudness of a fully 3D voice at `distance` (0..1, before volume and blend).
     static float rollOffGain(RollOff mode, float distance, float minDistance, float maxDistance);
@@ -154,6 +180,8 @@ private:
     bool m_warnedListeners = false;
     std::vector<Ref<SceneObject>> m_pointObjects;
     std::unique_ptr<AudioBackend> m_backend;
+    std::unique_ptr<AcousticsQuery> m_acoustics;
+    float m_roomSize = 0;
 };
 
 }  // namespace eng
