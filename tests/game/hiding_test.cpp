@@ -168,11 +168,13 @@ TEST(HidingPlaces, TheCrawlHoleTakesACrouchingPlayerAndNotAStandingOne) {
     const Vec3 hall = h.get("crawlHoleTrigger")->position() + Vec3(1.6f, 0, 0);
     h.player->setPosition({hall.x, h.get("crawlHoleTrigger")->position().y + 0.1f, hall.z});
     h.frames(2);
-    for (int i = 0; i < 60 && !h.ai->playerInHole; ++i) {  // walk west into the nook
+    for (int i = 0; i < 60; ++i) {  // walk west into the nook, as far as it goes
         cap->move(Vec3(-0.05f, -0.05f, 0));
         h.frames(1);
     }
     EXPECT_TRUE(h.ai->playerInHole) << "he crawled in";
+    // Under the board, not held at its edge by the step he takes.
+    EXPECT_LT(h.player->position().x, h.get("crawlHoleCeiling")->position().x) << "he got in under the board";
     EXPECT_FALSE(cap->canStandUp(2.76f)) << "too low to stand";
 }
 

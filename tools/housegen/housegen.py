@@ -495,14 +495,16 @@ def coffin(view, level, x, z, yaw=0, material="coffin_wood", lock_name="coffinLo
 
 
 def crawl_hole(level):
-    """The crawl space in the cellar hall's north-west corner: a nook under a low board (1.95 m
-    up: a crouching player fits, a standing one does not), open to the east, walled to the south;
-    the volume inside hides the player and keeps the crouch button off."""
+    """The crawl space in the cellar hall's north-west corner: a nook under a low board (2.25 m
+    up: a crouching player, 1.8 m, gets in with room for the step he takes, a standing one, 2.76 m,
+    does not), open to the east, walled to the south; the volume inside hides the player and keeps
+    the crouch button off."""
     y = LEVELS[level]
+    low = 2.25
     return [volume("crawlHoleTrigger", level, 6.6, 11.4, (0.9, 1.6, 0.9)),
-            box("crawlHoleCeiling", (6.6, y + 2.05, 11.4), (1.0, 0.2, 1.0), "wood_plank"),
-            box("crawlHoleSide", (6.6, y + 0.975, 10.85), (1.0, 1.95, 0.1), "wood_plank"),
-            box("crawlHoleFrame", (7.1, y + 1.9, 11.4), (0.05, 0.1, 1.0), "wood_plank", collider=False)]
+            box("crawlHoleCeiling", (6.6, y + low + 0.1, 11.4), (1.0, 0.2, 1.0), "wood_plank"),
+            box("crawlHoleSide", (6.6, y + low / 2, 10.85), (1.0, low, 0.1), "wood_plank"),
+            box("crawlHoleFrame", (7.1, y + low - 0.05, 11.4), (0.05, 0.1, 1.0), "wood_plank", collider=False)]
 
 
 def vent_duct(level):
