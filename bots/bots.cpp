@@ -246,10 +246,10 @@ bool playNoisy(Bot& bot, BotReport& report, Watcher&) {
     if (!bot.runUntil([&] { return bot.inControl(); }, kMorningSeconds)) return false;
     Engine& e = bot.engine();
     const Hideout hide;
-    // Wait till she is well away (in the cellar or out in the yard), so that there is time to
-    // hide before she comes running to the noise.
+    // Wait till she is well away, down in the cellar (from the yard she is back too soon), so that
+    // there is time to fetch the item, and to hide before she comes running to the noise.
     const float floor = bot.player() ? bot.player()->position().y - 1.38f : 0;
-    if (!waitInTheBedroomCorner(bot, [&] { return inTheCellar(bot) || outdoors(bot); })) return false;
+    if (!waitInTheBedroomCorner(bot, [&] { return inTheCellar(bot); })) return false;
     // The noise: he fetches the nearest item of the run's layout and lets it fall in the bedroom.
     const std::vector<LooseItem> items = goToNearestItems(bot, report);
     bool holding = false;
