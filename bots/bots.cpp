@@ -7,6 +7,8 @@
 #include <map>
 #include <optional>
 
+#include "bots/found_bot.h"
+#include "bots/held_item.h"
 #include "engine/navigation.h"
 #include "engine/ui.h"
 #include "run/startNewDay.h"
@@ -210,6 +212,7 @@ struct Hideout {
     const char* door = "door2";
     Vec3 inside{4.0f, 0, 2.2f};  // in the room, clear of the leaf's swing
     Vec3 corner{3.0f, 0, 1.4f};  // between the bed and the wardrobe, out of sight of the door
+    Vec3 dropAt{4.6f, 0, 7.0f};  // in the bedroom, where the noise calls her
 };
 
 // The middle of a door leaf (it hangs from its hinge along its own x axis).
@@ -243,16 +246,31 @@ bool waitInTheBedroomCorner(Bot& bot, const std::function<bool()>& away) {
 bool playNoisy(Bot& bot, BotReport& report, Watcher&) {
     if (!bot.runUntil([&] { return bot.inControl(); }, kMorningSeconds)) return false;
     Engine& e = bot.engine();
-    // Wait till she is well away (in the cellar or out in the yard), so that there is time to
-    // hide before she comes running to the noise.
-    const float floor = bot.player() ? bot.player()->position().y - 1.38f : 0;
-    if (!waitInTheBedroomCorner(bot, [&] { return inTheCellar(bot) || outdoors(bot); })) return false;
-    if (!knockOver(bot, kTippable[0])) return false;
-    report.milestones.push_back({"knocked over", bot.elapsed()});
-    // Hide: into the children's room, shut the door behind, into the far corner.
     const Hideout hide;
-    SceneObject* door = e.find(hide.door);
+    // Wait till she is well away, down in the cellar (from the yard she is back too soon), so that
+    // there is time to fetch the item, and to hide before she comes running to the noise.
+    const float floor = bot.player() ? bot.player()->position().y - 1.38f : 0;
+    if (!waitInTheBedroomCorner(bot, [&] { return inTheCellar(bot); })) return false;
+    // The noise: he fetches the nearest item of the run's layout and lets it fall in the bedroom.
+    const std::vector<LooseItem> items = goToNearestItems(bot, report);
+    bool holding = false;
+    for (const LooseItem& l : items)
+        if (!holding) holding = pickUpItem(bot, report, l);
+    // With it in his hand, back to the corner till she is down in the cellar again: while he
+    // fetched it she may have come back from the yard.
     const auto at = [floor](Vec3 p) { return Vec3{p.x, floor, p.z}; };
+    if (!holding ||
+        bot.navigate(
+            [&] {
+                return at({3.1f, 0, 10.6f});
+            },
+            0.4f, 60) != Bot::Walk::Arrived ||
+        !waitInTheBedroomCorner(bot, [&] { return inTheCellar(bot); }))
+        return false;
+    if (bot.navigate([&] { return at(hide.dropAt); }, 0.4f, 60) != Bot::Walk::Arrived) return false;
+    if (!dropHeldItem(bot, report)) return false;
+    // Hide: into the children's room, shut the door behind, into the far corner.
+    SceneObject* door = e.find(hide.door);
     if (!door || bot.navigate([&] { return at(hide.inside); }, 0.4f, 60) != Bot::Walk::Arrived) return false;
     if (door->tag().find("Open") != std::string::npos) {
         bot.face(leafMiddle(*door), 2.0f, 5);
@@ -487,15 +505,24 @@ template <bool (*F)(Bot&, BotReport&, Watcher&)>
 bool noOption(Bot& bot, BotReport& report, Watcher& w, const std::string&) {
     return F(bot, report, w);
 }
+// A bot of its own file: it plays with the report alone (the watcher notes what it sees anyway).
+template <bool (*F)(Bot&, BotReport&)>
+bool ownFile(Bot& bot, BotReport& report, Watcher&, const std::string&) {
+    return F(bot, report);
+}
 const std::map<std::string, BotFn>& bots() {
+    // One row per bot, in name order.
     static const std::map<std::string, BotFn> table{
         {"caught", noOption<playCaught>},
         {"days", noOption<playDays>},
+        {"found", ownFile<playFound>},
         {"hider", noOption<playHider>},
+        {"home", ownFile<playHomeScreen>},
+        {"items", ownFile<playItems>},
         {"menu", playMenu},
         {"noisy", noOption<playNoisy>},
         {"well", noOption<playWell>},
-        {"home", [](Bot& b, BotReport& r, Watcher&, const std::string&) { return playHomeScreen(b, r); }}};
+    };
     return table;
 }
 

@@ -27,13 +27,15 @@ struct BotReport {
 
 /// The bots by name: "caught" walks into the enemy's sight and is caught (then wakes on the next
 /// morning), "hider" hears her coming and hides under the bedroom's bed (she passes, or finds
-/// him and the day ends under it), then in the crypt's coffin, "noisy" knocks a loose piece of furniture to the floor
+/// him and the day ends under it), then in the crypt's coffin, "noisy" drops a held item in the bedroom
 /// and hides behind a shut door, "days" is caught every day until the run is lost, "well" jumps out through the
 /// living-room window and falls down the well (the fall kills; he wakes the next morning),
 /// "home" plays the publisher's home screen (sign-in, prize wheel, stamina), "menu" comes in from the game's own start
 /// through the consent screen (reads the policy and agrees) and the menu ("menu:Hard" picks that difficulty: Extreme,
 /// Hard, Normal, Easy or Practice; Normal by default), turns fog on, starts, pauses and resumes, and walks out from the
-/// bed.
+/// bed; "items" waits till she is away, walks to the nearest items of the run's layout, picks one up (its hint seen),
+/// swaps it for another and drops that one; "found" lets her see him slip under the bedroom's bed: she finds him there,
+/// the day ends under the bed and the next morning follows.
 const std::vector<std::string>& botNames();
 
 /// Whether `name` ("name" or "name:option") is a bot.

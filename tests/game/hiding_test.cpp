@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "enemy/EnemyAIVorla.h"
@@ -167,11 +168,13 @@ TEST(HidingPlaces, TheCrawlHoleTakesACrouchingPlayerAndNotAStandingOne) {
     const Vec3 hall = h.get("crawlHoleTrigger")->position() + Vec3(1.6f, 0, 0);
     h.player->setPosition({hall.x, h.get("crawlHoleTrigger")->position().y + 0.1f, hall.z});
     h.frames(2);
-    for (int i = 0; i < 60 && !h.ai->playerInHole; ++i) {  // walk west into the nook
+    for (int i = 0; i < 60; ++i) {  // walk west into the nook, as far as it goes
         cap->move(Vec3(-0.05f, -0.05f, 0));
         h.frames(1);
     }
     EXPECT_TRUE(h.ai->playerInHole) << "he crawled in";
+    // Under the board, not held at its edge by the step he takes.
+    EXPECT_LT(h.player->position().x, h.get("crawlHoleCeiling")->position().x) << "he got in under the board";
     EXPECT_FALSE(cap->canStandUp(2.76f)) << "too low to stand";
 }
 
@@ -243,4 +246,49 @@ TEST(HidingPlaces, TheDuctTheHidingCornerAndTheLowCeilingFollowThePlayerInAndOut
 
     at(30);
     EXPECT_FALSE(forward.activeSelf() || back.activeSelf() || start.activeSelf()) << "beside the car";
+}
+
+// The attic's ventilation duct: a crouching player crawls in from its open west end and is hidden
+// there with her eyes shut and the crouch button off (a standing one does not fit under its
+// board); crawling out gives all of it back.
+TEST(HidingPlaces, TheAtticDuctTakesACrouchingPlayerHidesHimAndShutsHerEyes) {
+    House h;
+    auto* cap = h.player->getComponent<CharacterCapsule>();
+    ASSERT_NE(cap, nullptr);
+    SceneObject* duct = h.get("crawlVentilTrumma");
+    SceneObject* eyes = h.get("VorlaParent/VorlaEye");
+    SceneObject* crouch = h.get("Canvas/crouchButton");
+    ASSERT_TRUE(duct && eyes && crouch);
+    ASSERT_NE(duct->getComponent<crawlVentilTrumma>(), nullptr);
+    const Vec3 inside = duct->position();
+    const auto crawl = [&](float dx, int steps, const std::function<bool()>& until) {
+        for (int i = 0; i < steps && !until(); ++i) {
+            cap->move(Vec3(dx, -0.05f, 0));
+            h.frames(1);
+        }
+    };
+    // Standing, at the mouth: the board stops him.
+    h.player->setPosition({inside.x - 2.3f, inside.y + 0.6f, inside.z});
+    h.frames(3);
+    crawl(0.05f, 80, [&] { return h.ai->playerInHole; });
+    EXPECT_FALSE(h.ai->playerInHole) << "too low to walk in upright";
+
+    crouch->getComponent<Button>()->click();
+    h.frames(2);
+    h.player->setPosition({inside.x - 2.3f, inside.y + 0.1f, inside.z});  // down on the floor
+    h.frames(2);
+    h.ai->seePlayer = true;
+    crawl(0.05f, 80, [&] { return h.ai->playerInHole; });
+    ASSERT_TRUE(h.ai->playerInHole) << "he crawled in";
+    EXPECT_TRUE(h.ai->playerHiding);
+    EXPECT_FALSE(h.ai->seePlayer);
+    EXPECT_FALSE(eyes->activeSelf()) << "her eyes are off while he is in the duct";
+    EXPECT_FALSE(crouch->activeSelf());
+    EXPECT_FALSE(cap->canStandUp(2.76f));
+
+    crawl(-0.05f, 120, [&] { return !h.ai->playerInHole; });
+    EXPECT_FALSE(h.ai->playerInHole) << "he crawled out";
+    EXPECT_FALSE(h.ai->playerHiding);
+    EXPECT_TRUE(eyes->activeSelf());
+    EXPECT_TRUE(crouch->activeSelf());
 }

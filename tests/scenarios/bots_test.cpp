@@ -107,7 +107,7 @@ TEST(BotScenario, CaughtEveryDayTheRunIsLostAfterTheFifthDay) {
     EXPECT_EQ(a.hash, b.hash);
 }
 
-TEST(BotScenario, NoisyKnocksAChairOverSheComesToTheNoiseAndSearches) {
+TEST(BotScenario, NoisyDropsAnItemSheComesToTheNoiseAndSearches) {
     struct Watched {
         scenario::BotReport report;
         double heard = -1, searchedAt = -1;
@@ -134,9 +134,16 @@ TEST(BotScenario, NoisyKnocksAChairOverSheComesToTheNoiseAndSearches) {
     };
     const Watched a = run();
     ASSERT_TRUE(a.report.finished) << a.report.text();
-    const double knocked = a.report.at("knocked over");
-    ASSERT_GT(knocked, 0) << a.report.text();
-    EXPECT_NEAR(a.heard, knocked, 2.0) << "the chair hitting the floor is heard at once";
+    // The noise is a held item he drops: it leaves the hand and its copy lands on the floor.
+    std::string tag;
+    for (const auto& m : a.report.milestones)
+        if (m.what.rfind("dropped ", 0) == 0) tag = m.what.substr(8);
+    ASSERT_FALSE(tag.empty()) << a.report.text();
+    EXPECT_GT(a.report.at("dropped " + tag), a.report.at("held " + tag)) << a.report.text();
+    const double landed = a.report.at("on the floor " + tag);
+    ASSERT_GT(landed, 0) << a.report.text();
+    EXPECT_EQ(a.report.count("knocked over"), 0) << "no furniture shoved";
+    EXPECT_NEAR(a.heard, landed, 2.0) << "the item hitting the floor is heard at once";
     EXPECT_GT(a.searchedAt, a.heard) << "she came to the noise and searched there";
     EXPECT_LT(a.searchedFromMarker, 5.0f);
     EXPECT_LT(a.report.at("hidden"), a.searchedAt + 8) << "he was behind the shut door before her search ended";

@@ -213,6 +213,7 @@ def wire(path_of, names=()):
     noise(add, P, names)
     sight(add, P)
     hiding(add, P, cam)
+    duct(add, P)
     return extras
 
 
@@ -274,6 +275,12 @@ def hiding(add, P, cam):
              **{"bedCam%dHolder" % i: P("bedCam%dHolder" % i) for i in (1, 2, 3)},
              **{"bedCam%d" % i: P("BedCam%d" % i) for i in (1, 2, 3)},
              **{"bedButton%d" % i: "Canvas/allBedButtons/bedButton%d" % i for i in (1, 2, 3)}))
+
+
+def duct(add, P):
+    """The attic's ventilation duct: inside it he is hidden, her eyes are off and he stays down."""
+    add(P("crawlVentilTrumma"), {"type": "crawlVentilTrumma", "vorla": "VorlaParent",
+                                 "vorlaEyes": "VorlaParent/VorlaEye", "crouchButton": "Canvas/crouchButton"})
 
 
 def drops(add, P):

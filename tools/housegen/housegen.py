@@ -496,14 +496,34 @@ def coffin(view, level, x, z, yaw=0, material="coffin_wood", lock_name="coffinLo
 
 
 def crawl_hole(level):
-    """The crawl space in the cellar hall's north-west corner: a nook under a low board (1.95 m
-    up: a crouching player fits, a standing one does not), open to the east, walled to the south;
-    the volume inside hides the player and keeps the crouch button off."""
+    """The crawl space in the cellar hall's north-west corner: a nook under a low board (2.25 m
+    up: a crouching player, 1.8 m, gets in with room for the step he takes, a standing one, 2.76 m,
+    does not), open to the east, walled to the south; the volume inside hides the player and keeps
+    the crouch button off."""
     y = LEVELS[level]
+    low = 2.25
     return [volume("crawlHoleTrigger", level, 6.6, 11.4, (0.9, 1.6, 0.9)),
-            box("crawlHoleCeiling", (6.6, y + 2.05, 11.4), (1.0, 0.2, 1.0), "wood_plank"),
-            box("crawlHoleSide", (6.6, y + 0.975, 10.85), (1.0, 1.95, 0.1), "wood_plank"),
-            box("crawlHoleFrame", (7.1, y + 1.9, 11.4), (0.05, 0.1, 1.0), "wood_plank", collider=False)]
+            box("crawlHoleCeiling", (6.6, y + low + 0.1, 11.4), (1.0, 0.2, 1.0), "wood_plank"),
+            box("crawlHoleSide", (6.6, y + low / 2, 10.85), (1.0, low, 0.1), "wood_plank"),
+            box("crawlHoleFrame", (7.1, y + low - 0.05, 11.4), (0.05, 0.1, 1.0), "wood_plank", collider=False)]
+
+
+def vent_duct(level):
+    """The old ventilation duct boxed along the attic's south wall (x 3..6.5): a low passage (a
+    board 2.25 m up: a crouching player, 1.8 m, crawls in with room for the step he takes, a
+    standing one, 2.76 m, does not fit) open to the west, closed to the east, walled to the north.
+    The volume inside hides the player and shuts her eyes while he is in it; the enemy's mesh does
+    not reach in under the board."""
+    y = LEVELS[level]
+    x0, x1, z0, z1 = 3.0, 6.5, 0.1, 1.45
+    low = 2.25
+    plan(level, "hide", "ventDuct", (x0 + x1) / 2, (z0 + z1) / 2, x1 - x0, z1 - z0)
+    return [group("ventDuct", [
+        box("ventDuctTop", ((x0 + x1) / 2, y + low + 0.1, (z0 + z1) / 2), (x1 - x0, 0.2, z1 - z0), "metal"),
+        box("ventDuctSide", ((x0 + x1) / 2, y + low / 2, z1 - 0.05), (x1 - x0, low, 0.1), "metal"),
+        box("ventDuctEnd", (x1 - 0.05, y + low / 2, (z0 + z1) / 2), (0.1, low, z1 - z0), "metal"),
+        volume("crawlVentilTrumma", level, (x0 + 0.3 + x1 - 0.1) / 2, (z0 + z1 - 0.1) / 2,
+               (x1 - x0 - 0.4, 1.6, z1 - z0 - 0.2))])]
 
 
 def wardrobe(n, door_name, level, x, z, facing="east"):
@@ -1002,7 +1022,7 @@ def build_rooms():
                     (CHUTE[1] - CHUTE[0], 1.0, CHUTE[3] - CHUTE[2])),
              volume("fallTimerTrigger1", A, (CHUTE[0] + CHUTE[1]) / 2, (CHUTE[2] + CHUTE[3]) / 2,
                     (CHUTE[1] - CHUTE[0] - 0.1, 1.0, CHUTE[3] - CHUTE[2] - 0.1), dy=-1.0),
-             marker("spiderPos", A, 13.5, 9.5, dy=0.4)]
+             marker("spiderPos", A, 13.5, 9.5, dy=0.4)] + vent_duct(A)
     attic.append(marker("SpiderStartPos", A, 13.5, 9.5, dy=0.3, plan_it=False))   # where a morning puts it back
     plan(A, "marker", "Spider", 13.5, 9.5)
     plan(A, "marker", "spiderNest", 14.8, 10.8)
@@ -1761,6 +1781,7 @@ NEEDS = [
                                                                 "PlayerCarPos"]),
     ("Garage port (clip garageportOpen) and its latch (tag garageport)", ["garagePort", "garagePortLatch"]),
     ("Crawl hole", ["crawlHoleTrigger"]),
+    ("Ventilation duct and the volume inside it", ["ventDuct", "crawlVentilTrumma"]),
     ("Well and winch (tag brunnsvev)", ["brunn", "brunnsvev"]),
     ("Spider, its nest, point and start", ["Spider", "spiderNest", "spiderPos", "SpiderStartPos"]),
     ("Jump window: window, inside/outside points, can-jump volumes, cameras",
