@@ -13,9 +13,9 @@ public:
     Obj VorlaBody, VorlaEyeLock;
     Obj VorlaStartPos1, VorlaStartPos2, VorlaStartPos3, VorlaStartPos4;
     float timerCount = 0;
-    bool startTimer = false;   // a return is pending (arrow, car, sauna)
-    bool startTimer2 = false;  // a return is pending (shot)
-    float RandomNR = 0;        // the last start-position draw, 1..4
+    bool startTimer = false;      // a return is pending (arrow, car, sauna)
+    bool startTimer2 = false;     // a return is pending (shot)
+    float RandomNR = 0;           // the last start-position draw, 1..4
     bool playerFallDead = false;  // return at once
 
     void describe(eng::Fields& f) override;

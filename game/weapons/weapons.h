@@ -45,12 +45,12 @@ public:
     Obj playerShootAnim;  // the arms: "shootGun"
     bool shooting = false;
     Obj shootButton;
-    int power = 0;         // 500 once started
-    Obj ammoCheckHolder;   // has PickUp
-    Obj shotgunAnim;       // the gun: "Shoot"
-    Obj soundHolder;       // has soundEffects
+    int power = 0;                  // 500 once started
+    Obj ammoCheckHolder;            // has PickUp
+    Obj shotgunAnim;                // the gun: "Shoot"
+    Obj soundHolder;                // has soundEffects
     eng::PrefabRef vorlaHearSound;  // the shot's noise object
-    Obj noiceDP;           // where the noise object appears
+    Obj noiceDP;                    // where the noise object appears
     Obj Spider;
     bool shootingOnGascan = false;
     Obj rat1, rat2;
