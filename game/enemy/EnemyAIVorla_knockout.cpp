@@ -61,6 +61,9 @@ void EnemyAIVorla::spawnRagdoll(bool shot) {
     if (const PrefabRef& tmpl = shot ? vorlaForceRagdoll : vorlaRagdoll)
         engine().spawn(*tmpl, object().position(), object().rotation());
     game::setActive(vorlaDisaper, false);
+    // She is gone until she comes back: her body neither blocks the way nor pushes her ragdoll.
+    for (Collider* c : object().getComponents<Collider>())
+        if (!c->isTrigger) c->setEnabled(false);
     Obj* text = nullptr;
     switch (storedInt(engine(), keys::DiffData)) {
         case 0: text = shot ? &vorlaGoneNormalShotText : &vorlaGoneNormalText1; break;

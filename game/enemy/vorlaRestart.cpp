@@ -5,6 +5,7 @@
 #include "core/settings_keys.h"
 #include "core/stored_settings.h"
 #include "enemy/EnemyAIVorla.h"
+#include "engine/physics.h"
 #include "engine/random.h"
 
 using namespace eng;
@@ -84,6 +85,7 @@ void vorlaRestart::noArrow() {
     // The arrow and the car took her tag while she lay; back on her feet the weapons, the
     // sensors and the sauna find her by it again.
     ai->object().setTag("vorla");
+    for (Collider* c : ai->object().getComponents<Collider>()) c->setEnabled(true);
     if (!ai->playerHaveTeddy) {
         ai->spiderIsDead = false;
     } else if (ai->spiderIsDead) {
