@@ -39,10 +39,11 @@ struct Knockout {
         ai.vorlaRagdoll = rig.e.prefab("VorlaRagdoll");
         ai.vorlaForceRagdoll = rig.e.prefab("VorlaForceRagdoll");
         ai.vorlaDisaper = ai.animationHolder;
-        Ref<SceneObject>* gone[] = {&ai.vorlaGoneNormalText1,    &ai.vorlaGoneEasyText1,    &ai.vorlaGoneHardText1,
-                                    &ai.vorlaGoneExtremeText1,   &ai.vorlaGoneNormalShotText, &ai.vorlaGoneEasyShotText,
-                                    &ai.vorlaGoneHardShotText,   &ai.vorlaGoneExtremeShotText};
-        const char* names[] = {"Normal", "Easy", "Hard", "Extreme", "NormalShot", "EasyShot", "HardShot", "ExtremeShot"};
+        Ref<SceneObject>* gone[] = {&ai.vorlaGoneNormalText1,  &ai.vorlaGoneEasyText1,      &ai.vorlaGoneHardText1,
+                                    &ai.vorlaGoneExtremeText1, &ai.vorlaGoneNormalShotText, &ai.vorlaGoneEasyShotText,
+                                    &ai.vorlaGoneHardShotText, &ai.vorlaGoneExtremeShotText};
+        const char* names[] = {"Normal",     "Easy",     "Hard",     "Extreme",
+                               "NormalShot", "EasyShot", "HardShot", "ExtremeShot"};
         for (int i = 0; i < 8; ++i) {
             SceneObject& t = rig.e.createObject(names[i]);
             texts[names[i]] = t.addComponent<VorlaGoneText>();
