@@ -8,6 +8,7 @@
 
 #include "engine/navigation.h"
 #include "engine/ui.h"
+#include "bots/weapon_bots.h"
 #include "run/startNewDay.h"
 
 namespace scenario {
@@ -486,10 +487,15 @@ template <bool (*F)(Bot&, BotReport&, Watcher&)>
 bool noOption(Bot& bot, BotReport& report, Watcher& w, const std::string&) {
     return F(bot, report, w);
 }
+template <bool (*F)(Bot&, BotReport&)>
+bool plain(Bot& bot, BotReport& report, Watcher&, const std::string&) {
+    return F(bot, report);
+}
 const std::map<std::string, BotFn>& bots() {
     static const std::map<std::string, BotFn> table{{"caught", noOption<playCaught>}, {"days", noOption<playDays>},
                                                     {"hider", noOption<playHider>},   {"menu", playMenu},
-                                                    {"noisy", noOption<playNoisy>},   {"well", noOption<playWell>}};
+                                                    {"noisy", noOption<playNoisy>},   {"well", noOption<playWell>},
+                                                    {"shooter", plain<playShooter>}};
     return table;
 }
 

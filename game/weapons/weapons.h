@@ -38,7 +38,9 @@ class shootGun : public eng::Behaviour {
 public:
     using Obj = eng::Ref<eng::SceneObject>;
     static constexpr float kRange = 13;
-    static constexpr int kLayerMask = ~(1 << 2);  // every layer but 2
+    // Every layer but 2 and 8: layer 8 holds the house's volumes (hers round her body among them),
+    // which a shot passes through to what stands inside.
+    static constexpr int kLayerMask = ~((1 << 2) | (1 << 8));
 
     Obj SeeRay1;  // origin and forward of the shot
     Obj Vorla;

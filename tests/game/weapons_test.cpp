@@ -136,7 +136,9 @@ TEST(Weapons, EachShotgunHitByWhatItHits) {
              EXPECT_FALSE(g.ai->hitByGun);
          }},
         {"nothing within 13 m",
-         [](Gun& g) { g.block("farWall", {0, 1.5f, 14}, {4, 4, 0.2f}); },
+         [](Gun& g) {
+             g.block("farWall", {0, 1.5f, 14}, {4, 4, 0.2f});
+         },
          [](Gun& g) { EXPECT_FALSE(g.ai->hitByGun); }},
         {"a gas can",
          [](Gun& g) {

@@ -26,8 +26,8 @@ GONE_TEXTS = [
 # Where she comes back after a knock-out: (level, x, z).
 START_POINTS = [("G", 2.5, 10.5), ("G", 8.0, 3.0), ("G", 13.5, 9.5), ("B", 8.0, 6.0)]
 
-# The workbench in the back hall: the bench top and the volume the player stands in.
-BENCH = (10.4, 8.5)
+# The workbench against the bathroom's south wall upstairs: its middle, the height of its top.
+BENCH = (12.5, 6.35)
 BENCH_TOP = 0.5
 
 # Loose darts and shells: (tag, level, x, z, height of what they lie on).
@@ -107,7 +107,7 @@ def build(objs, h):
         h.obj("shootArrowRay", (0, 0, 0.1), active=False, children=[h.obj("bulletSpawn", (0.25, -0.2, 0.7))]),
     ]
     # The hand models' parts: the shells in the gun, the crossbow's loaded and unloaded looks and
-    # its dart, the spray's cloud.
+    # its dart.
     gun = _find(hand["children"], "oldShotgun")
     gun["children"] = [_model(h, "ammo", (0.1, 1.2, 0), (0.1, 0.6, 0.5), "box", "fabric_red", active=False)]
     bow = _find(hand["children"], "armborst")
@@ -116,11 +116,11 @@ def build(objs, h):
         _model(h, "Armborstladdad", (0, 0, 0.45), (0.9, 0.2, 0.05), "box", "metal", active=False),
         _model(h, "ArmborstOladdad", (0, 0, 0.3), (0.9, 0.2, 0.05), "box", "metal_bars"),
     ]
-    spray = _find(hand["children"], "pepperspray")
-    spray["children"] = [h.obj("sprayParticle", (0, 0.6, 0), active=False, comps=[
-        {"type": "ParticleEmitter", "playOnAwake": True, "loop": True, "emissionRate": 40, "lifetime": 0.6,
-         "startSpeed": 8, "startSize": 0.05, "startColor": [1, 0.55, 0.3, 0.7], "maxParticles": 60,
-         "spreadAngle": 8, "collisions": True, "collisionMask": -257}])]
+    # The spray's cloud leaves the can along the aim, just below the eye.
+    cam["children"].append(h.obj("sprayParticle", (0.05, -0.08, 0.35), active=False, comps=[
+        {"type": "ParticleEmitter", "playOnAwake": True, "loop": True, "emissionRate": 40, "lifetime": 0.5,
+         "startSpeed": 14, "startSize": 0.05, "startColor": [1, 0.55, 0.3, 0.7], "maxParticles": 60,
+         "spreadAngle": 8, "collisions": True, "collisionMask": -257}]))
 
     texts = _find(objs, CANVAS_TEXTS)
     for name, words in GONE_TEXTS:
@@ -131,17 +131,19 @@ def build(objs, h):
     # Her return points, the workbench, the darts and shells, the gas can.
     extra = [h.marker("VorlaStartPos%d" % (i + 1), lv, x, z) for i, (lv, x, z) in enumerate(START_POINTS)]
     bx, bz = BENCH
-    top = h.LEVELS["G"] + BENCH_TOP
-    parts = [_model(h, "shotgunPart%dTable" % (i + 1), (bx, top + 0.04, bz - 0.6 + 0.6 * i), (0.06, 0.06, 0.45),
-                    "box", m, active=False, rot=(0, 0, 0))
+    top = h.LEVELS["U"] + BENCH_TOP
+    parts = [_model(h, "shotgunPart%dTable" % (i + 1), (bx - 0.6 + 0.6 * i, top + 0.04, bz), (0.45, 0.06, 0.06),
+                    "box", m, active=False)
              for i, m in enumerate(("metal", "wood_dark", "metal_bars"))]
-    shotgun = h.obj("Shotgun", (bx, top + 0.06, bz), tag="shotgun", active=False,
-                    comps=[{"type": "Body", "mass": 0.5, "isKinematic": True}, h.c_box((0.12, 0.08, 0.9), trigger=True)],
-                    children=[_model(h, "model", (0, 0, 0), (0.12, 0.08, 0.9), "box", "wood_dark")])
-    shells = _loose_ammo(h, "ammo", "G", bx, bz + 0.7, BENCH_TOP, name="moreAmmo", active=False)
-    bench = h.volume("DeliverShotgunParts", "G", bx + 0.6, bz, (1.4, 2.6, 2.4))
+    shotgun = h.obj("Shotgun", (bx - 0.2, top + 0.06, bz), tag="shotgun", active=False,
+                    comps=[{"type": "Body", "mass": 0.5, "isKinematic": True}, h.c_box((0.9, 0.08, 0.12), trigger=True)],
+                    children=[_model(h, "model", (0, 0, 0), (0.9, 0.08, 0.12), "box", "wood_dark")])
+    shells = _loose_ammo(h, "ammo", "U", bx + 0.75, bz, BENCH_TOP, name="moreAmmo", active=False)
+    table = h.box("workbench", (bx, h.LEVELS["U"] + BENCH_TOP / 2, bz), (2.0, BENCH_TOP, 0.5), "wood_dark")
+    bench = h.volume("DeliverShotgunParts", "U", bx, bz + 0.7, (2.4, 2.6, 1.4))
     bench.setdefault("components", []).append(h.c_audio("ping", spatial=1))
-    extra.append(h.group("Workbench", parts + [shotgun, shells, bench]))
+    h.plan("U", "furniture", "workbench", bx, bz, 2.0, 0.5)
+    extra.append(h.group("Workbench", [table] + parts + [shotgun, shells, bench]))
     extra.append(h.group("LooseAmmo", [_loose_ammo(h, t, lv, x, z, dy, name="%s%d" % (t, i + 1))
                                        for i, (t, lv, x, z, dy) in enumerate(LOOSE_AMMO)]))
     # Every loose gas can of the layouts goes up when shot: an explosion hidden inside it.
@@ -225,10 +227,10 @@ def wire(add, P, cam, extras):
     add(buttons + "arrowButton", {"type": "shootArrowButton", "shootHolder": cam + "/shootArrowRay",
                                   "btn1": buttons + "arrowButton"})
     # The pepper spray: the button sprays, the cloud blinds her, the counter lives on the game controller.
-    add(buttons + "sprayButton", {"type": "sprayPepper", "spray": hand + "pepperspray/sprayParticle",
+    add(buttons + "sprayButton", {"type": "sprayPepper", "spray": cam + "/sprayParticle",
                                   "soundHolder": "spraySoundHolder", "btn1": buttons + "sprayButton",
                                   "checkSpray": "GameController"})
-    add(hand + "pepperspray/sprayParticle",
+    add(cam + "/sprayParticle",
         {"type": "PepperSprayHit", "vorla": V, "VorlaClosetrigger": V + "/vorlaCloseTrigger"})
     add(V + "/vorlaCloseTrigger", {"type": "VorlaCloseSensor", "vorla": V, "vorlaEye": V + "/VorlaEye"})
     add("GameController", {"type": "checkSprayCounter", "sprayEmptyText": CANVAS_TEXTS + "/sprayEmptyText"})
@@ -246,7 +248,7 @@ def wire(add, P, cam, extras):
     _component(extras, "Player", "PickUp").update({
         "arrowArmborst": hand + "armborst/arrowArmborst", "Armborstladdad": hand + "armborst/Armborstladdad",
         "ArmborstOladdad": hand + "armborst/ArmborstOladdad", "shootArrowRay": cam + "/shootArrowRay",
-        "shootRay": cam + "/shootRay", "sprayParticle": hand + "pepperspray/sprayParticle", "newArrow": "newArrow",
+        "shootRay": cam + "/shootRay", "sprayParticle": cam + "/sprayParticle", "newArrow": "newArrow",
         "oldShotgunAnim": hand + "oldShotgun", "ammo": hand + "oldShotgun/ammo"})
 
     # Her knock-out: the ragdolls, her visible body, the gone texts; her return.
