@@ -17,9 +17,7 @@ constexpr double kMorning = 40;  // until the controls are handed over
 const std::string kCam = "Player/playerHead/Main Camera";
 const std::string kHand = kCam + "/handHolder/";
 
-void note(Bot& bot, BotReport& report, const std::string& what) {
-    report.milestones.push_back({what, bot.elapsed()});
-}
+void note(Bot& bot, BotReport& report, const std::string& what) { report.milestones.push_back({what, bot.elapsed()}); }
 
 SceneObject* eye(const Bot& bot) { return bot.object(kCam + "/seeHolder"); }
 SceneObject* her(const Bot& bot) { return bot.object("VorlaParent"); }
