@@ -167,8 +167,8 @@ def build(objs, h):
               comps=[h.c_kinematic(), h.c_box((0.14, 0.14, 1.6), trigger=True), h.c_audio("ping", spatial=1)],
               children=[_model(h, "model", (0, 0, 0), (0.1, 0.1, 1.6), "box", "wood_plank"),
                         # where the door's edge passes as it breaks open
-                        h.obj("bomSensor", (-0.2, -0.05, -0.3), layer=8,
-                              comps=[h.c_box((0.45, 0.5, 0.8), trigger=True)])])]))
+                        h.obj("bomSensor", (0.1, -0.05, -0.3), layer=8,
+                              comps=[h.c_box((0.5, 0.5, 0.6), trigger=True)])])]))
     siblings.append(h.obj("bastuSteam", (15.3, h.LEVELS["B"] + 1.1, 3.3), comps=[
         {"type": "ParticleEmitter", "playOnAwake": False, "loop": True, "emissionRate": 12, "lifetime": 2.5,
          "startSpeed": 0.6, "startSize": 0.4, "startColor": [0.9, 0.9, 0.9, 0.35], "maxParticles": 40,
