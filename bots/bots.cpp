@@ -11,6 +11,7 @@
 #include "bots/held_item.h"
 #include "engine/navigation.h"
 #include "engine/ui.h"
+#include "bots/weapon_bots.h"
 #include "run/startNewDay.h"
 
 namespace scenario {
@@ -521,6 +522,7 @@ const std::map<std::string, BotFn>& bots() {
         {"items", ownFile<playItems>},
         {"menu", playMenu},
         {"noisy", noOption<playNoisy>},
+        {"shooter", ownFile<playShooter>},
         {"well", noOption<playWell>},
     };
     return table;

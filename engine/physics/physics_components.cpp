@@ -223,7 +223,9 @@ void Hinge::onEnable() {
     if (m_started && !m_id) create();
 }
 void Hinge::onDisable() {
-    if (m_id && hasEngine()) engine().module<PhysicsModule>()->world().destroyJoint(m_id);
+    // The joint went with either of its bodies when that body went first (a tree removed at once).
+    if (m_id && hasEngine())
+        if (PhysicsWorld& w = engine().module<PhysicsModule>()->world(); w.isValid(m_id)) w.destroyJoint(m_id);
     m_id = {};
 }
 float Hinge::angle() const { return m_id ? engine().module<PhysicsModule>()->world().hingeAngle(m_id) : 0.0f; }

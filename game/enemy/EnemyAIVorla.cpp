@@ -202,6 +202,11 @@ void EnemyAIVorla::describe(Fields& f) {
     f.op("followPlayer", &EnemyAIVorla::followPlayer);
     f.op("newNav", &EnemyAIVorla::newNav);
     f.op("cleaning", &EnemyAIVorla::cleaning);
+    f.op("vorlaHitByPepper", &EnemyAIVorla::vorlaHitByPepper);
+    f.op("pepperAnimDone", &EnemyAIVorla::pepperAnimDone);
+    f.op("vorlaHitByArrow", &EnemyAIVorla::vorlaHitByArrow);
+    f.op("vorlaHitByCar", &EnemyAIVorla::vorlaHitByCar);
+    f.op("vorlaHitByGun", &EnemyAIVorla::vorlaHitByGun);
     f.looksUp("Player", "player");
     f.looksUp("Main Camera", "playerPos");
     for (const char* nav : {"Nav1", "Nav2", "Nav3", "Nav4", "Nav5", "Nav6", "Nav7", "Nav8", "Nav9", "Nav10", "Nav11",
@@ -301,7 +306,9 @@ void EnemyAIVorla::setHuntFade(bool on) {
 
 // --- start-up --------------------------------------------------------------------------------
 
-void EnemyAIVorla::start() {
+void EnemyAIVorla::start() { startUp(); }
+
+void EnemyAIVorla::startUp() {
     Engine& e = engine();
     waypointStart = true;
     hitByArrow = hitByGun = hitByCar = hitByPepper = hitByPepperStart = false;
@@ -367,7 +374,8 @@ void EnemyAIVorla::fixedUpdate() {
             }
         }
 
-        // 4.3 The start of a knock-out comes with the knock-out work.
+        // 4.3 The start of a knock-out.
+        if (hitByArrow || hitByGun || hitByCar) knockOutStart();
 
         // 4.4 Walk and stop clips.
         const bool isStanding = standing();
@@ -487,8 +495,12 @@ void EnemyAIVorla::fixedUpdate() {
     if (playerNearVorla && !playerGetCaught && !playerHiding && playerPos)
         turnToward(playerPos->position() - object().position());
 
-    // 8-10. The sauna, pepper blindness and the end of the pepper reaction come with the
-    // knock-out work.
+    // 8. The sauna.
+    if (vorlaInBastu) saunaStep(dt);
+    // 9. Pepper blindness.
+    if (hitByPepper) pepperStep(dt);
+    // 10. The end of the pepper reaction.
+    if (hitByPepperStart) pepperReactionEnd();
 
     walkOnAfterHalt();
 }

@@ -44,7 +44,8 @@ public:
     Obj bearTrap, bearTrapOrganic;  // templates
     Obj bearTrapSP;                 // where a dropped trap appears
     Obj soundHolder1, soundHolder2, soundHolder3, playerSounds, vorlaSounds;
-    Obj vorlaRagdoll, vorlaForceRagdoll, vorlaDisaper;
+    eng::PrefabRef vorlaRagdoll, vorlaForceRagdoll;  // the falling body: arrow, car, sauna; the shot
+    Obj vorlaDisaper;                                // her visible body, off while she is knocked out
     Obj vorlaGoneNormalText1, vorlaGoneEasyText1, vorlaGoneHardText1, vorlaGoneExtremeText1;
     Obj vorlaGoneEasyShotText, vorlaGoneNormalShotText, vorlaGoneHardShotText, vorlaGoneExtremeShotText;
     Obj vorlaEyeColor;  // its renderer's colour shows the teddy alarm
@@ -165,6 +166,21 @@ public:
     /// Fifteen seconds later, the furniture tidy-up on the game controller.
     eng::Routine cleaning();
 
+    // --- Knock-out, blindness and the sauna (EnemyAIVorla_knockout.cpp)
+    /// Blinded: she stands and plays "pepperHit".
+    void vorlaHitByPepper();
+    /// The reaction clip is over: she wanders blind to a new waypoint.
+    void pepperAnimDone();
+    /// Three seconds of "arrowHit", then the ragdoll (the arrow and the sauna).
+    eng::Routine vorlaHitByArrow();
+    /// The ragdoll at once (the car).
+    void vorlaHitByCar();
+    /// The shot ragdoll at once (the gun and the explosion).
+    void vorlaHitByGun();
+    /// Her start-up: a new waypoint, patrol pace, the level's chase speeds. Runs at her first
+    /// start and again when she comes back after a knock-out (a start runs only once).
+    void startUp();
+
     /// One of the knock-out flags is set.
     bool disabled() const { return hitByArrow || hitByGun || bastuKilled || hitByCar || hitByPepperStart; }
     /// Her agent's velocity is the zero vector.
@@ -215,6 +231,16 @@ private:
     void floorProbe();
     void halt();
     void resume();
+    // Knock-out, blindness and the sauna.
+    void knockOutStart();
+    /// The once-only start of a knock-out; false when one has already started.
+    bool knockOutOnce();
+    void spawnRagdoll(bool shot);
+    void saunaStep(float dt);
+    void saunaDoorGivesWay();
+    void pepperStep(float dt);
+    void pepperReactionEnd();
+    void setBlindParts(bool seeing);
     void clearDoorFlags();
     void walkOnAfterHalt();
 

@@ -10,6 +10,7 @@
 #include "car/checkTheCar.h"
 #include "engine/physics.h"
 #include "engine/ui.h"
+#include "weapons/weapons.h"
 
 using namespace eng;
 
@@ -117,7 +118,7 @@ constexpr PickUp::Item kItems[] = {
     X(VorlaStartPos) X(gameController) X(soundHolder) X(SpraysoundHolder) X(doorRayHolder) \
     X(arrowArmborst) X(Armborstladdad) X(ArmborstOladdad) X(shootArrowRay) X(shootRay) \
     X(sprayParticle) X(highlightedPlanka) X(highlightedPlankaTrigger) X(plankaHole) \
-    X(RemoteControlText) X(TranquilizerDartText) X(AmmoText)
+    X(RemoteControlText) X(TranquilizerDartText) X(AmmoText) X(oldShotgunAnim) X(ammo)
 // clang-format on
 }  // namespace
 
@@ -283,13 +284,9 @@ void PickUp::pickUpItem(const Item& it, SceneObject& hit) {
         case Extra::CarKey:
             if (auto* car = game::on<checkTheCar>(gameController)) car->playerHaveCarKey = true;
             break;
-        case Extra::PepperSpray:
-            // The spray's own state (its timer on the spray button) arrives with the weapons.
-            game::setActive(sprayParticle, false);
-            game::setActive(sprayButton, true);
-            break;
+        case Extra::PepperSpray: weapons::pepperSprayPickedUp(*this); break;
         case Extra::Remote: game::setActive(useRemoteButton, true); break;
-        case Extra::Shotgun:  // its loaded or empty look arrives with the weapons
+        case Extra::Shotgun: weapons::shotgunPickedUp(*this); break;
         case Extra::Plank:
         case Extra::None: break;
     }
@@ -373,13 +370,7 @@ void PickUp::showNeedHintOnRunningTimer(Obj& hint) {
     textTimerOnOff = true;
 }
 
-void PickUp::loadWeapon(const std::string& tag, SceneObject&) {
-    // Loading the crossbow or the shotgun arrives with the weapons: aiming shows the button,
-    // the ring and the hint; a press waits.
-    game::setActive(pickUpButton, true);
-    game::setActive(mittenRing, true);
-    game::setActive(tag == "arrow" ? TranquilizerDartText : AmmoText, true);
-}
+void PickUp::loadWeapon(const std::string& tag, SceneObject& hit) { weapons::loadWeapon(*this, tag, hit); }
 
 bool PickUp::useOnTarget(const std::string&, SceneObject&) {
     // Using the held item on its targets arrives with the targets' own components.

@@ -70,6 +70,7 @@ public:
     Obj Vorla, VorlaStartPos, gameController, soundHolder, SpraysoundHolder, doorRayHolder;
     // The weapons' parts that the crossbow, the shotgun and the spray switch
     Obj arrowArmborst, Armborstladdad, ArmborstOladdad, shootArrowRay, shootRay, sprayParticle;
+    Obj oldShotgunAnim, ammo;  // the gun's clip player and the shells in it
     eng::PrefabRef newArrow;
     // The plank over the floor hole
     Obj highlightedPlanka, highlightedPlankaTrigger, plankaHole;

@@ -269,6 +269,27 @@ TEST(Physics, HingeDoorSwingsWithinLimits) {
     EXPECT_GE(std::abs(h->angle()), 45.0f);
 }
 
+TEST(Physics, RemovingHingedBodiesTogetherLogsNothing) {
+    // A ragdoll goes as one tree: the bodies' joints go with the first body, and the hinge that
+    // held one finds it gone.
+    World w;
+    SceneObject& root = w.e.createObject("Ragdoll");
+    SceneObject& torso = w.box("torso", {0, 2, 0}, {0.5f, 0.8f, 0.3f});
+    torso.setParent(&root);
+    auto* tb = torso.addComponent<Body>();
+    SceneObject& head = w.box("head", {0, 2.6f, 0}, {0.3f, 0.3f, 0.3f});
+    head.setParent(&root);
+    head.addComponent<Body>();
+    auto* h = head.addComponent<Hinge>();
+    h->connectedBody = tb;
+    h->anchor = {0, -0.15f, 0};
+    runFrames(w.e, 3);
+    testing_support::LogCapture log;
+    w.e.destroy(root);
+    runFrames(w.e, 1);
+    EXPECT_TRUE(log.lines.empty()) << (log.lines.empty() ? "" : log.lines.front());
+}
+
 TEST(Physics, BodyFieldsWrittenAfterEnableTakeEffectAtTheNextStep) {
     World w;
     SceneObject& o = w.box("Door", {0, 2, 0}, {1, 2, 0.1f});

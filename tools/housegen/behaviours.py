@@ -8,6 +8,7 @@ Kept apart from the geometry so the wiring reads as a list. `wire(path_of, names
 import re
 
 import items
+import weapons
 
 
 def wire(path_of, names=()):
@@ -214,6 +215,7 @@ def wire(path_of, names=()):
     sight(add, P)
     hiding(add, P, cam)
     duct(add, P)
+    weapons.wire(add, P, cam, extras)
     return extras
 
 

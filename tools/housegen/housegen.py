@@ -29,6 +29,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import behaviours  # noqa: E402
 import items  # noqa: E402
 import sounds  # noqa: E402
+import weapons  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 
@@ -1567,6 +1568,7 @@ def build_scene():
     objs += build_markers()
     objs += build_sound()
     objs += build_ui()
+    weapons.build(objs, sys.modules[__name__])
     # The game's behaviours, wired by object path (behaviours.py).
     paths = {}
 
@@ -2053,6 +2055,7 @@ def main():
     for name, prefab in sorted(sounds.assigned(items.prefabs()).items()):
         with open(os.path.join(ROOT, "content", "prefabs", name + ".json"), "w", encoding="utf-8") as f:
             f.write(json.dumps(prefab, indent=1, ensure_ascii=False) + "\n")
+    weapons.write(ROOT)
     for name, prefab in sorted(PIECE_PREFABS.items()):
         with open(os.path.join(ROOT, "content", "prefabs", name + ".json"), "w", encoding="utf-8") as f:
             f.write(json.dumps(prefab, indent=1, ensure_ascii=False) + "\n")
