@@ -346,7 +346,9 @@ Hidden lieHidden(Bot& bot, Watcher& w, double maxSeconds) {
                 const Vec3 a = v->position(), b = view->position();
                 return std::fabs(a.y - b.y) > 1.8f ? 1e9f : glm::distance(Vec3(a.x, 0, a.z), Vec3(b.x, 0, b.z));
             }();
-            if (d < 6) cameBy = true;
+            // Her steps on his floor within hearing count as coming by, even when she turns off
+            // short of the bed.
+            if (d < 9) cameBy = true;
             awayFor = d > 10 ? awayFor + bot.dt() : 0;
             if (cameBy && awayFor > 5) return Hidden::SheWent;
         }
@@ -360,10 +362,17 @@ Hidden lieHidden(Bot& bot, Watcher& w, double maxSeconds) {
 // the day ends under it; then down to the crypt's coffin and the same again.
 bool playHider(Bot& bot, BotReport& report, Watcher& w) {
     const auto note = [&](std::string what) { report.milestones.push_back({std::move(what), bot.elapsed()}); };
-    if (!bot.runUntil([&] { return bot.inControl(); }, kMorningSeconds)) return false;
-    if (!bot.runUntil([&] { return herDistanceOnMyFloor(bot) < 9; }, kAwayWithinSeconds)) return false;
-    note("heard her coming");
-    if (!hideIn(bot, "bedTrigger1", "Canvas/allBedButtons/bedButton1", 20)) return false;
+    // When she catches him on his way to the bed, the day ends; he tries again the next morning.
+    const auto underTheBed = [&] { return bot.object("bedCam1Holder") != nullptr; };
+    for (int day = 0;; ++day) {
+        if (!bot.runUntil([&] { return bot.inControl(); }, kMorningSeconds)) return false;
+        if (!bot.runUntil([&] { return herDistanceOnMyFloor(bot) < 9; }, kAwayWithinSeconds)) return false;
+        note("heard her coming");
+        if (hideIn(bot, "bedTrigger1", "Canvas/allBedButtons/bedButton1", 20) && underTheBed()) break;
+        if (day == 3 || bot.inControl()) return false;
+        note("caught before the bed");
+        if (!bot.runUntil([&] { return bot.inControl() || w.inMenu(); }, kMorningSeconds) || w.inMenu()) return false;
+    }
     note("under the bed");
     const Hidden bed = lieHidden(bot, w, 300);
     if (bed == Hidden::TimedOut) return false;
