@@ -334,6 +334,24 @@ float herDistanceOnMyFloor(const Bot& bot) {
     return glm::distance(Vec3(a.x, 0, a.z), Vec3(b.x, 0, b.z));
 }
 
+// How far she has to walk to `to` along the navigation mesh; 1e9 when there is no way.
+float herWalk(const Bot& bot, const Vec3& to) {
+    SceneObject* v = bot.object("VorlaParent");
+    auto* nav = bot.engine().module<NavModule>();
+    if (!v || !nav) return 1e9f;
+    const NavPath path = nav->findPath(nav->samplePosition(v->position(), 1.0f).value_or(v->position()),
+                                       nav->samplePosition(to, 1.0f).value_or(to));
+    if (path.status == NavPathStatus::Invalid) return 1e9f;
+    float length = 0;
+    for (size_t i = 1; i < path.corners.size(); ++i) length += glm::distance(path.corners[i - 1], path.corners[i]);
+    return length;
+}
+// The middle of the ground-floor hall, which the way down to the cellar crosses, and how far she
+// walks from the yard to it at the least while she counts as well away (from the back door's step
+// it is about 6 m: she comes in that way, since the main door stays shut for her).
+constexpr Vec3 kHall{7.2f, 0, 6.0f};
+constexpr float kFarFromTheHall = 20;
+
 // Hides in a place through its button: walks into the volume beside it until the button shows,
 // taps it; true once the player is switched off (in the hidden view).
 bool hideIn(Bot& bot, const std::string& volume, const std::string& button, double maxSeconds) {
@@ -406,10 +424,11 @@ bool playHider(Bot& bot, BotReport& report, Watcher& w) {
         note("out from under the bed");
     }
     // Down to the crypt once she is up in the attic or out in the yard, clear of the stairs and
-    // the cellar.
+    // the cellar. Out in the yard means well away from the back door: a step outside it she is a
+    // few metres from the hall, and the first creaking board on his way brings her straight back.
     const auto farAway = [&] {
         SceneObject* v = bot.object("VorlaParent");
-        return outdoors(bot) || (v && v->position().y > 6.5f);
+        return (outdoors(bot) && herWalk(bot, kHall) >= kFarFromTheHall) || (v && v->position().y > 6.5f);
     };
     if (!bot.runUntil(farAway, kAwayWithinSeconds)) return false;
     note("she is far away");

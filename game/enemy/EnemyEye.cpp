@@ -101,7 +101,10 @@ void EnemyEye::update() {
     }
     const Vec3 d = to - from;
     if (!(glm::dot(d, d) < seeRange)) return;
-    const bool inView = view.x > 0 && view.x < 1 && view.y > 0 && view.y < 1 && view.z > 0;
+    const auto inside = [](const Vec3& v) { return v.x > 0 && v.x < 1 && v.y > 0 && v.y < 1 && v.z > 0; };
+    // His eyes count as well as his middle: face to face, within arm's reach, the middle of a
+    // player taller than she is lies under the bottom of her view while she looks him in the eye.
+    const bool inView = inside(view) || (ai->playerPos && inside(cam->worldToViewport(ai->playerPos->position())));
     if (!inView)
         ai->seePlayer = false;
     else if (!ai->playerInPrison && !ai->playerInHole)

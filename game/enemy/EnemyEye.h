@@ -1,8 +1,9 @@
 #pragma once
 // The enemy's eye (on her `vorlaEye`): every frame it decides whether she sees the player. The
-// player must be inside the view of the eye's camera, within a range that shrinks when he
-// crouches or hides and depends on the level, and nothing may stand between eye and player. A
-// line of sight that hits nothing, or a player out of range, keeps the previous answer.
+// player (his middle or his eyes, her `playerPos`) must be inside the view of the eye's camera,
+// within a range that shrinks when he crouches or hides and depends on the level, and nothing may
+// stand between eye and player. A line of sight that hits nothing, or a player out of range, keeps
+// the previous answer.
 #include "engine/camera.h"
 #include "engine/engine.h"
 

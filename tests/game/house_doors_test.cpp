@@ -284,6 +284,28 @@ TEST(HouseDoors, TheGaragePortOpensTheWayToTheDrive) {
     EXPECT_TRUE(throughThePort());
 }
 
+// The back door stands open while the enemy comes in by it: its leaf, swung into the kitchen, must
+// leave her a way from the doorway to the kitchen floor, with the kitchen door shut or open.
+TEST(HouseDoors, TheOpenBackDoorLeavesAWayIntoTheKitchen) {
+    for (bool kitchenDoorOpen : {false, true}) {
+        SCOPED_TRACE(kitchenDoorOpen ? "kitchen door open" : "kitchen door shut");
+        House h;
+        NavModule& nav = *h.e.module<NavModule>();
+        MyHelper::PlayAnim(h.get("backDoor"), "InnerdoorOpen");
+        if (kitchenDoorOpen) MyHelper::PlayAnim(h.get("door4"), "InnerdoorOpen");
+        h.seconds(1.1f);
+        ASSERT_EQ(h.get("backDoor")->tag(), "innerdoorOpen");
+        auto doorway = nav.samplePosition({3.05f, 0, 12.1f}, 0.5f);
+        ASSERT_TRUE(doorway.has_value());
+        for (glm::vec3 to : {glm::vec3{3.0f, 0, 7.0f}, glm::vec3{1.5f, 0, 7.5f}, glm::vec3{5.0f, 0, 11.0f}}) {
+            SCOPED_TRACE(to.x);
+            auto b = nav.samplePosition(to, 0.5f);
+            ASSERT_TRUE(b.has_value());
+            EXPECT_EQ(nav.findPath(*doorway, *b).status, NavPathStatus::Complete);
+        }
+    }
+}
+
 // The cell: the player inside counts as hiding; each pin, once pulled, drops and goes; with both
 // out the door falls out of its frame and goes, and the camera stops beeping.
 TEST(HouseDoors, TheCellHidesThePlayerAndItsPinsFreeTheDoor) {

@@ -163,6 +163,28 @@ TEST(EnemyEye, NothingHitKeepsTheAnswerAndStartSetsTheMask) {
     EXPECT_TRUE(f.ai->seePlayer);
 }
 
+// A player taller than she is, face to face with her within arm's reach: his middle lies under
+// the bottom of her view (30 degrees down here), his eyes in the middle of it. She sees him by his
+// eyes; lower down (his eyes under her view too) she does not.
+TEST(EnemyEye, FaceToFaceSheSeesHisEyesWhenHisMiddleIsUnderHerView) {
+    struct Row {
+        const char* what;
+        float eyesAboveMiddle;
+        bool seen;
+    };
+    for (const Row& row : {Row{"his eyes level with hers", 0.78f, true}, Row{"his eyes under her view", 0.2f, false}}) {
+        SCOPED_TRACE(row.what);
+        EyeFixture f(0);
+        f.player->setPosition({0, 1.6f - 0.83f, 0.75f});  // 48 degrees down from her eye
+        SceneObject& eyes = f.e.createObject("Main Camera", f.player);
+        eyes.setLocalPosition({0, row.eyesAboveMiddle, 0});
+        f.ai->playerPos = &eyes;
+        f.ai->seePlayer = false;
+        f.e.frame(0.02);
+        EXPECT_EQ(f.ai->seePlayer, row.seen);
+    }
+}
+
 namespace {
 
 /// The rig with an eye camera and EnemyEye on her eye, and a capsule on the player.

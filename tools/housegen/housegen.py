@@ -884,7 +884,10 @@ def build_rooms():
            box("worktop", (0.45, y[G] + 0.92, 9.5), (0.75, 0.05, 4.7), "stone"),
            box("wallCupboard", (0.3, y[G] + 2.2, 10.3), (0.4, 0.8, 2.0), "wood_light"),
            box("fridgeBody", (0.45, y[G] + 1.0, 6.7), (0.7, 2.0, 0.8), "enamel"),
-           box("kitchenTable", (3.4, y[G] + 0.4, 9.0), (1.6, 0.8, 1.0), "wood_dark")]
+           # the table stands well south of the back door: the open leaf (swung in along x = 2.3 down
+           # to z = 10.5) and the table, both grown by the enemy's radius, leave a lane between them
+           # from the doorway to the rest of the kitchen
+           box("kitchenTable", (3.4, y[G] + 0.4, 8.2), (1.6, 0.8, 1.0), "wood_dark")]
     for i in range(4):
         zc = 7.6 + i * 1.05
         kit.append(cabinet_door("kitchenDoor%d" % (i + 1), (0.83, y[G] + 0.1, zc), (0.5, 0.6, 0.03),
@@ -898,7 +901,7 @@ def build_rooms():
             drawer("loda2", (0.8, y[G] + 0.78, 11.75), "loda1Closed", yaw=90)]
     kit += furniture("TavlaKitchen", G, 5.8, 10.5, (0.05, 0.6, 0.8), material="painting", dy=1.7)
     for i in range(3):
-        kit += furniture("Tallrik%d" % (i + 1), G, 3.0 + i * 0.4, 9.0, (0.25, 0.03, 0.25), material="porcelain",
+        kit += furniture("Tallrik%d" % (i + 1), G, 3.0 + i * 0.4, 8.2, (0.25, 0.03, 0.25), material="porcelain",
                          dy=0.8)
     out.append(group("KitchenFurniture", kit))
 
