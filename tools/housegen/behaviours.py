@@ -8,6 +8,7 @@ Kept apart from the geometry so the wiring reads as a list. `wire(path_of, names
 import re
 
 import items
+import traps
 
 
 def wire(path_of, names=()):
@@ -213,6 +214,7 @@ def wire(path_of, names=()):
     noise(add, P, names)
     sight(add, P)
     hiding(add, P, cam)
+    traps.wire(extras, P)
     return extras
 
 

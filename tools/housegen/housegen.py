@@ -28,6 +28,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import behaviours  # noqa: E402
 import items  # noqa: E402
+import traps  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 
@@ -1546,6 +1547,7 @@ def build_scene():
     objs += build_markers()
     objs += build_sound()
     objs += build_ui()
+    traps.build(objs, sys.modules[__name__])  # the traps' objects (traps.py)
     # The game's behaviours, wired by object path (behaviours.py).
     paths = {}
 
@@ -2029,6 +2031,7 @@ def main():
     for name, prefab in sorted(items.prefabs().items()):
         with open(os.path.join(ROOT, "content", "prefabs", name + ".json"), "w", encoding="utf-8") as f:
             f.write(json.dumps(prefab, indent=1, ensure_ascii=False) + "\n")
+    traps.write(ROOT)  # the trap templates and clips
     for name, prefab in sorted(PIECE_PREFABS.items()):
         with open(os.path.join(ROOT, "content", "prefabs", name + ".json"), "w", encoding="utf-8") as f:
             f.write(json.dumps(prefab, indent=1, ensure_ascii=False) + "\n")
