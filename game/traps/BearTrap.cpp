@@ -20,9 +20,10 @@ using namespace eng;
 namespace traps {
 namespace {
 constexpr std::array<std::string_view, 26> kItemTags = {
-    "vas",   "vas2",      "hammer", "hanglockkey",  "exitkey", "avbitare", "safekey",    "weaponkey", "armborst",
-    "arrow", "screwdriver", "plankawalk", "battery", "kugg1",  "kugg2",    "melon",      "playhousekey",
-    "shotgun", "book",    "specialkey", "meat",      "wrench", "gascan",   "carbattery", "topplock",  "sparkplug"};
+    "vas",       "vas2",     "hammer",       "hanglockkey", "exitkey",    "avbitare",   "safekey",
+    "weaponkey", "armborst", "arrow",        "screwdriver", "plankawalk", "battery",    "kugg1",
+    "kugg2",     "melon",    "playhousekey", "shotgun",     "book",       "specialkey", "meat",
+    "wrench",    "gascan",   "carbattery",   "topplock",    "sparkplug"};
 
 // The names the trap looks up every frame, as this house names them.
 constexpr const char* kJoystick = "Canvas/joystick";

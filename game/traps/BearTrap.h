@@ -23,9 +23,9 @@ class BearTrap : public eng::Behaviour {
 public:
     using Obj = eng::Ref<eng::SceneObject>;
 
-    bool beartrapOn = false;    // the trap has snapped; it never catches twice
-    bool beartrapShot = false;  // request to spring it harmlessly (the gun, or the trap itself)
-    Obj Vorla;                  // "VorlaParent", looked up at start
+    bool beartrapOn = false;     // the trap has snapped; it never catches twice
+    bool beartrapShot = false;   // request to spring it harmlessly (the gun, or the trap itself)
+    Obj Vorla;                   // "VorlaParent", looked up at start
     eng::PrefabRef spawnObject;  // the noise marker ("TempNavObjects" when left empty)
     // Looked up by name every frame.
     Obj joystick, footstepScriptHolder, player, playerHead, VorlaEye, crawlButtonParent, crawlButton, allBedButtons;

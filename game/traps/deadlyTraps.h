@@ -12,12 +12,12 @@ class giljotinTrigger : public eng::Behaviour {
 public:
     using Obj = eng::Ref<eng::SceneObject>;
 
-    Obj spak;                    // the lever, tagged "giljotinspak" while it can be pulled
-    bool meloninPlace = false;   // the melon lies under the blade (set by placing it)
+    Obj spak;                        // the lever, tagged "giljotinspak" while it can be pulled
+    bool meloninPlace = false;       // the melon lies under the blade (set by placing it)
     Obj melon, deladMelon, keyShow;  // the whole melon, the split one, the key inside
-    std::string ObjectLjud;      // the chop
-    Obj Vorla;                   // "VorlaParent", looked up at start
-    eng::PrefabRef spawnObject;  // the noise marker ("TempNavObjects" when left empty)
+    std::string ObjectLjud;          // the chop
+    Obj Vorla;                       // "VorlaParent", looked up at start
+    eng::PrefabRef spawnObject;      // the noise marker ("TempNavObjects" when left empty)
 
     static constexpr float kLeverBack = 1.6f;
 
@@ -39,8 +39,8 @@ class explodeTrigger : public eng::Behaviour {
 public:
     using Obj = eng::Ref<eng::SceneObject>;
 
-    Obj Vorla;           // "VorlaParent"
-    Obj gameController;  // "GameController", carries playerInBeartrap
+    Obj Vorla;              // "VorlaParent"
+    Obj gameController;     // "GameController", carries playerInBeartrap
     bool vorlaHit = false;  // set after the first second, or after it hit someone: it hits once
 
     static constexpr float kDangerSeconds = 1;

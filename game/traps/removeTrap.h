@@ -13,13 +13,13 @@ class seeBearTrap : public eng::Behaviour {
 public:
     using Obj = eng::Ref<eng::SceneObject>;
 
-    int layerMask = -257;           // every layer but 8
-    eng::Ref<eng::Image> button;    // the remove button's image (has removeBeartrap)
+    int layerMask = -257;            // every layer but 8
+    eng::Ref<eng::Image> button;     // the remove button's image (has removeBeartrap)
     eng::Ref<eng::Image> removeBar;  // the fill
-    Obj SeeRay;                     // origin and direction of the ray
-    bool destroyTrap = false;       // the remove button is held
-    bool playerTaken = false;       // a capture is on: the ray is not cast
-    Obj player;                     // has FPSControllerNEW, the capsule and openDoors
+    Obj SeeRay;                      // origin and direction of the ray
+    bool destroyTrap = false;        // the remove button is held
+    bool playerTaken = false;        // a capture is on: the ray is not cast
+    Obj player;                      // has FPSControllerNEW, the capsule and openDoors
     Obj joystick, crawlButton, allBedButtons;
     std::string removeBeartrapSound, removeBeartrapOrganicSound;
     Obj vorla;  // "VorlaParent": her grab counts as a capture from its first moment
@@ -45,9 +45,9 @@ class removeBeartrap : public eng::Behaviour {
     ENGINE_COMPONENT(removeBeartrap)
 public:
     eng::Ref<eng::Image> removeBar;
-    bool PressButton = false;             // a finger is down on the button this frame
+    bool PressButton = false;              // a finger is down on the button this frame
     eng::Ref<eng::SceneObject> rayHolder;  // has seeBearTrap
-    bool seeTrap = false;                 // the ray sees a trap that holds him
+    bool seeTrap = false;                  // the ray sees a trap that holds him
     bool playerTaken = false;
 
     static constexpr float kDrainPerSecond = 1;
