@@ -1,5 +1,7 @@
 #include "bots/bots.h"
 
+#include "bots/trapped.h"
+
 #include <cstdio>
 #include <functional>
 #include <cmath>
@@ -194,6 +196,8 @@ bool caughtOnce(Bot& bot, Watcher& w, BotReport& report) {
 }
 
 bool playCaught(Bot& bot, BotReport& report, Watcher& w) { return caughtOnce(bot, w, report); }
+
+bool trappedRow(Bot& bot, BotReport& report, Watcher&) { return playTrapped(bot, report); }
 
 bool playDays(Bot& bot, BotReport& report, Watcher& w) {
     for (int round = 0; round < 8; ++round) {
@@ -489,7 +493,8 @@ bool noOption(Bot& bot, BotReport& report, Watcher& w, const std::string&) {
 const std::map<std::string, BotFn>& bots() {
     static const std::map<std::string, BotFn> table{{"caught", noOption<playCaught>}, {"days", noOption<playDays>},
                                                     {"hider", noOption<playHider>},   {"menu", playMenu},
-                                                    {"noisy", noOption<playNoisy>},   {"well", noOption<playWell>}};
+                                                    {"noisy", noOption<playNoisy>},   {"well", noOption<playWell>},
+                                                    {"trapped", noOption<trappedRow>}};
     return table;
 }
 

@@ -30,6 +30,8 @@ struct BotReport {
 /// him and the day ends under it), then in the crypt's coffin, "noisy" knocks a loose piece of furniture to the floor
 /// and hides behind a shut door, "days" is caught every day until the run is lost, "well" jumps out through the
 /// living-room window and falls down the well (the fall kills; he wakes the next morning),
+/// "trapped" calls her with a noise and hides under the bed, walks into the trap she drops afterwards, is held,
+/// looks down at it and holds the remove button until free,
 /// "menu" comes in from the game's own start through the consent screen (reads the policy and
 /// agrees) and the menu ("menu:Hard" picks
 /// that difficulty: Extreme, Hard, Normal, Easy or Practice; Normal by default), turns fog on,

@@ -211,12 +211,12 @@ TEST(BearTrap, WhatSpringsItAndWhatFollows) {
         rig.ai->VorlaSearching = rig.ai->startTimerSearch = true;
         rig.ai->timerSearch = 5;
         switch (r.by) {
-        case By::Player:
-        case By::PlayerInHole: rig.catchPlayer(); break;
-        case By::Item: rig.trap->onTriggerEnter(rig.thing("vas")); break;
-        case By::Shot: rig.trap->shot(); break;
-        case By::Floor: rig.trap->onTriggerEnter(rig.thing("golv")); break;
-        case By::Her: rig.trap->onTriggerEnter(rig.thing("vorla")); break;
+            case By::Player:
+            case By::PlayerInHole: rig.catchPlayer(); break;
+            case By::Item: rig.trap->onTriggerEnter(rig.thing("vas")); break;
+            case By::Shot: rig.trap->shot(); break;
+            case By::Floor: rig.trap->onTriggerEnter(rig.thing("golv")); break;
+            case By::Her: rig.trap->onTriggerEnter(rig.thing("vorla")); break;
         }
         rig.frames(1);
         EXPECT_EQ(rig.trap->beartrapOn, r.snapped);

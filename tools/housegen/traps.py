@@ -14,7 +14,7 @@ import os
 
 CAM = "Player/playerHead/Main Camera"
 RAY = CAM + "/seeTrapRay"
-TRAP_LIFETIME = 120   # seconds an armed trap lies before it goes
+TRAP_LIFETIME = 240   # seconds an armed trap lies before it goes
 GUILLOTINE = (24.0, 0.0, 24.0)   # in the backyard's north-east corner, clear of the well and the paths
 
 SOUNDS = {"snap": "trap_snap", "snapOrganic": "trap_snap_organic", "floor": "trap_floor",
@@ -119,10 +119,14 @@ def build(objs, h):
     at = next(i for i, o in enumerate(canvas) if o["name"] == "bloodScreenHit") + 1
     canvas.insert(at, h.ui_image("bloodScreenBiten", (0, 0), (1, 1), color=(0.45, 0.05, 0, 0), active=False,
                                  raycast=False))
-    # The remove button shows only while the ray sees the trap that holds him; its bar fills from the left.
-    _component(_find(objs, "Canvas/trapButton"), "Image")["enabled"] = False
-    bar = _component(_find(objs, "Canvas/removeBar"), "Image")
-    bar.update({"imageType": 1, "fillMethod": 0, "fillAmount": 0})
+    # The remove button is there from the first day but shows only while the ray sees the trap that
+    # holds him; its bar fills from the left while it is held (empty, nothing shows).
+    button = _find(objs, "Canvas/trapButton")
+    button.pop("active", None)
+    _component(button, "Image")["enabled"] = False
+    bar = _find(objs, "Canvas/removeBar")
+    bar.pop("active", None)
+    _component(bar, "Image").update({"imageType": 1, "fillMethod": 0, "fillAmount": 0})
     objs.append(guillotine(h))
     h.NEEDS.append(("Guillotine: blade (tag giljotinklinga, clip giljotinFall), lever (tag giljotinspak), the volume "
                     "at its foot, the melon, the split melon and the key inside",
