@@ -42,7 +42,8 @@ bool awayFrom(const Bot& bot, const Vec3& trapAt) {
     const int his = p ? storey(p->position().y - 1.38f) : kBedroomStorey;
     const Vec3 at = v->position();
     const int hers = storey(at.y);
-    return hers != storey(trapAt.y) && hers != his && glm::distance(Vec3(at.x, 0, at.z), Vec3(trapAt.x, 0, trapAt.z)) > 6;
+    return hers != storey(trapAt.y) && hers != his &&
+           glm::distance(Vec3(at.x, 0, at.z), Vec3(trapAt.x, 0, trapAt.z)) > 6;
 }
 
 // She is down in the cellar or out of the house (it stands on x 0..16, z 0..12).
@@ -64,7 +65,8 @@ bool knockOverTheChair(Bot& bot) {
     const Vec3 from = home + Vec3(0.6f, 0, 0);
     bot.navigate([&] { return from; }, 0.3f, 30);
     bot.face(home, 5, 5);
-    return bot.shove(*chair, [&] { return lyingDown(*chair); }, 10);
+    return bot.shove(
+        *chair, [&] { return lyingDown(*chair); }, 10);
 }
 
 // Under the bedroom's bed through its hide button; true once the player is off (the hidden view).
@@ -150,7 +152,9 @@ bool playTrapped(Bot& bot, BotReport& report) {
     note("held");
     if (!lookDownAt(bot, trap->position() + Vec3(0, 0.05f, 0), 5)) return false;
     note("sees the trap");
-    if (!bot.hold(kRemoveButton, [&] { return !trap && bot.inControl(); }, 6)) return false;
+    if (!bot.hold(
+            kRemoveButton, [&] { return !trap && bot.inControl(); }, 6))
+        return false;
     note("free");
     return true;
 }
