@@ -20,6 +20,7 @@ constexpr int kBedroomStorey = 2;
 constexpr double kDropWithinSeconds = 240;  // her search, her walk on, ten seconds and the drop
 constexpr double kAwayWithinSeconds = 200;  // the trap lies four minutes
 constexpr double kMorningSeconds = 40;
+constexpr double kAwayForSeconds = 4;
 constexpr double kFarWithinSeconds = 1800;  // her rounds can go a quarter of an hour without the cellar
 
 // The first trap she dropped that still lies about, or null.
@@ -29,9 +30,10 @@ SceneObject* aTrap(Engine& e) {
     return nullptr;
 }
 
-// The storey a point is on: 0 the cellar, 1 the ground floor and the yard, 2 the upper floor, 3
-// the attic (floors at -3.6, 0, 3.6 and 7.2; a point up to a storey above its floor counts).
-int storey(float y) { return static_cast<int>(std::floor((y + 3.6f + 0.5f) / 3.6f)); }
+// The storey of a point at floor height: 0 the cellar, 1 the ground floor and the yard, 2 the upper
+// floor, 3 the attic (floors at -3.6, 0, 3.6 and 7.2): the nearest floor, so that half way up a
+// flight of stairs counts as the floor it is nearer.
+int storey(float feetY) { return static_cast<int>(std::lround(feetY / 3.6f)) + 1; }
 
 // She is on neither his storey (the bedroom's while he lies under its bed) nor the trap's, and not
 // right above or below it: the stairs between make his way there and the time he is held his own.
@@ -42,8 +44,9 @@ bool awayFrom(const Bot& bot, const Vec3& trapAt) {
     const int his = p ? storey(p->position().y - 1.38f) : kBedroomStorey;
     const Vec3 at = v->position();
     const int hers = storey(at.y);
-    return hers != storey(trapAt.y) && hers != his &&
-           glm::distance(Vec3(at.x, 0, at.z), Vec3(trapAt.x, 0, trapAt.z)) > 6;
+    const bool onAFloor = std::fabs(at.y - (hers - 1) * 3.6f) < 0.6f;  // not on a flight of stairs
+    return onAFloor && hers != storey(trapAt.y) && hers != his &&
+           glm::distance(Vec3(at.x, 0, at.z), Vec3(trapAt.x, 0, trapAt.z)) > 8;
 }
 
 // She is down in the cellar or out of the house (it stands on x 0..16, z 0..12).
@@ -138,18 +141,31 @@ bool playTrapped(Bot& bot, BotReport& report) {
         std::printf("bot %.1f: a trap at (%.1f %.1f %.1f)\n", bot.elapsed(), t.x, t.y, t.z);
     }
     const auto away = [&] { return !trap || awayFrom(bot, trap->position()); };
-    if (!bot.runUntil([&] { return away() || found(); }, kAwayWithinSeconds) || found() || !trap) return false;
+    // Away for a few seconds on end: not just passing through.
+    double awayFor = 0;
+    const auto settledAway = [&] {
+        awayFor = away() ? awayFor + bot.dt() : 0;
+        return awayFor >= kAwayForSeconds;
+    };
+    if (!bot.runUntil([&] { return settledAway() || found(); }, kAwayWithinSeconds) || found() || !trap) return false;
     if (!bot.tap(kBedButton) || !bot.runUntil([&] { return bot.inControl(); }, 1)) return false;
     note("out from under the bed");
-    // He sets off while she is away, and stands still when she comes near before he gets there.
-    const auto held = [&] { return trap && trap->tag() == "BearTrapActivated"; };
-    for (int tries = 0; !held(); ++tries) {
-        if (tries == 6 || !bot.runUntil(away, kAwayWithinSeconds) || !trap || !bot.inControl()) return false;
-        bot.navigate([&] { return trap ? trap->position() : Vec3{0}; }, 0.2f, 90,
-                     [&] { return held() || !away() || !bot.inControl(); });
-        bot.stick(0, 0);
+    if (std::getenv("BOT_TRACE")) {
+        const Vec3 t = trap->position(), v = bot.object("VorlaParent")->position();
+        std::printf("bot %.1f: out; trap (%.1f %.1f %.1f) her (%.1f %.1f %.1f)\n", bot.elapsed(), t.x, t.y, t.z, v.x,
+                    v.y, v.z);
     }
+    // Straight to the trap and into it.
+    const auto held = [&] { return trap && trap->tag() == "BearTrapActivated"; };
+    bot.navigate([&] { return trap ? trap->position() : Vec3{0}; }, 0.2f, 90,
+                 [&] { return held() || !trap || !bot.inControl(); });
+    bot.stick(0, 0);
+    if (!held()) return false;
     note("held");
+    if (std::getenv("BOT_TRACE")) {
+        const Vec3 v = bot.object("VorlaParent")->position();
+        std::printf("bot %.1f: held; her (%.1f %.1f %.1f)\n", bot.elapsed(), v.x, v.y, v.z);
+    }
     if (!lookDownAt(bot, trap->position() + Vec3(0, 0.05f, 0), 5)) return false;
     note("sees the trap");
     if (!bot.hold(
