@@ -35,8 +35,9 @@ SceneObject* aTrap(Engine& e) {
 // flight of stairs counts as the floor it is nearer.
 int storey(float feetY) { return static_cast<int>(std::lround(feetY / 3.6f)) + 1; }
 
-// She is on neither his storey (the bedroom's while he lies under its bed) nor the trap's, and not
-// right above or below it: the stairs between make his way there and the time he is held his own.
+// She is on neither his storey (the bedroom's while he lies under its bed) nor the trap's, off the
+// stairs, and not right above or below the trap: the flights between make his way there and the
+// time he is held his own.
 bool awayFrom(const Bot& bot, const Vec3& trapAt) {
     SceneObject* v = bot.object("VorlaParent");
     if (!v) return false;
@@ -45,8 +46,10 @@ bool awayFrom(const Bot& bot, const Vec3& trapAt) {
     const Vec3 at = v->position();
     const int hers = storey(at.y);
     const bool onAFloor = std::fabs(at.y - (hers - 1) * 3.6f) < 0.6f;  // not on a flight of stairs
-    return onAFloor && hers != storey(trapAt.y) && hers != his &&
-           glm::distance(Vec3(at.x, 0, at.z), Vec3(trapAt.x, 0, trapAt.z)) > 8;
+    const int trapStorey = storey(trapAt.y);
+    const bool nextFloor = std::abs(hers - trapStorey) == 1;
+    return onAFloor && hers != trapStorey && hers != his &&
+           (!nextFloor || glm::distance(Vec3(at.x, 0, at.z), Vec3(trapAt.x, 0, trapAt.z)) > 8);
 }
 
 // She is down in the cellar or out of the house (it stands on x 0..16, z 0..12).
