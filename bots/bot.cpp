@@ -91,6 +91,24 @@ bool Bot::tap(const std::string& buttonPath) {
     return true;
 }
 
+bool Bot::hold(const std::string& buttonPath, const std::function<bool()>& done, double maxSeconds) {
+    SceneObject* b = m_engine.find(buttonPath);
+    auto* rect = b ? b->getComponent<UiRect>() : nullptr;
+    if (!rect) return false;
+    const Vec2 c = rect->screenRect().center();
+    Input& in = *m_engine.module<Input>();
+    const int finger = m_finger++;
+    in.feed({InputEvent::Kind::TouchDown, finger, "", c.x, c.y});
+    bool ok = false;
+    for (double t = 0; t < maxSeconds && !ok; t += m_dt) {
+        frame();
+        ok = done();
+    }
+    in.feed({InputEvent::Kind::TouchUp, finger, "", c.x, c.y});
+    frame();
+    return ok;
+}
+
 SceneObject* Bot::object(const std::string& path) const {
     Ref<SceneObject>& held = m_seen[path];
     if (!held) held = Ref<SceneObject>(m_engine.find(path));

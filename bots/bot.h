@@ -59,6 +59,10 @@ public:
     void look(float dx, float dy = 0);
     /// Presses and releases an on-screen button like a finger would (a frame down, a frame up).
     bool tap(const std::string& buttonPath);
+    /// Puts a finger down on an on-screen button and keeps it there (a press-and-hold) until
+    /// `done()` or `maxSeconds`, then lifts it; false when there is no such button or `done()`
+    /// never came.
+    bool hold(const std::string& buttonPath, const std::function<bool()>& done, double maxSeconds);
     /// Walks the player toward a point on its floor: turns with the look axis, walks with the
     /// stick; true once within `radius` (horizontal distance).
     bool walkTo(const eng::Vec3& target, float radius, double maxSeconds);

@@ -1,6 +1,8 @@
 #include "bots/bots.h"
 #include "bots/home_bot.h"
 
+#include "bots/trapped.h"
+
 #include <cstdio>
 #include <functional>
 #include <cmath>
@@ -198,6 +200,8 @@ bool caughtOnce(Bot& bot, Watcher& w, BotReport& report) {
 }
 
 bool playCaught(Bot& bot, BotReport& report, Watcher& w) { return caughtOnce(bot, w, report); }
+
+bool trappedRow(Bot& bot, BotReport& report, Watcher&) { return playTrapped(bot, report); }
 
 bool playDays(Bot& bot, BotReport& report, Watcher& w) {
     for (int round = 0; round < 8; ++round) {
@@ -542,6 +546,7 @@ const std::map<std::string, BotFn>& bots() {
         {"menu", playMenu},
         {"noisy", noOption<playNoisy>},
         {"shooter", ownFile<playShooter>},
+        {"trapped", noOption<trappedRow>},
         {"well", noOption<playWell>},
     };
     return table;

@@ -649,7 +649,7 @@ Routine EnemyAIVorla::dropBearTrap() {
     setAgentSpeed(0);
     droppingBeartrap = true;
     co_await wait(1);
-    const Obj& tmpl = storedInt(engine(), keys::NightMareOnOff) != 0 ? bearTrapOrganic : bearTrap;
+    const PrefabRef& tmpl = storedInt(engine(), keys::NightMareOnOff) != 0 ? bearTrapOrganic : bearTrap;
     if (tmpl && bearTrapSP) engine().spawn(*tmpl, bearTrapSP->position(), bearTrapSP->rotation());
     co_await wait(1);
     droppingBeartrap = false;

@@ -41,8 +41,8 @@ public:
         reverseButton;
     Obj PlayerCoffinPos, PlayerCoffinBYPos, PlayerCarPos, coffinLock, coffinLockBY;
     Obj Spider;
-    Obj bearTrap, bearTrapOrganic;  // templates
-    Obj bearTrapSP;                 // where a dropped trap appears
+    eng::PrefabRef bearTrap, bearTrapOrganic;  // the trap templates (prefabs: a copy is active)
+    Obj bearTrapSP;                            // where a dropped trap appears
     Obj soundHolder1, soundHolder2, soundHolder3, playerSounds, vorlaSounds;
     eng::PrefabRef vorlaRagdoll, vorlaForceRagdoll;  // the falling body: arrow, car, sauna; the shot
     Obj vorlaDisaper;                                // her visible body, off while she is knocked out

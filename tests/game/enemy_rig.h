@@ -174,8 +174,8 @@ struct Rig {
         ai->VorlaHuntMusicHolder = &music;
         ai->teddyMusicHolder = &music;
         ai->vorlaEyeColor = &eyes->object();
-        ai->bearTrap = &trapTemplate;
-        ai->bearTrapOrganic = &organic;
+        ai->bearTrap = std::make_shared<Prefab>(Prefab{"BearTrap", &trapTemplate});
+        ai->bearTrapOrganic = std::make_shared<Prefab>(Prefab{"BearTrapOrganic", &organic});
         ai->bearTrapSP = trapSP;
         ai->vorlaSounds = &voice;
         ai->speed = 3;

@@ -9,6 +9,7 @@ import re
 
 import items
 import weapons
+import traps
 
 
 def wire(path_of, names=()):
@@ -216,6 +217,7 @@ def wire(path_of, names=()):
     hiding(add, P, cam)
     duct(add, P)
     weapons.wire(add, P, cam, extras)
+    traps.wire(extras, P)
     return extras
 
 

@@ -30,6 +30,7 @@ import behaviours  # noqa: E402
 import items  # noqa: E402
 import sounds  # noqa: E402
 import weapons  # noqa: E402
+import traps  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 
@@ -1572,6 +1573,7 @@ def build_scene():
     objs += build_sound()
     objs += build_ui()
     weapons.build(objs, sys.modules[__name__])
+    traps.build(objs, sys.modules[__name__])  # the traps' objects (traps.py)
     # The game's behaviours, wired by object path (behaviours.py).
     paths = {}
 
@@ -2059,6 +2061,7 @@ def main():
         with open(os.path.join(ROOT, "content", "prefabs", name + ".json"), "w", encoding="utf-8") as f:
             f.write(json.dumps(prefab, indent=1, ensure_ascii=False) + "\n")
     weapons.write(ROOT)
+    traps.write(ROOT)  # the trap templates and clips
     for name, prefab in sorted(PIECE_PREFABS.items()):
         with open(os.path.join(ROOT, "content", "prefabs", name + ".json"), "w", encoding="utf-8") as f:
             f.write(json.dumps(prefab, indent=1, ensure_ascii=False) + "\n")
