@@ -28,7 +28,8 @@ struct BotReport {
 /// The bots by name: "caught" walks into the enemy's sight and is caught (then wakes on the next
 /// morning), "hider" hears her coming and hides under the bedroom's bed (she passes, or finds
 /// him and the day ends under it), then in the crypt's coffin, "noisy" knocks a loose piece of furniture to the floor
-/// and hides behind a shut door, "days" is caught every day until the run is lost, "well" jumps out through the
+/// and hides behind a shut door, "days" is caught every day until the run is lost and
+/// watches the game-over film the stored rotation picks into the menu, "well" jumps out through the
 /// living-room window and falls down the well (the fall kills; he wakes the next morning),
 /// "menu" comes in from the game's own start through the consent screen (reads the policy and
 /// agrees) and the menu ("menu:Hard" picks

@@ -27,6 +27,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import behaviours  # noqa: E402
+import gameover  # noqa: E402
 import items  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -1546,6 +1547,7 @@ def build_scene():
     objs += build_markers()
     objs += build_sound()
     objs += build_ui()
+    gameover.add_to(objs, sys.modules[__name__])  # the game-over films, the cradle, the car ending
     # The game's behaviours, wired by object path (behaviours.py).
     paths = {}
 
