@@ -5,7 +5,7 @@ the scene's camera clip. Two sets, each seen by its own camera:
 
 - `cam1` on the road looking back at the house: she (`vorla1`) stands in the open door and
   watches him go while the camera pulls back ("VorlaMoveCamera") into the fog; on practice she
-  stays inside (`vorla3Home`, in the lit window) and the door is empty.
+  stays inside (`vorla3Home`, her shape in the lit window upstairs) and the door is empty.
 - `cam2` (the teddy laid in the cradle): the ghost of the child (`ilvane`) stands on the steps with
   the teddy in her arms and fades; she (`vorla2Gone`) stands behind her in the door. On practice
   the teddy lies alone on the steps (`VorlaGoneTeddy`) and she is at home in the window.
@@ -107,7 +107,7 @@ def ghost():
     return [o("ilvane", (0.9, 0.3, -1.5), rot=(0, 200, 0), children=[
         o("ilvaneBody", (0, 0.6, 0), scale=(0.45, 0.6, 0.38), comps=[mesh("capsule", "end_ghost")]),
         o("ilvaneHead", (0, 1.35, 0), scale=(0.26, 0.28, 0.26), comps=[mesh("sphere", "end_ghost")])]),
-        o("teddy", (0.98, 1.15, -1.72), rot=(0, 200, 0), scale=(0.28, 0.34, 0.22), comps=[mesh("sphere", "teddy")])]
+        o("teddy", (0.8, 1.1, -1.85), rot=(0, 200, 0), scale=(0.28, 0.34, 0.22), comps=[mesh("sphere", "teddy")])]
 
 
 CAMERA_CLIP = {
@@ -147,7 +147,10 @@ def end_scene(m):
             {"type": "AudioSource", "clip": "main_music", "volume": 0.6, "loop": False, "playOnAwake": False},
             {"type": "playEndMusic"}], children=[camera("cam1", (0, 0, 0), (4, 0, 0))]),
         figure("vorla1", (0, 0.3, -0.9), 180, active=False, anim="vorlaAnim"),
-        figure("vorla3Home", (5, 4.0, 0.3), 180, active=False),
+        # on practice she stays at home: her shape against the lit window upstairs
+        o("vorla3Home", (5, 4.6, 0.01), active=False, children=[
+            box("shoulders", (0, 0.1, 0), (0.75, 0.5, 0.02), "end_dark"),
+            o("head", (0, 0.55, 0), scale=(0.32, 0.38, 0.02), comps=[mesh("sphere", "end_dark")])]),
         # cam2's set: the ghost with the teddy on the steps, she behind in the door
         o("vorla2", active=False, children=[
             camera("cam2", (3.2, 1.5, -6.5), (6, -22, 0), active=True)] + ghost() + [
