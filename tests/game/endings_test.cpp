@@ -130,9 +130,7 @@ struct FilmRig : Stage {
         clips(fig, {"VorlaLooking", "VorlaPullGiljotin"});
         dead->vorlaAnimHolder = fig;
         make("VorlaRagdoll(Clone)");  // a knocked-out enemy's ragdoll lying about
-        e.setTimeScale(0.5f);         // whatever the run left it at, the menu gets 1
         e.frame(kDt);
-        e.setTimeScale(1);
     }
     // Caught on the last day: the next morning's count runs out and hands over to a film.
     void loseTheLastDay() {
@@ -176,7 +174,8 @@ TEST(GameOver, EachFilmsTimelineAndTheStoredRotationAfterIt) {
         int diff, storedBefore, storedAfter;
         const char* film;
         std::vector<Probe> probes;
-        double menuAt;
+        double menuAt;        // real seconds
+        float timeScale = 1;  // what the run left the clock at
     };
     const std::vector<Row> rows = {
         {0, 2, 0, "over", {{"hit", 0.9}, {"cam2", 6.9}, {"vorlaOverPlayer", 15.2}, {"gameOverText", 18.9}}, 25.9},
@@ -190,10 +189,12 @@ TEST(GameOver, EachFilmsTimelineAndTheStoredRotationAfterIt) {
         {0, 7, 1, "car", {{"vorlaInCar", 7.5}, {"gameOverText", 23.5}}, 30.5},
         {0, -3, 1, "car", {{"vorlaInCar", 7.5}}, 30.5},
         {4, 1, 1, "practice", {{"gameOverText", 0.0}}, 7.0},
+        {4, 1, 1, "practice", {{"gameOverText", 0.0}}, 14.0, 0.5f},  // slowed down: still 1 in the menu
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.film) + " from stored " + std::to_string(row.storedBefore));
         FilmRig r({{keys::DiffData, row.diff}, {keys::DiffGOsceneData, row.storedBefore}});
+        r.e.setTimeScale(row.timeScale);
         r.loseTheLastDay();
         EXPECT_EQ(r.e.settings().getInt(keys::DiffGOsceneData), row.storedAfter);
         const std::string film = row.film;
