@@ -13,6 +13,30 @@ void playerInBeartrap::describe(Fields& f) {
     f.op("playerHit", &playerInBeartrap::playerHit);
 }
 
+namespace {
+
+// One overlay's fade: renewed every frame while its flag is set; once it is nearly clear the flag
+// goes and the overlay is switched off (the next show sets its alpha to 1 again).
+void fadeOut(Image* overlay, SceneObject* holder, bool& on) {
+    if (!on) return;
+    if (!overlay) {
+        on = false;
+        return;
+    }
+    overlay->crossFadeAlpha(0, 0.8f, false);
+    if (overlay->color.a * overlay->fadeAlpha() >= 0.1f) return;
+    on = false;
+    if (holder) holder->setActive(false);
+    overlay->setFadeAlpha(1);
+}
+
+}  // namespace
+
+void playerInBeartrap::update() {
+    fadeOut(bloodScreen.get(), bloodScreenTexture.get(), bloodON);
+    fadeOut(bloodScreenHit.get(), bloodScreenHitTexture.get(), bloodHitON);
+}
+
 void playerInBeartrap::playerStuck() {
     startRoutine(stuckTimer());
     if (bloodScreen) bloodScreen->color.a = 1;

@@ -493,3 +493,26 @@ TEST(Practice, SheIsHiddenWhole) {
     EXPECT_FALSE(capsule->enabled());
     EXPECT_FALSE(bone->activeSelf());
 }
+
+// The blow's red overlay of the last capture fades out (three seconds after it showed, over about
+// two) instead of covering the game-over film; the next blow shows it at full strength again.
+TEST(GameOver, TheLastBlowsOverlayFadesBeforeTheFilm) {
+    Stage s;
+    SceneObject* gc = s.make("GameController");
+    auto* trap = gc->addComponent<playerInBeartrap>();
+    SceneObject* overlay = s.make("bloodScreenHit", false);
+    auto* img = overlay->addComponent<Image>();
+    img->color = {0.7f, 0, 0, 0};
+    trap->bloodScreenHit = img;
+    trap->bloodScreenHitTexture = overlay;
+    for (int blow = 0; blow < 2; ++blow) {
+        SCOPED_TRACE(blow);
+        trap->playerHit();
+        for (int i = 0; i < 100; ++i) s.e.frame(kDt);  // 2 s
+        EXPECT_TRUE(overlay->activeSelf());
+        EXPECT_FLOAT_EQ(img->drawColor().a, 1.0f);
+        for (int i = 0; i < 200; ++i) s.e.frame(kDt);  // 6 s
+        EXPECT_FALSE(overlay->activeSelf());
+        EXPECT_FALSE(trap->bloodHitON);
+    }
+}
