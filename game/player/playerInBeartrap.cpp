@@ -18,11 +18,7 @@ namespace {
 // One overlay's fade: renewed every frame while its flag is set; once it is nearly clear the flag
 // goes and the overlay is switched off (the next show sets its alpha to 1 again).
 void fadeOut(Image* overlay, SceneObject* holder, bool& on) {
-    if (!on) return;
-    if (!overlay) {
-        on = false;
-        return;
-    }
+    if (!on || !overlay) return;
     overlay->crossFadeAlpha(0, 0.8f, false);
     if (overlay->color.a * overlay->fadeAlpha() >= 0.1f) return;
     on = false;
