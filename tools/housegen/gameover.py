@@ -158,7 +158,7 @@ def add_to(objs, H):
     canvas, _ = find(objs, "Canvas")
     kids = canvas["children"]
     black = next(i for i, k in enumerate(kids) if k["name"] == "blackScreenTexture")
-    kids.insert(black, H.ui_image("bloodscreenEnd", (0, 0), (1, 1), color=(0.45, 0, 0, 0.45), active=False,
+    kids.insert(black, H.ui_image("bloodscreenEnd", (0, 0), (1, 1), color=(0.5, 0, 0, 0.2), active=False,
                                   raycast=False))
     label = H.ui_text("Label", "GAME OVER", (0, 0), (1, 1), size=(0, 0), font=96)
     label["components"][1]["color"] = [0.75, 0.05, 0.05, 1]
