@@ -11,6 +11,7 @@
 
 #include "bots/found_bot.h"
 #include "bots/held_item.h"
+#include "bots/days_end.h"
 #include "engine/navigation.h"
 #include "engine/ui.h"
 #include "bots/weapon_bots.h"
@@ -203,10 +204,15 @@ bool playCaught(Bot& bot, BotReport& report, Watcher& w) { return caughtOnce(bot
 
 bool trappedRow(Bot& bot, BotReport& report, Watcher&) { return playTrapped(bot, report); }
 
+// Caught every morning until the days run out; the run ends in the game-over film the stored
+// rotation picks, and then the menu.
 bool playDays(Bot& bot, BotReport& report, Watcher& w) {
+    GameOverWatcher films(bot, report);
+    const auto inMenu = [&] { return w.inMenu(); };
     for (int round = 0; round < 8; ++round) {
-        if (!caughtOnce(bot, w, report)) return false;
-        if (w.inMenu()) return true;
+        const bool next = caughtOnce(bot, w, report);
+        if (!films.film().empty() || w.inMenu()) return gameOverToMenu(bot, films, inMenu);
+        if (!next) return false;
     }
     return false;
 }

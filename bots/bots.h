@@ -28,7 +28,8 @@ struct BotReport {
 /// The bots by name: "caught" walks into the enemy's sight and is caught (then wakes on the next
 /// morning), "hider" hears her coming and hides under the bedroom's bed (she passes, or finds
 /// him and the day ends under it), then in the crypt's coffin, "noisy" drops a held item in the bedroom
-/// and hides behind a shut door, "days" is caught every day until the run is lost, "well" jumps out through the
+/// and hides behind a shut door, "days" is caught every day until the run is lost and
+/// watches the game-over film the stored rotation picks into the menu, "well" jumps out through the
 /// living-room window and falls down the well (the fall kills; he wakes the next morning),
 /// "trapped" calls her with a noise and hides under the bed, walks into the trap she drops afterwards, is held,
 /// looks down at it and holds the remove button until free, "shooter" makes the shotgun, shoots her down and blinds her

@@ -267,11 +267,12 @@ void startNewDay::gameLost() {
         pd->startRoutine(pd->gameOverNoVorla());
         return;
     }
-    switch (storedInt(e, keys::DiffGOsceneData)) {
-        case 0:
-            e.settings().setInt(keys::DiffGOsceneData, 1);
-            pd->startRoutine(pd->startEndScene3());
-            break;
+    // A stored value outside 0..2 (a damaged settings file) counts as 0: the run still ends in a
+    // film and the menu instead of on a black screen, and the rotation starts again.
+    const int stored = storedInt(e, keys::DiffGOsceneData);
+    if (stored < 0 || stored > 2)
+        logWarn("settings: \"", keys::DiffGOsceneData, "\" holds ", stored, ", outside 0..2; the car film plays");
+    switch (stored) {
         case 1:
             e.settings().setInt(keys::DiffGOsceneData, 2);
             pd->startRoutine(pd->startEndScene2());
@@ -280,7 +281,10 @@ void startNewDay::gameLost() {
             e.settings().setInt(keys::DiffGOsceneData, 0);
             pd->startRoutine(pd->startEndScene());
             break;
-        default: break;  // any other stored value plays nothing
+        default:
+            e.settings().setInt(keys::DiffGOsceneData, 1);
+            pd->startRoutine(pd->startEndScene3());
+            break;
     }
 }
 

@@ -265,7 +265,9 @@ TEST(startNewDay, LaterMorningsImagesAndTheEnd) {
         {0, 6, true, "", 1, 2, "2"},   // day 7: lost
         {2, 5, false, "", 2, 0, "1"},
         {4, 5, false, "", 0, 0, "practice"},  // practice: the game over without the enemy
-        {0, 5, false, "", 7, 7, "none"},      // an unknown stored value plays nothing
+        // A stored rotation outside 0..2 plays and stores what 0 does, never a black screen for ever.
+        {0, 5, false, "", 7, 1, "3"},
+        {0, 6, true, "", -1, 1, "3"},
     };
     for (const Row& row : rows) {
         DayRig r({{keys::DiffData, row.diff}, {keys::DiffGOsceneData, row.goSceneBefore}});

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "core/settings_keys.h"
 #include "enemy/EnemyAIVorla.h"
@@ -28,9 +29,9 @@ float degreesBetween(const Vec3& a, const Vec3& b) {
     return glm::degrees(std::acos(std::clamp(glm::dot(glm::normalize(a), glm::normalize(b)), -1.0f, 1.0f)));
 }
 
-Played play(const std::string& name, uint64_t seed) {
+Played play(const std::string& name, uint64_t seed, const std::string& prefsFile = "") {
     Played out;
-    auto e = scenario::startHouse(seed);
+    auto e = scenario::startHouse(seed, prefsFile);
     if (!e) return out;
     scenario::Bot bot(*e);
     scenario::playBot(name, bot, out.report);
@@ -83,28 +84,48 @@ TEST(BotScenario, CaughtTheScreenGoesBlackAndTheNextMorningBeginsOnTime) {
 }
 
 TEST(BotScenario, CaughtEveryDayTheRunIsLostAfterTheFifthDay) {
-    const Played a = play("days", 2);
-    ASSERT_TRUE(a.report.finished) << a.report.text();
-    EXPECT_EQ(a.report.count("caught"), 5) << a.report.text();
-    double last = 0;
-    for (int day = 1; day <= 5; ++day) {
-        const double morning = a.report.at("day " + std::to_string(day));
-        ASSERT_GE(morning, last) << "day " << day << " began\n" << a.report.text();
-        const double caught = next(a.report, "caught", morning);
-        EXPECT_GT(caught, morning) << "caught on day " << day << "\n" << a.report.text();
-        last = caught;
+    // Three lost runs in a row on one settings file: each plays the film the stored rotation
+    // picks (the car first on a fresh install, then the guillotine, then she stands over him) and
+    // ends in the menu, each film as long as its timeline.
+    const std::string prefs = ::testing::TempDir() + "days_bot_settings.json";
+    std::remove(prefs.c_str());
+    struct Run {
+        const char* film;
+        double menuAfterLost;  // the film's length, from the last morning running out
+        int storedAfter;
+    };
+    const Run runs[] = {{"car", 30.5, 1}, {"guillotine", 22.5, 2}, {"over", 25.9, 0}};
+    Played first;
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.film);
+        const Played a = play("days", 2, prefs);
+        if (run.storedAfter == 1) first = a;
+        ASSERT_TRUE(a.report.finished) << a.report.text();
+        EXPECT_EQ(a.report.count("caught"), 5) << a.report.text();
+        double last = 0;
+        for (int day = 1; day <= 5; ++day) {
+            const double morning = a.report.at("day " + std::to_string(day));
+            ASSERT_GE(morning, last) << "day " << day << " began\n" << a.report.text();
+            const double caught = next(a.report, "caught", morning);
+            EXPECT_GT(caught, morning) << "caught on day " << day << "\n" << a.report.text();
+            last = caught;
+        }
+        // Caught on the last day: the morning's count runs out and the game-over film takes the
+        // run to the menu instead of a sixth day.
+        const double lost = a.report.at("day 6");
+        ASSERT_GT(lost, last) << a.report.text();
+        EXPECT_EQ(a.report.count(std::string("film: ") + run.film), 1) << a.report.text();
+        EXPECT_GT(a.report.at("game over"), lost) << a.report.text();
+        EXPECT_NEAR(a.report.at("menu") - lost, run.menuAfterLost, 0.1) << a.report.text();
+        EXPECT_EQ(a.report.count("control"), 5) << "no sixth morning\n" << a.report.text();
+        EXPECT_EQ(a.gameOverScene, run.storedAfter) << "the next film is stored";
     }
-    // Caught on the last day: the morning's count runs out and the game-over sequence takes the
-    // run to the menu instead of a sixth day.
-    const double lost = a.report.at("day 6");
-    ASSERT_GT(lost, last) << a.report.text();
-    EXPECT_NEAR(a.report.at("menu") - lost, 3.0, 0.1) << a.report.text();
-    EXPECT_EQ(a.report.count("control"), 5) << "no sixth morning\n" << a.report.text();
-    EXPECT_EQ(a.gameOverScene, 1) << "the first of the game-over sequences played and the next is stored";
+    std::remove(prefs.c_str());
 
-    const Played b = play("days", 2);
-    EXPECT_EQ(a.report.text(), b.report.text());
-    EXPECT_EQ(a.hash, b.hash);
+    const Played b = play("days", 2, prefs);
+    std::remove(prefs.c_str());
+    EXPECT_EQ(first.report.text(), b.report.text());
+    EXPECT_EQ(first.hash, b.hash);
 }
 
 TEST(BotScenario, NoisyDropsAnItemSheComesToTheNoiseAndSearches) {

@@ -51,8 +51,7 @@ def wire(path_of, names=()):
               "tavelBitPlace1": P("tavelBitPlace1"), "tavelBitPlace2": P("tavelBitPlace2"),
               "tavelBitPlace3": P("tavelBitPlace3"), "playerGetExtraDay": "Canvas/allTexts/playerGetExtraDay",
               "Teddy": "Teddy", "TeddyPos": P("TeddyPos")},
-             **day_images, **day_texts, **layouts),
-        {"type": "playerDead", "blackScreenTexture": "Canvas/blackScreenTexture"})
+             **day_images, **day_texts, **layouts))
 
     # The player: movement, capture, doors, pushing, reset floor.
     add("Player",

@@ -27,6 +27,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import behaviours  # noqa: E402
+import gameover  # noqa: E402
 import items  # noqa: E402
 import sounds  # noqa: E402
 import weapons  # noqa: E402
@@ -1574,6 +1575,7 @@ def build_scene():
     objs += build_ui()
     weapons.build(objs, sys.modules[__name__])
     traps.build(objs, sys.modules[__name__])  # the traps' objects (traps.py)
+    gameover.add_to(objs, sys.modules[__name__])  # the game-over films, the cradle, the car ending
     # The game's behaviours, wired by object path (behaviours.py).
     paths = {}
 

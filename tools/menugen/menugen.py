@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the scenes around the house: the splash "1", the main menu "Menu" and the end scene. The
+"""Writes the scenes around the house: the splash "1", the main menu "Menu" and the end scene
+"EndScene" (endscene.py). The
 publisher's start and consent ("policy") screens are written by hand (scenes/publisher_*.json); the
 home screen "Home" comes from home.py, which this runs too.
 
@@ -9,6 +10,10 @@ are committed. Canvas units are a 1280x720 reference; references are object path
 
 import json
 import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import endscene  # noqa: E402  (the end scene after the escape through the main door)
 
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 
@@ -94,27 +99,12 @@ def canvas(children, comps=None):
                + (comps or []), children)
 
 
-def write(file, objects):
-    scene = {"objects": objects}
+def write(file, objects, settings=None):
+    scene = {"settings": settings, "objects": objects} if settings else {"objects": objects}
     path = os.path.join(ROOT, "content", "scenes", file)
     with open(path, "w", encoding="utf-8") as f:
         f.write(json.dumps(scene, indent=1, ensure_ascii=False) + "\n")
     return path
-
-
-# --- stand-in end scene ---------------------------------------------------------------------------
-# "EndScene" stands in for the escape endings: it only goes on to the menu from its button. The
-# endings replace it.
-
-def end_scene():
-    return [camera(), obj("Sound", [{"type": "backToMenu"},
-                                    {"type": "AudioSource", "clip": "ending_escape", "volume": 0.8, "loop": False,
-                                     "playOnAwake": True}]), canvas([
-        text("Title", "You got out.", pos=(0, 120), font=64),
-        text("Subtitle", "Five days, and you are free.", pos=(0, 40), font=32, color=DIM),
-        button("MenuButton", "Menu", (0, -150), on_click=["Screen:Next"])]),
-        obj("Screen", [{"type": "PlaceholderScreen", "next": "Menu"},
-                       {"type": "destroyObjects", "object": "Canvas/Subtitle", "timer": 4}])]
 
 
 # --- the splash "1" --------------------------------------------------------------------------------
@@ -308,7 +298,7 @@ def main():
     written = [
         write("splash.json", splash_scene()),
         write("menu.json", menu_scene()),
-        write("EndScene.json", end_scene()),
+        write("EndScene.json", *endscene.end_scene(sys.modules[__name__])),
     ]
     print("wrote " + ", ".join(os.path.relpath(p, ROOT) for p in written))
     import home  # the publisher's home screen, from its own module
