@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <bit>
 #include <numeric>
 
 #include "engine/camera.h"
@@ -243,6 +244,7 @@ SceneRenderer::SceneRenderer(bool gles, gl::TextureCache& textures) : m_gles(gle
         }
         glBindVertexArray(0);
         g.boundsCentre = (md->boundsMin + md->boundsMax) * 0.5f;
+        g.boundsHalf = (md->boundsMax - md->boundsMin) * 0.5f;
         g.boundsRadius = glm::length(md->boundsMax - md->boundsMin) * 0.5f;
         m_meshes.push_back(g);
         m_meshNames.emplace_back(name);
@@ -274,6 +276,15 @@ SceneRenderer::~SceneRenderer() {
     if (m_particleProgram) glDeleteProgram(m_particleProgram);
 }
 
+bool SceneRenderer::seenOnScreen(uint64_t rooms, const Vec4& rect) const {
+    if (rect.x >= rect.z || rect.y >= rect.w) return false;
+    for (size_t i = 0; rooms && i < m_roomRects.size(); ++i, rooms >>= 1) {
+        const Vec4& r = m_roomRects[i];
+        if ((rooms & 1) && rect.x < r.z && rect.z > r.x && rect.y < r.w && rect.w > r.y) return true;
+    }
+    return false;
+}
+
 void SceneRenderer::bindInstances(const MeshGpu& m, int first) {
     glBindVertexArray(m.vao);
     glBindBuffer(GL_ARRAY_BUFFER, m_instanceVbo);
@@ -303,13 +314,19 @@ void SceneRenderer::draw(Engine& e, int w, int h, RenderStats& stats) {
 
 void SceneRenderer::drawCamera(Engine& e, Camera& cam, int w, int h, bool first, RenderStats& stats) {
     auto t0 = SteadyClock::now();
-    const RenderModule& rm = *e.module<RenderModule>();  // draw() checked it
+    RenderModule& rm = *e.module<RenderModule>();  // draw() checked it
     const QualityLevel& q = rm.appliedQuality();
     const RenderSettings& rs = rm.settings();
     const Vec3 camPos = cam.object().position();
     const Mat4 vp = cam.projectionMatrix() * cam.viewMatrix();
     Plane planes[6];
     frustumPlanes(vp, planes);
+    // Rooms seen from here through their openings; without rooms everything counts as seen.
+    const RoomGraph& graph = rm.roomGraph();
+    const uint64_t graphVersion = rm.roomGraphVersion();
+    const uint64_t seenRooms = graph.empty() ? ~uint64_t{0} : graph.visibleRooms(camPos, vp, &m_roomRects);
+    stats.visibleRooms += std::popcount(
+        seenRooms & (graph.rooms().size() >= 64 ? ~uint64_t{0} : (uint64_t{1} << graph.rooms().size()) - 1));
 
     // --- lights: directional first, then the strongest near the camera, up to the level's count
     struct LightPick {
@@ -319,6 +336,12 @@ void SceneRenderer::drawCamera(Engine& e, Camera& cam, int w, int h, bool first,
     std::vector<LightPick> picks;
     for (Light* l : rm.lights()) {
         if (!l->isActiveAndEnabled() || l->intensity <= 0) continue;
+        // A lamp in a room not seen lights nothing on screen but what its light would reach
+        // through walls.
+        if (!graph.empty() && l->type != LightType::Directional) {
+            const int room = graph.roomAt(l->object().position());
+            if (room >= 0 && !(seenRooms & (uint64_t{1} << room))) continue;
+        }
         float score = l->intensity;
         if (l->type != LightType::Directional) {
             const float d = glm::length(l->object().position() - camPos);
@@ -350,9 +373,12 @@ void SceneRenderer::drawCamera(Engine& e, Camera& cam, int w, int h, bool first,
     const float pixelsPerUnit = cam.projectionMatrix()[1][1] * static_cast<float>(h) * 0.5f;  // at distance 1
     m_items.clear();
     m_instances.clear();
+    // Renderers come and go; forget the ones no longer drawn now and then.
+    const std::vector<MeshRenderer*> renderers = rm.renderers();
+    if (m_roomsOf.size() > 2 * renderers.size() + 64) m_roomsOf.clear();
     const std::shared_ptr<Material> fallback = std::make_shared<Material>();
     std::vector<size_t> transparentIdx;
-    for (MeshRenderer* r : rm.renderers()) {
+    for (MeshRenderer* r : renderers) {
         if (!r->isActiveAndEnabled() || !r->hasMesh()) continue;
         const auto it = std::find(m_meshNames.begin(), m_meshNames.end(), r->mesh);
         if (it == m_meshNames.end()) continue;
@@ -366,6 +392,26 @@ void SceneRenderer::drawCamera(Engine& e, Camera& cam, int w, int h, bool first,
         if (!sphereVisible(planes, centre, g.boundsRadius * maxScale)) {
             ++stats.culledRenderers;
             continue;
+        }
+        if (!graph.empty()) {
+            RoomsOf& known = m_roomsOf[r];
+            if (known.graphVersion != graphVersion || known.mesh != mesh || known.pos != pos || known.rot != rot ||
+                known.scale != scale) {
+                const glm::mat3 m = glm::mat3_cast(rot);
+                const Vec3 h = glm::abs(m[0]) * std::abs(g.boundsHalf.x * scale.x) +
+                               glm::abs(m[1]) * std::abs(g.boundsHalf.y * scale.y) +
+                               glm::abs(m[2]) * std::abs(g.boundsHalf.z * scale.z);
+                known = {pos, scale, rot, mesh, graphVersion, h, graph.roomsTouching({centre - h, centre + h})};
+            }
+            const Vec3 half = known.half;
+            // In no room at all (far scenery): always drawn. Otherwise only where one of its rooms
+            // is seen on screen (a room seen through a window is seen only in the window).
+            if (known.rooms &&
+                !seenOnScreen(known.rooms & seenRooms, RoomGraph::screenRect({centre - half, centre + half}, vp))) {
+                ++stats.culledRenderers;
+                ++stats.roomCulledRenderers;
+                continue;
+            }
         }
         ++stats.visibleRenderers;
         std::shared_ptr<Material> mat = r->sharedMaterial(0);

@@ -2,6 +2,7 @@
 // Draws the render module's state: per camera the visible mesh renderers (instanced per
 // primitive, texture and lighting), transparent ones blended back to front, then particles.
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/engine.h"
@@ -32,8 +33,17 @@ private:
         };
         std::vector<Level> levels;  // 0 full detail, then fewer triangles for far objects
         std::vector<MeshLod> lods;
-        Vec3 boundsCentre{0};
+        Vec3 boundsCentre{0}, boundsHalf{0};
         float boundsRadius = 0;
+    };
+    // The rooms a renderer reaches into, kept while it stays where it was.
+    struct RoomsOf {
+        Vec3 pos, scale;
+        Quat rot;
+        int mesh;
+        uint64_t graphVersion;
+        Vec3 half;  // world bounds' half size
+        uint64_t rooms;
     };
     struct Item {
         uint64_t key;  // mesh, texture, lighting: equal keys share one instanced draw
@@ -55,6 +65,8 @@ private:
     };
     void drawCamera(Engine& e, Camera& cam, int w, int h, bool first, RenderStats& stats);
     void bindInstances(const MeshGpu& m, int first);
+    /// Whether a screen rectangle overlaps where any of `rooms` is seen this frame.
+    bool seenOnScreen(uint64_t rooms, const Vec4& rect) const;
 
     bool m_gles;
     gl::TextureCache& m_textures;
@@ -67,6 +79,8 @@ private:
     std::vector<Instance> m_instances, m_sorted;
     std::vector<Batch> m_batches;
     std::vector<float> m_particleVerts;
+    std::unordered_map<const void*, RoomsOf> m_roomsOf;
+    std::vector<Vec4> m_roomRects;
     struct Uniforms {
         GLint viewProj, camPos, ambient, lightCount, lightPos, lightColor, lightDir, unlit, fogMode, fogParams,
             fogColor, fogPerVertex, tex;

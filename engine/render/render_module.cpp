@@ -251,6 +251,21 @@ std::vector<MeshRenderer*> RenderModule::renderers() const {
     return out;
 }
 
+const RoomGraph& RenderModule::roomGraph() {
+    if (!m_engine) return m_graph;
+    size_t rooms = 0, openings = 0;
+    for (VisibilityRoom* r : m_engine->findObjectsOfType<VisibilityRoom>()) rooms += r->isActiveAndEnabled();
+    for (VisibilityOpening* o : m_engine->findObjectsOfType<VisibilityOpening>()) openings += o->isActiveAndEnabled();
+    if (m_graphDirty || rooms != m_graphRooms || openings != m_graphOpenings) {
+        m_graph.build(*m_engine);
+        m_graphDirty = false;
+        m_graphRooms = rooms;
+        m_graphOpenings = openings;
+        ++m_graphVersion;
+    }
+    return m_graph;
+}
+
 void RenderModule::emitterEnabled(ParticleEmitter& e) {
     if (std::find(m_emitters.begin(), m_emitters.end(), &e) == m_emitters.end()) m_emitters.emplace_back(&e);
 }
@@ -297,6 +312,7 @@ void RenderModule::render() {
 void RenderModule::sceneBuilt(const std::vector<SceneObject*>& /*roots*/) {
     if (!m_engine) return;
     m_settings = RenderSettings{};
+    m_graphDirty = true;
     const auto& s = m_engine->sceneSettings();
     if (s.is_object() && s.contains("fog")) readFog(s["fog"]);
 }

@@ -28,6 +28,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import behaviours  # noqa: E402
 import items  # noqa: E402
+import visibility  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 
@@ -180,10 +181,12 @@ def wall(level, axis, at, a0, a1, openings=(), material="wallpaper", height=None
             piece(o0, o1, op.get("top", DOOR_H), h)
         cursor = o1
         kind = "window" if op["kind"] == "window" else ("arch" if op["kind"] == "arch" else "doorway")
+        span = {"bottom": op.get("sill", 1.0), "top": op.get("top", 2.6)} if kind == "window" else \
+            {"bottom": 0, "top": min(h, op.get("top", DOOR_H))}
         if axis == "x":
-            plan(level, kind, op.get("name", ""), op["at"], at, op["w"], WALL_T)
+            plan(level, kind, op.get("name", ""), op["at"], at, op["w"], WALL_T, **span)
         else:
-            plan(level, kind, op.get("name", ""), at, op["at"], WALL_T, op["w"])
+            plan(level, kind, op.get("name", ""), at, op["at"], WALL_T, op["w"], **span)
     piece(cursor, a1, 0, h)
     if axis == "x":
         plan(level, "wall", name, (a0 + a1) / 2, at, a1 - a0, WALL_T, height=h)
@@ -1546,6 +1549,7 @@ def build_scene():
     objs += build_markers()
     objs += build_sound()
     objs += build_ui()
+    objs += visibility.build(obj, group, ROOMS, PLAN, LEVELS, HOLES, SLAB, wall_height)
     # The game's behaviours, wired by object path (behaviours.py).
     paths = {}
 
