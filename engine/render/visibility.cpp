@@ -10,10 +10,10 @@ namespace eng {
 
 namespace {
 
-constexpr float kInset = 0.01f;   // a box touching a room's face does not reach into it
-constexpr float kBeyond = 0.05f;  // how far past an opening's faces its rooms are looked for
+constexpr float kInset = 0.01f;       // a box touching a room's face does not reach into it
+constexpr float kBeyond = 0.05f;      // how far past an opening's faces its rooms are looked for
 constexpr float kNearOpening = 0.5f;  // an eye this close to an opening sees through all of it
-constexpr int kMaxDepth = 10;     // rooms seen one through another, at most
+constexpr int kMaxDepth = 10;         // rooms seen one through another, at most
 
 uint64_t bit(int i) { return uint64_t{1} << static_cast<unsigned>(i); }
 
@@ -23,8 +23,7 @@ float volume(const Aabb& b) {
 }
 
 bool holds(const Aabb& b, const Vec3& p) {
-    return p.x >= b.min.x && p.x <= b.max.x && p.y >= b.min.y && p.y <= b.max.y && p.z >= b.min.z &&
-           p.z <= b.max.z;
+    return p.x >= b.min.x && p.x <= b.max.x && p.y >= b.min.y && p.y <= b.max.y && p.z >= b.min.z && p.z <= b.max.z;
 }
 
 bool overlaps(const Aabb& a, const Aabb& b) {
@@ -129,8 +128,7 @@ Vec4 RoomGraph::screenRect(const Aabb& box, const Mat4& viewProj) {
     Vec4 bounds(1e9f, 1e9f, -1e9f, -1e9f);
     int behind = 0, beyondFar = 0;
     for (int c = 0; c < 8; ++c) {
-        const Vec3 p((c & 1) ? box.max.x : box.min.x, (c & 2) ? box.max.y : box.min.y,
-                     (c & 4) ? box.max.z : box.min.z);
+        const Vec3 p((c & 1) ? box.max.x : box.min.x, (c & 2) ? box.max.y : box.min.y, (c & 4) ? box.max.z : box.min.z);
         const Vec4 clip = viewProj * Vec4(p, 1);
         if (clip.w <= 1e-4f) {
             ++behind;
