@@ -1,6 +1,7 @@
 #pragma once
 // Draws the render module's state: per camera the visible mesh renderers (instanced per
 // primitive, texture and lighting), transparent ones blended back to front, then particles.
+#include <map>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -51,16 +52,19 @@ private:
         int mesh, lod;
         GLuint texture;
         bool unlit;
+        int lights;  // how many lights reach it (at most kObjectLights)
     };
     struct Instance {
         float model[16];
         float color[4];
         float uvst[4];
+        float lights[4];  // indices into the frame's lights of those that reach it
     };
     struct Batch {
         int mesh, lod;
         GLuint texture;
         bool unlit;
+        int lights;
         int first, count;
     };
     void drawCamera(Engine& e, Camera& cam, int w, int h, bool first, RenderStats& stats);
@@ -82,9 +86,18 @@ private:
     std::unordered_map<const void*, RoomsOf> m_roomsOf;
     std::vector<Vec4> m_roomRects;
     struct Uniforms {
-        GLint viewProj, camPos, ambient, lightCount, lightPos, lightColor, lightDir, unlit, fogMode, fogParams,
-            fogColor, fogPerVertex, tex;
-    } u{};
+        GLint viewProj, camPos, ambient, lightPos, lightColor, lightDir, fogParams, fogColor, tex;
+    };
+    // One compiled scene program per key: light count (bits 0-3), fog mode (4-5), fog per vertex
+    // (6), textured (7), lit (8).
+    struct Variant {
+        GLuint id = 0;
+        Uniforms u{};
+        uint64_t stamp = 0;  // the camera draw that last set its uniforms
+    };
+    Variant& variant(int key);
+    std::map<int, Variant> m_variants;
+    uint64_t m_cameraDraws = 0;
     struct ParticleUniforms {
         GLint viewProj, fogMode, fogParams, fogColor, camPos;
     } pu{};
