@@ -89,7 +89,14 @@ void main() {
     vec3 s2 = vec3(dot(i_m0.xyz, i_m0.xyz), dot(i_m1.xyz, i_m1.xyz), dot(i_m2.xyz, i_m2.xyz));
     v_normal = mat3(m) * (a_normal / max(s2, vec3(1e-8)));
     v_world = world.xyz;
+#if TILED
+    // Metres over the face the vertex is on, by the object's scale, so the texture keeps its size.
+    vec3 p = a_pos * sqrt(s2), an = abs(a_normal);
+    vec2 t = an.x > an.y && an.x > an.z ? p.zy : (an.y > an.z ? p.xz : p.xy);
+    v_uv = t * i_uvst.xy + i_uvst.zw;
+#else
     v_uv = a_uv * i_uvst.xy + i_uvst.zw;
+#endif
     v_color = i_color;
 #if FOG_PER_VERTEX
     v_fog = fogVisibility(length(world.xyz - u_camPos));
@@ -316,11 +323,11 @@ SceneRenderer::~SceneRenderer() {
 SceneRenderer::Variant& SceneRenderer::variant(int key) {
     if (auto it = m_variants.find(key); it != m_variants.end()) return it->second;
     const int lights = key & 15, fogMode = (key >> 4) & 3;
-    const bool perVertex = (key >> 6) & 1, textured = (key >> 7) & 1, lit = (key >> 8) & 1;
+    const bool perVertex = (key >> 6) & 1, textured = (key >> 7) & 1, lit = (key >> 8) & 1, tiled = (key >> 9) & 1;
     const std::string defines = "#define LIT " + std::to_string(lit) + "\n#define LIGHTS " + std::to_string(lights) +
                                 "\n#define FOG_MODE " + std::to_string(fogMode) + "\n#define FOG_PER_VERTEX " +
-                                std::to_string(perVertex) + "\n#define TEXTURED " + std::to_string(textured) + "\n" +
-                                kSceneFog;
+                                std::to_string(perVertex) + "\n#define TEXTURED " + std::to_string(textured) +
+                                "\n#define TILED " + std::to_string(tiled && textured) + "\n" + kSceneFog;
     Variant v;
     v.id = gl::makeProgram("scene", m_gles, (defines + kSceneVertex).c_str(), (defines + kSceneFragment).c_str());
     auto loc = [&](const char* n) { return v.id ? glGetUniformLocation(v.id, n) : -1; };
@@ -499,7 +506,10 @@ void SceneRenderer::drawCamera(Engine& e, Camera& cam, int w, int h, bool first,
         std::copy_n(&model[0][0], 16, inst.model);
         const float col[4] = {mat->color.r, mat->color.g, mat->color.b, mat->color.a};
         std::copy_n(col, 4, inst.color);
-        const float st[4] = {mat->textureScale.x, mat->textureScale.y, mat->textureOffset.x, mat->textureOffset.y};
+        const float tile = mat->tileMetres > 0 ? 1 / mat->tileMetres : 1;
+        const bool tiled = mat->tileMetres > 0 && !mat->mainTexture.empty();
+        const float st[4] = {mat->textureScale.x * tile, mat->textureScale.y * tile, mat->textureOffset.x,
+                             mat->textureOffset.y};
         std::copy_n(st, 4, inst.uvst);
         // Far and small objects draw a coarser level of their mesh, never off by more than a
         // fraction of a pixel.
@@ -518,9 +528,10 @@ void SceneRenderer::drawCamera(Engine& e, Camera& cam, int w, int h, bool first,
         }
         for (int k = lights; k < kObjectLights; ++k) inst.lights[k] = 0;
         const uint64_t key = (static_cast<uint64_t>(transparent) << 63) | (static_cast<uint64_t>(tex) << 16) |
-                             (static_cast<uint64_t>(lights) << 8) | (static_cast<uint64_t>(mesh) << 4) |
-                             (static_cast<uint64_t>(lod) << 1) | static_cast<uint64_t>(unlit);
-        m_items.push_back({key, dist, mesh, lod, tex, unlit, lights});
+                             (static_cast<uint64_t>(tiled) << 11) | (static_cast<uint64_t>(lights) << 8) |
+                             (static_cast<uint64_t>(mesh) << 4) | (static_cast<uint64_t>(lod) << 1) |
+                             static_cast<uint64_t>(unlit);
+        m_items.push_back({key, dist, mesh, lod, tex, unlit, lights, tiled});
         m_instances.push_back(inst);
     }
     // Opaque: by batch, near to far inside a batch (early depth rejects more). Transparent: far
@@ -546,7 +557,7 @@ void SceneRenderer::drawCamera(Engine& e, Camera& cam, int w, int h, bool first,
             ++m_batches.back().count;
         } else {
             if (transparent && (i == 0 || !(m_items[order[i - 1]].key >> 63))) firstTransparentBatch = m_batches.size();
-            m_batches.push_back({it.mesh, it.lod, it.texture, it.unlit, it.lights, static_cast<int>(i), 1});
+            m_batches.push_back({it.mesh, it.lod, it.texture, it.unlit, it.lights, it.tiled, static_cast<int>(i), 1});
         }
     }
     if (order.empty() || !(m_items[order.back()].key >> 63)) firstTransparentBatch = m_batches.size();
@@ -593,7 +604,7 @@ void SceneRenderer::drawCamera(Engine& e, Camera& cam, int w, int h, bool first,
     GLuint usedProgram = 0;
     auto use = [&](const Batch& bt) {
         const bool textured = bt.texture != m_textures.white();
-        const int key = fogKey | (textured ? 128 : 0) | (bt.unlit ? 0 : 256 | bt.lights);
+        const int key = fogKey | (textured ? 128 : 0) | (bt.tiled ? 512 : 0) | (bt.unlit ? 0 : 256 | bt.lights);
         Variant& v = variant(key);
         if (v.id == usedProgram) return v.id != 0;
         glUseProgram(usedProgram = v.id);

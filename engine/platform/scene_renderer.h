@@ -53,6 +53,7 @@ private:
         GLuint texture;
         bool unlit;
         int lights;  // how many lights reach it (at most kObjectLights)
+        bool tiled;  // its texture repeats by metres
     };
     struct Instance {
         float model[16];
@@ -65,6 +66,7 @@ private:
         GLuint texture;
         bool unlit;
         int lights;
+        bool tiled;
         int first, count;
     };
     void drawCamera(Engine& e, Camera& cam, int w, int h, bool first, RenderStats& stats);
@@ -89,7 +91,7 @@ private:
         GLint viewProj, camPos, ambient, lightPos, lightColor, lightDir, fogParams, fogColor, tex;
     };
     // One compiled scene program per key: light count (bits 0-3), fog mode (4-5), fog per vertex
-    // (6), textured (7), lit (8).
+    // (6), textured (7), lit (8), tiled (9).
     struct Variant {
         GLuint id = 0;
         Uniforms u{};

@@ -209,6 +209,15 @@ std::shared_ptr<Material> RenderModule::sharedMaterial(std::string_view name) {
                 else
                     logError(doc->where("/mainTexture"), ": mainTexture: expected a texture name");
             }
+            if (j.contains("tileMetres")) {
+                if (j["tileMetres"].is_number() && j["tileMetres"].get<double>() > 0 &&
+                    j["tileMetres"].get<double>() < 1000)
+                    m->tileMetres = j["tileMetres"].get<float>();
+                else
+                    logError(doc->where("/tileMetres"),
+                             ": tileMetres: expected metres (above 0, below 1000); the "
+                             "texture follows the mesh");
+            }
         }
     }
     m_materials.emplace(std::string(name), m);

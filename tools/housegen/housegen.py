@@ -28,6 +28,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import behaviours  # noqa: E402
 import items  # noqa: E402
+import surfaces  # noqa: E402
 import visibility  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -2022,6 +2023,7 @@ def main():
     os.makedirs(os.path.join(ROOT, "content", "textures"), exist_ok=True)
     for name, pattern in sorted(TEXTURES.items()):
         write_png(os.path.join(ROOT, "content", "textures", name + ".png"), 64, pattern)
+    surfaces.write(ROOT, write_png)
     missing = used_materials(scene["objects"]) - set(MATERIALS)
     if missing:
         sys.exit("materials without a definition: " + ", ".join(sorted(missing)))
@@ -2029,7 +2031,8 @@ def main():
     for name in sorted(MATERIALS):
         shader, color = MATERIALS[name]
         with open(os.path.join(ROOT, "content", "materials", name + ".json"), "w", encoding="utf-8") as f:
-            f.write(json.dumps({"shader": shader, "color": vec(color)}, indent=1) + "\n")
+            f.write(json.dumps({"shader": shader, "color": vec(color), **surfaces.material_fields(name)},
+                               indent=1) + "\n")
     for name, prefab in sorted(items.prefabs().items()):
         with open(os.path.join(ROOT, "content", "prefabs", name + ".json"), "w", encoding="utf-8") as f:
             f.write(json.dumps(prefab, indent=1, ensure_ascii=False) + "\n")
