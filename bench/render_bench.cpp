@@ -167,6 +167,7 @@ struct Place {
     const char* name;
     Vec3 eye;
     Vec2 look;
+    bool her = false;  // she stands in the arch to the living room, facing the hall
 };
 constexpr float kEye = 2.4f;  // the standing player's eye above the floor
 const Place kPlaces[] = {
@@ -178,6 +179,7 @@ const Place kPlaces[] = {
     {"cellar", {8.0f, -3.6f + kEye, 10.5f}, {8, 180}},   // cellar hall toward the prison cell
     {"garage", {22.5f, kEye, 3.2f}, {15, 180}},          // the car from the garage's back wall
     {"yard", {8.0f, 2.0f, -9.0f}, {2, 0}},               // the front of the house from the forecourt
+    {"her", {9.5f, kEye, 1.5f}, {6, 293}, true},         // from the hall, her in the living room arch
 };
 
 struct Result {
@@ -260,6 +262,10 @@ bool runHouse(Engine& e, Platform& p, const std::vector<std::string>& names, int
         if (!place) {
             std::fprintf(stderr, "bench_render: no place named '%s'\n", n.c_str());
             continue;
+        }
+        if (SceneObject* vorla = place->her ? e.find("VorlaParent") : nullptr) {
+            vorla->setPosition({6.0f, 0, 3.0f});
+            vorla->setRotation(quatFromEuler({0, 90, 0}));
         }
         eye.setPosition(place->eye);
         eye.setRotation(quatFromEuler({place->look.x, place->look.y, 0}));
