@@ -81,6 +81,8 @@ out vec2 v_uv;
 out vec4 v_color;
 out float v_fog;
 flat out ivec4 v_lights;
+// The depth pass and the colour pass run different variants: the same position from both.
+invariant gl_Position;
 void main() {
     mat4 m = mat4(i_m0, i_m1, i_m2, i_m3);
     v_lights = ivec4(i_lights);
@@ -625,6 +627,27 @@ void SceneRenderer::drawCamera(Engine& e, Camera& cam, int w, int h, bool first,
     glBindBuffer(GL_ARRAY_BUFFER, m_instanceVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_sorted.size() * sizeof(Instance)), m_sorted.data(),
                  GL_STREAM_DRAW);
+    // Depth first, colour masked, with the plainest program: then each pixel of opaque geometry
+    // is lit and textured once, however many surfaces lie behind it.
+    if (firstTransparentBatch > 0) {
+        Variant& depthOnly = variant(0);
+        if (depthOnly.id) {
+            glUseProgram(depthOnly.id);
+            glUniformMatrix4fv(depthOnly.u.viewProj, 1, GL_FALSE, &vp[0][0]);
+            depthOnly.stamp = 0;  // its other uniforms are set when a batch draws with it
+            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+            for (size_t b = 0; b < firstTransparentBatch; ++b) {
+                const Batch& bt = m_batches[b];
+                const MeshGpu& g = m_meshes[static_cast<size_t>(bt.mesh)];
+                bindInstances(g, bt.first);
+                const MeshGpu::Level& lv = g.levels[static_cast<size_t>(bt.lod)];
+                glDrawElementsInstanced(GL_TRIANGLES, lv.indexCount, GL_UNSIGNED_INT,
+                                        reinterpret_cast<void*>(lv.offset), bt.count);
+            }
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            usedProgram = 0;
+        }
+    }
     GLuint boundTex = 0;
     for (size_t b = 0; b < m_batches.size(); ++b) {
         if (b == firstTransparentBatch) {
