@@ -1,12 +1,16 @@
-// Frame cost of the desktop renderer: 2,000 primitives, 8 lights and a full UI at 1280×720.
-// Our CPU work (culling, sorting, instance and UI vertex data) is reported apart from the GL
-// calls and the swap, where the driver (Mesa llvmpipe under Xvfb here) does the drawing.
-// Goal: at least 60 frames a second. Arguments: [frames] [quality level]; BENCH_GLES=1 for the
-// GLES 3.0 context, BENCH_SCREENSHOT=FILE to save the last frame.
+// Frame cost of the desktop renderer at 1280×720: the house scene (with the game's behaviours and
+// HUD) seen from several places, and a synthetic grid of 2,000 primitives with 8 lights and a full
+// UI ("grid"). Our CPU work (culling, sorting, instance and UI vertex data) is reported apart from
+// the GL calls and the swap, where the driver (Mesa llvmpipe under Xvfb here) does the drawing.
+// Goals in the house: at least 120 frames a second, at most 100 draw calls from every place.
+// Arguments: [frames] [quality level] [place ...] (default: every house place; "grid" for the
+// synthetic scene); BENCH_GLES=1 for the GLES 3.0 context, BENCH_SCREENSHOT=PREFIX to save each
+// place's last frame as PREFIX-PLACE.png, BENCH_ROOMS=1 to list the rooms drawn from each place.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "engine/camera.h"
@@ -17,6 +21,7 @@
 #include "engine/render.h"
 #include "engine/sim_modules.h"
 #include "engine/ui.h"
+#include "engine/visibility.h"
 
 using namespace eng;
 
@@ -157,13 +162,148 @@ void buildScene(Engine& e) {
     dd.addComponent<Dropdown>()->options = {"Low", "Medium", "High"};
 }
 
+// Where the house benchmark stands: eye position and (pitch, yaw) in degrees (yaw 0 looks +z).
+struct Place {
+    const char* name;
+    Vec3 eye;
+    Vec2 look;
+    bool her = false;  // she stands in the arch to the living room, facing the hall
+};
+constexpr float kEye = 2.4f;  // the standing player's eye above the floor
+const Place kPlaces[] = {
+    {"bedroom", {3.4f, 3.6f + kEye, 9.6f}, {12, 250}},   // the bed where she wakes, from the door side
+    {"stairs", {9.1f, kEye, 2.2f}, {-18, 0}},            // hall, at the foot of the main stairs
+    {"landing", {8.0f, 3.6f + kEye, 11.0f}, {10, 180}},  // upper landing, looking along it
+    {"kitchen", {4.8f, kEye, 7.0f}, {12, 320}},          // kitchen from the doorway
+    {"hall", {8.0f, kEye, 11.3f}, {5, 180}},             // ground hall, the whole length
+    {"cellar", {8.0f, -3.6f + kEye, 10.5f}, {8, 180}},   // cellar hall toward the prison cell
+    {"garage", {22.5f, kEye, 3.2f}, {15, 180}},          // the car from the garage's back wall
+    {"yard", {8.0f, 2.0f, -9.0f}, {2, 0}},               // the front of the house from the forecourt
+    {"her", {9.5f, kEye, 1.5f}, {6, 293}, true},         // from the hall, her in the living room arch
+};
+
+struct Result {
+    std::string name;
+    RenderStats last;
+    double medianMs, meanMs, build, submit, present;
+};
+
+// Only `only` draws; null: any. The game switches its own cameras on again as it goes, so their
+// objects are switched off.
+void keepOnly(Engine& e, const Camera* only) {
+    if (only)
+        for (Camera* c : e.findObjectsOfType<Camera>())
+            if (c != only) c->object().setActive(false);
+}
+
+Result measure(Engine& e, Platform& p, const std::string& name, int frames, const char* shotPrefix,
+               const Camera* only = nullptr) {
+    std::vector<double> total, build, submit, present;
+    Result r{name, {}, 0, 0, 0, 0, 0};
+    for (int i = 0; i < frames; ++i) {
+        keepOnly(e, only);
+        const auto t0 = std::chrono::steady_clock::now();
+        p.pollEvents();
+        e.frame(1.0 / 60);
+        total.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        r.last = p.stats();
+        build.push_back(r.last.buildMs);
+        submit.push_back(r.last.submitMs);
+        present.push_back(r.last.presentMs);
+    }
+    // The last frame kept, to compare pictures across renderer changes.
+    if (shotPrefix && *shotPrefix) {
+        keepOnly(e, only);
+        p.requestCapture();
+        p.pollEvents();
+        e.frame(1.0 / 60);
+        p.capture().savePng(std::string(shotPrefix) + "-" + name + ".png");
+    }
+    r.medianMs = median(total);
+    r.meanMs = mean(total);
+    r.build = median(build);
+    r.submit = median(submit);
+    r.present = median(present);
+    return r;
+}
+
+void print(const Result& r) {
+    std::printf(
+        "  %-8s %6.2f ms median %6.2f mean -> %6.1f frames/s | %3d draws %4d visible %4d culled (%4d by room) "
+        "%2d rooms %6d tris %d lights | build %.2f GL %.2f swap %.2f ms\n",
+        r.name.c_str(), r.medianMs, r.meanMs, 1000.0 / r.meanMs, r.last.drawCalls, r.last.visibleRenderers,
+        r.last.culledRenderers, r.last.roomCulledRenderers, r.last.visibleRooms, r.last.sceneTriangles,
+        r.last.lightsUsed, r.build, r.submit, r.present);
+}
+
+// The house with its behaviours running; every camera the game has is switched off and one of
+// ours (with the player camera's settings) stands at each place in turn.
+bool runHouse(Engine& e, Platform& p, const std::vector<std::string>& names, int frames, const char* shot,
+              std::vector<Result>& out) {
+    if (!e.loadProject() || !e.startScene("Scene")) return false;
+    // Past the first morning's waking up (its black fade over the screen) in long frames.
+    for (int i = 0; i < 120; ++i) {
+        p.pollEvents();
+        e.frame(0.25);
+    }
+    Camera* main = e.module<RenderModule>()->mainCamera();
+    SceneObject& eye = e.createObject("BenchEye");
+    auto* cam = eye.addComponent<Camera>();
+    if (main) {
+        cam->fieldOfView = main->fieldOfView;
+        cam->nearClip = main->nearClip;
+        cam->farClip = main->farClip;
+        cam->backgroundColor = main->backgroundColor;
+    }
+    for (const std::string& n : names) {
+        const Place* place = nullptr;
+        for (const Place& pl : kPlaces)
+            if (n == pl.name) place = &pl;
+        if (!place) {
+            std::fprintf(stderr, "bench_render: no place named '%s'\n", n.c_str());
+            continue;
+        }
+        if (SceneObject* vorla = place->her ? e.find("VorlaParent") : nullptr) {
+            vorla->setPosition({6.0f, 0, 3.0f});
+            vorla->setRotation(quatFromEuler({0, 90, 0}));
+        }
+        eye.setPosition(place->eye);
+        eye.setRotation(quatFromEuler({place->look.x, place->look.y, 0}));
+        for (int i = 0; i < 5; ++i) {
+            keepOnly(e, cam);
+            p.pollEvents();
+            e.frame(1.0 / 60);
+        }
+        out.push_back(measure(e, p, n, frames, shot, cam));
+        // BENCH_ROOMS=1: which rooms the renderer draws from here.
+        if (std::getenv("BENCH_ROOMS")) {
+            const RoomGraph& g = e.module<RenderModule>()->roomGraph();
+            const uint64_t seen = g.visibleRooms(eye.position(), cam->projectionMatrix() * cam->viewMatrix());
+            std::printf("%s: in %s; draws", n.c_str(),
+                        g.roomAt(eye.position()) < 0
+                            ? "no room"
+                            : g.rooms()[static_cast<size_t>(g.roomAt(eye.position()))].name.c_str());
+            for (size_t i = 0; i < g.rooms().size(); ++i)
+                if (seen >> i & 1) std::printf(" %s", g.rooms()[i].name.c_str());
+            std::printf("\n");
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    int frames = 300;
+    int frames = 120;
     if (argc > 1) frames = std::max(10, std::atoi(argv[1]));
+    std::vector<std::string> names;
+    for (int i = 3; i < argc; ++i) names.emplace_back(argv[i]);
+    const bool grid = names.size() == 1 && names[0] == "grid";
+    if (names.empty())
+        for (const Place& pl : kPlaces) names.emplace_back(pl.name);
     EngineConfig cfg;
     cfg.contentRoot = FIVEDAYS_SOURCE_DIR "/content";
+    cfg.seed = 11;
     Engine e(cfg);
     installSimModules(e);
     PlatformConfig pc;
@@ -180,41 +320,29 @@ int main(int argc, char** argv) {
     // Highest level (8 pixel lights) unless a level is given.
     const int levels = static_cast<int>(e.module<RenderModule>()->qualityLevels().size());
     e.module<RenderModule>()->setQualityLevel(argc > 2 ? std::clamp(std::atoi(argv[2]), 0, levels - 1) : levels - 1);
-    buildScene(e);
-    for (int i = 0; i < 30; ++i) {
-        p->pollEvents();
-        e.frame(1.0 / 60);
+    const char* shot = std::getenv("BENCH_SCREENSHOT");
+    std::vector<Result> results;
+    if (grid) {
+        buildScene(e);
+        for (int i = 0; i < 30; ++i) {
+            p->pollEvents();
+            e.frame(1.0 / 60);
+        }
+        results.push_back(measure(e, *p, "grid", frames, shot));
+    } else if (!runHouse(e, *p, names, frames, shot, results)) {
+        std::fprintf(stderr, "bench_render: the house scene did not start\n");
+        return 1;
     }
-    std::vector<double> total, build, submit, present;
-    RenderStats last;
-    for (int i = 0; i < frames; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
-        p->pollEvents();
-        e.frame(1.0 / 60);
-        total.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-        last = p->stats();
-        build.push_back(last.buildMs);
-        submit.push_back(last.submitMs);
-        present.push_back(last.presentMs);
+    std::printf("bench_render: %s, 1280x720, %d frames a place, quality level %d\n", p->contextDescription().c_str(),
+                frames, e.module<RenderModule>()->appliedQualityLevel());
+    double worst = 0;
+    int worstDraws = 0;
+    for (const Result& r : results) {
+        print(r);
+        worst = std::max(worst, r.meanMs);
+        worstDraws = std::max(worstDraws, r.last.drawCalls);
     }
-    // BENCH_SCREENSHOT=FILE keeps the last frame, to compare pictures across renderer changes.
-    if (const char* shot = std::getenv("BENCH_SCREENSHOT"); shot && *shot) {
-        p->requestCapture();
-        p->pollEvents();
-        e.frame(1.0 / 60);
-        p->capture().savePng(shot);
-    }
-    std::printf("bench_render: %s, 1280x720, %d frames\n", p->contextDescription().c_str(), frames);
-    std::printf(
-        "  scene: %d renderers visible, %d culled, %d lights, %d draw calls, %d mesh triangles, %d UI triangles\n",
-        last.visibleRenderers, last.culledRenderers, last.lightsUsed, last.drawCalls, last.sceneTriangles,
-        last.uiTriangles);
-    std::printf("  frame      median %7.3f ms  mean %7.3f ms  -> %.1f frames/s (goal >= 60)\n", median(total),
-                mean(total), 1000.0 / mean(total));
-    std::printf("  our build  median %7.3f ms  (culling, sorting, instance and UI data)\n", median(build));
-    std::printf("  GL calls   median %7.3f ms  (uploads, draws, blits)\n", median(submit));
-    std::printf("  swap       median %7.3f ms  (driver finishes the frame)\n", median(present));
-    std::printf("  rest       median %7.3f ms  (engine frame without drawing, events)\n",
-                median(total) - median(build) - median(submit) - median(present));
+    std::printf("  slowest place %.1f frames/s (goal >= 120), most draw calls %d (goal <= 100)\n", 1000.0 / worst,
+                worstDraws);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <bit>
 #include <numeric>
 
 #include "engine/camera.h"
@@ -23,6 +24,7 @@ double msSince(SteadyClock::time_point t) {
 }
 
 constexpr int kMaxLights = 8;
+constexpr int kObjectLights = 4;  // per-pixel lights on any one object
 constexpr float kMaxLodErrorPixels = 0.5f;
 
 const char* kFogFunction = R"(
@@ -39,6 +41,27 @@ float fogVisibility(float d) {
 }
 )";
 
+// The scene's shaders are compiled per variant (lit or not, light count, fog, texture), so a
+// software rasteriser runs only the code a batch needs: LIT, LIGHTS (0..4 per object), FOG_MODE (0 off,
+// 1 linear, 2 exponential, 3 exponential squared), FOG_PER_VERTEX and TEXTURED are defined ahead
+// of these.
+const char* kSceneFog = R"(
+uniform vec3 u_fogParams;  // start, end, density
+float fogVisibility(float d) {
+#if FOG_MODE == 1
+    float span = u_fogParams.y - u_fogParams.x;
+    return span > 0.0 ? clamp((u_fogParams.y - d) / span, 0.0, 1.0) : (d < u_fogParams.x ? 1.0 : 0.0);
+#elif FOG_MODE == 2
+    return exp(-u_fogParams.z * d);
+#elif FOG_MODE == 3
+    float k = u_fogParams.z * d;
+    return exp(-k * k);
+#else
+    return 1.0;
+#endif
+}
+)";
+
 const char* kSceneVertex = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
@@ -49,6 +72,7 @@ layout(location = 5) in vec4 i_m2;
 layout(location = 6) in vec4 i_m3;
 layout(location = 7) in vec4 i_color;
 layout(location = 8) in vec4 i_uvst;
+layout(location = 9) in vec4 i_lights;
 uniform mat4 u_viewProj;
 uniform vec3 u_camPos;
 out vec3 v_world;
@@ -56,16 +80,31 @@ out vec3 v_normal;
 out vec2 v_uv;
 out vec4 v_color;
 out float v_fog;
+flat out ivec4 v_lights;
+// The depth pass and the colour pass run different variants: the same position from both.
+invariant gl_Position;
 void main() {
     mat4 m = mat4(i_m0, i_m1, i_m2, i_m3);
+    v_lights = ivec4(i_lights);
     vec4 world = m * vec4(a_pos, 1.0);
     // Inverse-transpose of a rotation-and-scale matrix without inverting it.
     vec3 s2 = vec3(dot(i_m0.xyz, i_m0.xyz), dot(i_m1.xyz, i_m1.xyz), dot(i_m2.xyz, i_m2.xyz));
     v_normal = mat3(m) * (a_normal / max(s2, vec3(1e-8)));
     v_world = world.xyz;
+#if TILED
+    // Metres over the face the vertex is on, by the object's scale, so the texture keeps its size.
+    vec3 p = a_pos * sqrt(s2), an = abs(a_normal);
+    vec2 t = an.x > an.y && an.x > an.z ? p.zy : (an.y > an.z ? p.xz : p.xy);
+    v_uv = t * i_uvst.xy + i_uvst.zw;
+#else
     v_uv = a_uv * i_uvst.xy + i_uvst.zw;
+#endif
     v_color = i_color;
+#if FOG_PER_VERTEX
     v_fog = fogVisibility(length(world.xyz - u_camPos));
+#else
+    v_fog = 1.0;
+#endif
     gl_Position = u_viewProj * world;
 }
 )";
@@ -76,47 +115,57 @@ in vec3 v_normal;
 in vec2 v_uv;
 in vec4 v_color;
 in float v_fog;
+flat in ivec4 v_lights;
 uniform sampler2D u_tex;
 uniform vec3 u_camPos;
 uniform vec3 u_ambient;
-uniform int u_lightCount;
 uniform vec4 u_lightPos[8];    // xyz position, w type (0 directional, 1 point, 2 spot)
 uniform vec4 u_lightColor[8];  // rgb colour × intensity, w range
 uniform vec4 u_lightDir[8];    // xyz direction the light shines, w cosine of the cone's half angle
-uniform int u_unlit;
-uniform int u_fogPerVertex;
 uniform vec3 u_fogColor;
 out vec4 o_color;
 void main() {
+#if TEXTURED
     vec4 base = texture(u_tex, v_uv) * v_color;
+#else
+    vec4 base = v_color;
+#endif
     vec3 rgb = base.rgb;
-    if (u_unlit == 0) {
-        vec3 n = normalize(v_normal);
-        if (!gl_FrontFacing) n = -n;
-        vec3 sum = u_ambient;
-        for (int i = 0; i < u_lightCount; ++i) {
-            vec3 l;
-            float att = 1.0;
-            if (u_lightPos[i].w < 0.5) {
-                l = -u_lightDir[i].xyz;
-            } else {
-                vec3 d = u_lightPos[i].xyz - v_world;
-                float dist = length(d);
-                l = d / max(dist, 1e-4);
-                float r = dist / max(u_lightColor[i].w, 1e-4);
-                att = clamp(1.0 - r * r, 0.0, 1.0);
-                att *= att;
-                if (u_lightPos[i].w > 1.5) {
-                    float c = dot(-l, u_lightDir[i].xyz);
-                    att *= smoothstep(u_lightDir[i].w, mix(u_lightDir[i].w, 1.0, 0.25), c);
-                }
+#if LIT
+    vec3 n = normalize(v_normal);
+    if (!gl_FrontFacing) n = -n;
+    vec3 sum = u_ambient;
+    // LIGHTS of the frame's lights reach this object; v_lights says which.
+    for (int k = 0; k < LIGHTS; ++k) {
+        int i = v_lights[k];
+        vec3 l;
+        float att = 1.0;
+        if (u_lightPos[i].w < 0.5) {
+            l = -u_lightDir[i].xyz;
+        } else {
+            vec3 d = u_lightPos[i].xyz - v_world;
+            float dist = length(d);
+            l = d / max(dist, 1e-4);
+            float r = dist / max(u_lightColor[i].w, 1e-4);
+            att = clamp(1.0 - r * r, 0.0, 1.0);
+            att *= att;
+            if (u_lightPos[i].w > 1.5) {
+                float c = dot(-l, u_lightDir[i].xyz);
+                att *= smoothstep(u_lightDir[i].w, mix(u_lightDir[i].w, 1.0, 0.25), c);
             }
-            sum += u_lightColor[i].rgb * (max(dot(n, l), 0.0) * att);
         }
-        rgb = base.rgb * sum;
+        sum += u_lightColor[i].rgb * (max(dot(n, l), 0.0) * att);
     }
-    float vis = u_fogPerVertex == 1 ? v_fog : fogVisibility(length(v_world - u_camPos));
-    o_color = vec4(mix(u_fogColor, rgb, vis), base.a);
+    rgb = base.rgb * sum;
+#endif
+#if FOG_MODE > 0
+#if FOG_PER_VERTEX
+    rgb = mix(u_fogColor, rgb, v_fog);
+#else
+    rgb = mix(u_fogColor, rgb, fogVisibility(length(v_world - u_camPos)));
+#endif
+#endif
+    o_color = vec4(rgb, base.a);
 }
 )";
 
@@ -175,14 +224,11 @@ bool sphereVisible(const Plane planes[6], const Vec3& c, float r) {
 
 SceneRenderer::SceneRenderer(bool gles, gl::TextureCache& textures) : m_gles(gles), m_textures(textures) {
     const std::string fog = kFogFunction;
-    m_program = gl::makeProgram("scene", gles, (fog + kSceneVertex).c_str(), (fog + kSceneFragment).c_str());
+    // The plainest variant up front: it tells whether this context compiles the scene shaders.
+    m_program = variant(0).id;
     m_particleProgram =
         gl::makeProgram("particles", gles, (fog + kParticleVertex).c_str(), (fog + kParticleFragment).c_str());
     if (!ok()) return;
-    auto loc = [&](const char* n) { return glGetUniformLocation(m_program, n); };
-    u = {loc("u_viewProj"),   loc("u_camPos"),       loc("u_ambient"), loc("u_lightCount"), loc("u_lightPos"),
-         loc("u_lightColor"), loc("u_lightDir"),     loc("u_unlit"),   loc("u_fogMode"),    loc("u_fogParams"),
-         loc("u_fogColor"),   loc("u_fogPerVertex"), loc("u_tex")};
     auto ploc = [&](const char* n) { return glGetUniformLocation(m_particleProgram, n); };
     pu = {ploc("u_viewProj"), ploc("u_fogMode"), ploc("u_fogParams"), ploc("u_fogColor"), ploc("u_camPos")};
 
@@ -237,12 +283,13 @@ SceneRenderer::SceneRenderer(bool gles, gl::TextureCache& textures) : m_gles(gle
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
                      indices.data(), GL_STATIC_DRAW);
         glBindBuffer(GL_ARRAY_BUFFER, m_instanceVbo);
-        for (GLuint a = 3; a <= 8; ++a) {
+        for (GLuint a = 3; a <= 9; ++a) {
             glEnableVertexAttribArray(a);
             glVertexAttribDivisor(a, 1);
         }
         glBindVertexArray(0);
         g.boundsCentre = (md->boundsMin + md->boundsMax) * 0.5f;
+        g.boundsHalf = (md->boundsMax - md->boundsMin) * 0.5f;
         g.boundsRadius = glm::length(md->boundsMax - md->boundsMin) * 0.5f;
         m_meshes.push_back(g);
         m_meshNames.emplace_back(name);
@@ -270,8 +317,34 @@ SceneRenderer::~SceneRenderer() {
     glDeleteBuffers(1, &m_instanceVbo);
     glDeleteBuffers(1, &m_particleVbo);
     glDeleteVertexArrays(1, &m_particleVao);
-    if (m_program) glDeleteProgram(m_program);
+    for (auto& [key, v] : m_variants)
+        if (v.id) glDeleteProgram(v.id);
     if (m_particleProgram) glDeleteProgram(m_particleProgram);
+}
+
+SceneRenderer::Variant& SceneRenderer::variant(int key) {
+    if (auto it = m_variants.find(key); it != m_variants.end()) return it->second;
+    const int lights = key & 15, fogMode = (key >> 4) & 3;
+    const bool perVertex = (key >> 6) & 1, textured = (key >> 7) & 1, lit = (key >> 8) & 1, tiled = (key >> 9) & 1;
+    const std::string defines = "#define LIT " + std::to_string(lit) + "\n#define LIGHTS " + std::to_string(lights) +
+                                "\n#define FOG_MODE " + std::to_string(fogMode) + "\n#define FOG_PER_VERTEX " +
+                                std::to_string(perVertex) + "\n#define TEXTURED " + std::to_string(textured) +
+                                "\n#define TILED " + std::to_string(tiled && textured) + "\n" + kSceneFog;
+    Variant v;
+    v.id = gl::makeProgram("scene", m_gles, (defines + kSceneVertex).c_str(), (defines + kSceneFragment).c_str());
+    auto loc = [&](const char* n) { return v.id ? glGetUniformLocation(v.id, n) : -1; };
+    v.u = {loc("u_viewProj"), loc("u_camPos"),    loc("u_ambient"),  loc("u_lightPos"), loc("u_lightColor"),
+           loc("u_lightDir"), loc("u_fogParams"), loc("u_fogColor"), loc("u_tex")};
+    return m_variants.emplace(key, v).first->second;
+}
+
+bool SceneRenderer::seenOnScreen(uint64_t rooms, const Vec4& rect) const {
+    if (rect.x >= rect.z || rect.y >= rect.w) return false;
+    for (size_t i = 0; rooms && i < m_roomRects.size(); ++i, rooms >>= 1) {
+        const Vec4& r = m_roomRects[i];
+        if ((rooms & 1) && rect.x < r.z && rect.z > r.x && rect.y < r.w && rect.w > r.y) return true;
+    }
+    return false;
 }
 
 void SceneRenderer::bindInstances(const MeshGpu& m, int first) {
@@ -282,6 +355,7 @@ void SceneRenderer::bindInstances(const MeshGpu& m, int first) {
         glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + c * 16));
     glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + 64));
     glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + 80));
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + 96));
 }
 
 void SceneRenderer::draw(Engine& e, int w, int h, RenderStats& stats) {
@@ -303,13 +377,19 @@ void SceneRenderer::draw(Engine& e, int w, int h, RenderStats& stats) {
 
 void SceneRenderer::drawCamera(Engine& e, Camera& cam, int w, int h, bool first, RenderStats& stats) {
     auto t0 = SteadyClock::now();
-    const RenderModule& rm = *e.module<RenderModule>();  // draw() checked it
+    RenderModule& rm = *e.module<RenderModule>();  // draw() checked it
     const QualityLevel& q = rm.appliedQuality();
     const RenderSettings& rs = rm.settings();
     const Vec3 camPos = cam.object().position();
     const Mat4 vp = cam.projectionMatrix() * cam.viewMatrix();
     Plane planes[6];
     frustumPlanes(vp, planes);
+    // Rooms seen from here through their openings; without rooms everything counts as seen.
+    const RoomGraph& graph = rm.roomGraph();
+    const uint64_t graphVersion = rm.roomGraphVersion();
+    const uint64_t seenRooms = graph.empty() ? ~uint64_t{0} : graph.visibleRooms(camPos, vp, &m_roomRects);
+    stats.visibleRooms += std::popcount(
+        seenRooms & (graph.rooms().size() >= 64 ? ~uint64_t{0} : (uint64_t{1} << graph.rooms().size()) - 1));
 
     // --- lights: directional first, then the strongest near the camera, up to the level's count
     struct LightPick {
@@ -319,11 +399,18 @@ void SceneRenderer::drawCamera(Engine& e, Camera& cam, int w, int h, bool first,
     std::vector<LightPick> picks;
     for (Light* l : rm.lights()) {
         if (!l->isActiveAndEnabled() || l->intensity <= 0) continue;
+        // A lamp in a room not seen lights nothing on screen but what its light would reach
+        // through walls.
+        if (!graph.empty() && l->type != LightType::Directional) {
+            const int room = graph.roomAt(l->object().position());
+            if (room >= 0 && !(seenRooms & (uint64_t{1} << room))) continue;
+        }
         float score = l->intensity;
         if (l->type != LightType::Directional) {
             const float d = glm::length(l->object().position() - camPos);
+            // A light whose reach is all outside the view lights nothing on screen.
+            if (!sphereVisible(planes, l->object().position(), l->range)) continue;
             score = l->intensity / (1 + std::max(0.0f, d - l->range));
-            if (!sphereVisible(planes, l->object().position(), l->range)) score *= 0.01f;
         } else {
             score += 1000;
         }
@@ -345,14 +432,31 @@ void SceneRenderer::drawCamera(Engine& e, Camera& cam, int w, int h, bool first,
         std::copy_n(dv, 4, ldir + i * 4);
     }
     stats.lightsUsed = lightCount;
+    // Where each light reaches (directional: everywhere), to give each object only its own.
+    // A lamp in a room lights what stands in that room: walls keep its light in.
+    struct Reach {
+        Vec3 pos;
+        float range;
+        bool everywhere;
+        uint64_t room;  // 0: in no room
+    } reach[kMaxLights];
+    for (int i = 0; i < lightCount; ++i) {
+        const Light& l = *picks[static_cast<size_t>(i)].light;
+        const int room = graph.empty() ? -1 : graph.roomAt(l.object().position());
+        reach[i] = {l.object().position(), l.range, l.type == LightType::Directional,
+                    room < 0 ? 0 : uint64_t{1} << room};
+    }
 
     // --- draw list: visible renderers with their material's batch key
     const float pixelsPerUnit = cam.projectionMatrix()[1][1] * static_cast<float>(h) * 0.5f;  // at distance 1
     m_items.clear();
     m_instances.clear();
+    // Renderers come and go; forget the ones no longer drawn now and then.
+    const std::vector<MeshRenderer*> renderers = rm.renderers();
+    if (m_roomsOf.size() > 2 * renderers.size() + 64) m_roomsOf.clear();
     const std::shared_ptr<Material> fallback = std::make_shared<Material>();
     std::vector<size_t> transparentIdx;
-    for (MeshRenderer* r : rm.renderers()) {
+    for (MeshRenderer* r : renderers) {
         if (!r->isActiveAndEnabled() || !r->hasMesh()) continue;
         const auto it = std::find(m_meshNames.begin(), m_meshNames.end(), r->mesh);
         if (it == m_meshNames.end()) continue;
@@ -366,6 +470,28 @@ void SceneRenderer::drawCamera(Engine& e, Camera& cam, int w, int h, bool first,
         if (!sphereVisible(planes, centre, g.boundsRadius * maxScale)) {
             ++stats.culledRenderers;
             continue;
+        }
+        uint64_t objectRooms = 0;
+        if (!graph.empty()) {
+            RoomsOf& known = m_roomsOf[r];
+            if (known.graphVersion != graphVersion || known.mesh != mesh || known.pos != pos || known.rot != rot ||
+                known.scale != scale) {
+                const glm::mat3 m = glm::mat3_cast(rot);
+                const Vec3 h = glm::abs(m[0]) * std::abs(g.boundsHalf.x * scale.x) +
+                               glm::abs(m[1]) * std::abs(g.boundsHalf.y * scale.y) +
+                               glm::abs(m[2]) * std::abs(g.boundsHalf.z * scale.z);
+                known = {pos, scale, rot, mesh, graphVersion, h, graph.roomsTouching({centre - h, centre + h})};
+            }
+            const Vec3 half = known.half;
+            objectRooms = known.rooms;
+            // In no room at all (far scenery): always drawn. Otherwise only where one of its rooms
+            // is seen on screen (a room seen through a window is seen only in the window).
+            if (known.rooms &&
+                !seenOnScreen(known.rooms & seenRooms, RoomGraph::screenRect({centre - half, centre + half}, vp))) {
+                ++stats.culledRenderers;
+                ++stats.roomCulledRenderers;
+                continue;
+            }
         }
         ++stats.visibleRenderers;
         std::shared_ptr<Material> mat = r->sharedMaterial(0);
@@ -382,17 +508,32 @@ void SceneRenderer::drawCamera(Engine& e, Camera& cam, int w, int h, bool first,
         std::copy_n(&model[0][0], 16, inst.model);
         const float col[4] = {mat->color.r, mat->color.g, mat->color.b, mat->color.a};
         std::copy_n(col, 4, inst.color);
-        const float st[4] = {mat->textureScale.x, mat->textureScale.y, mat->textureOffset.x, mat->textureOffset.y};
+        const float tile = mat->tileMetres > 0 ? 1 / mat->tileMetres : 1;
+        const bool tiled = mat->tileMetres > 0 && !mat->mainTexture.empty();
+        const float st[4] = {mat->textureScale.x * tile, mat->textureScale.y * tile, mat->textureOffset.x,
+                             mat->textureOffset.y};
         std::copy_n(st, 4, inst.uvst);
         // Far and small objects draw a coarser level of their mesh, never off by more than a
         // fraction of a pixel.
         const float dist = glm::length(centre - camPos);
         const float nearest = std::max(dist - g.boundsRadius * maxScale, cam.nearClip);
         const int lod = pickMeshLod(g.lods, pixelsPerUnit * maxScale / nearest, kMaxLodErrorPixels);
+        // The strongest lights whose reach touches its bounding sphere, at most kObjectLights.
+        int lights = 0;
+        const float radius = g.boundsRadius * maxScale;
+        for (int i = 0; i < lightCount && lights < kObjectLights && !unlit; ++i) {
+            const Reach& rc = reach[i];
+            if (!rc.everywhere && (glm::length(rc.pos - centre) >= rc.range + radius ||
+                                   (rc.room && objectRooms && !(rc.room & objectRooms))))
+                continue;
+            inst.lights[lights++] = static_cast<float>(i);
+        }
+        for (int k = lights; k < kObjectLights; ++k) inst.lights[k] = 0;
         const uint64_t key = (static_cast<uint64_t>(transparent) << 63) | (static_cast<uint64_t>(tex) << 16) |
+                             (static_cast<uint64_t>(tiled) << 11) | (static_cast<uint64_t>(lights) << 8) |
                              (static_cast<uint64_t>(mesh) << 4) | (static_cast<uint64_t>(lod) << 1) |
                              static_cast<uint64_t>(unlit);
-        m_items.push_back({key, dist, mesh, lod, tex, unlit});
+        m_items.push_back({key, dist, mesh, lod, tex, unlit, lights, tiled});
         m_instances.push_back(inst);
     }
     // Opaque: by batch, near to far inside a batch (early depth rejects more). Transparent: far
@@ -418,7 +559,7 @@ void SceneRenderer::drawCamera(Engine& e, Camera& cam, int w, int h, bool first,
             ++m_batches.back().count;
         } else {
             if (transparent && (i == 0 || !(m_items[order[i - 1]].key >> 63))) firstTransparentBatch = m_batches.size();
-            m_batches.push_back({it.mesh, it.lod, it.texture, it.unlit, static_cast<int>(i), 1});
+            m_batches.push_back({it.mesh, it.lod, it.texture, it.unlit, it.lights, it.tiled, static_cast<int>(i), 1});
         }
     }
     if (order.empty() || !(m_items[order.back()].key >> 63)) firstTransparentBatch = m_batches.size();
@@ -458,26 +599,56 @@ void SceneRenderer::drawCamera(Engine& e, Camera& cam, int w, int h, bool first,
 
     const FogSettings& fog = rs.fog;
     const int fogMode = (!fog.enabled || q.fog == FogQuality::Off) ? 0 : static_cast<int>(fog.mode) + 1;
-    glUseProgram(m_program);
-    glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, &vp[0][0]);
-    glUniform3f(u.camPos, camPos.x, camPos.y, camPos.z);
-    glUniform3f(u.ambient, rs.ambientLight.r, rs.ambientLight.g, rs.ambientLight.b);
-    glUniform1i(u.lightCount, lightCount);
-    glUniform4fv(u.lightPos, kMaxLights, lpos);
-    glUniform4fv(u.lightColor, kMaxLights, lcol);
-    glUniform4fv(u.lightDir, kMaxLights, ldir);
-    glUniform1i(u.fogMode, fogMode);
-    glUniform3f(u.fogParams, fog.start, fog.end, fog.density);
-    glUniform3f(u.fogColor, fog.color.r, fog.color.g, fog.color.b);
-    glUniform1i(u.fogPerVertex, q.fog == FogQuality::Vertex ? 1 : 0);
-    glUniform1i(u.tex, 0);
     glActiveTexture(GL_TEXTURE0);
+    // Each variant a batch needs gets this camera's uniforms the first time it is used.
+    ++m_cameraDraws;
+    const int fogKey = (fogMode << 4) | (q.fog == FogQuality::Vertex && fogMode ? 64 : 0);
+    GLuint usedProgram = 0;
+    auto use = [&](const Batch& bt) {
+        const bool textured = bt.texture != m_textures.white();
+        const int key = fogKey | (textured ? 128 : 0) | (bt.tiled ? 512 : 0) | (bt.unlit ? 0 : 256 | bt.lights);
+        Variant& v = variant(key);
+        if (v.id == usedProgram) return v.id != 0;
+        glUseProgram(usedProgram = v.id);
+        if (!v.id || v.stamp == m_cameraDraws) return v.id != 0;
+        v.stamp = m_cameraDraws;
+        glUniformMatrix4fv(v.u.viewProj, 1, GL_FALSE, &vp[0][0]);
+        glUniform3f(v.u.camPos, camPos.x, camPos.y, camPos.z);
+        glUniform3f(v.u.ambient, rs.ambientLight.r, rs.ambientLight.g, rs.ambientLight.b);
+        glUniform4fv(v.u.lightPos, kMaxLights, lpos);
+        glUniform4fv(v.u.lightColor, kMaxLights, lcol);
+        glUniform4fv(v.u.lightDir, kMaxLights, ldir);
+        glUniform3f(v.u.fogParams, fog.start, fog.end, fog.density);
+        glUniform3f(v.u.fogColor, fog.color.r, fog.color.g, fog.color.b);
+        glUniform1i(v.u.tex, 0);
+        return true;
+    };
 
     glBindBuffer(GL_ARRAY_BUFFER, m_instanceVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_sorted.size() * sizeof(Instance)), m_sorted.data(),
                  GL_STREAM_DRAW);
+    // Depth first, colour masked, with the plainest program: then each pixel of opaque geometry
+    // is lit and textured once, however many surfaces lie behind it.
+    if (firstTransparentBatch > 0) {
+        Variant& depthOnly = variant(0);
+        if (depthOnly.id) {
+            glUseProgram(depthOnly.id);
+            glUniformMatrix4fv(depthOnly.u.viewProj, 1, GL_FALSE, &vp[0][0]);
+            depthOnly.stamp = 0;  // its other uniforms are set when a batch draws with it
+            glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+            for (size_t b = 0; b < firstTransparentBatch; ++b) {
+                const Batch& bt = m_batches[b];
+                const MeshGpu& g = m_meshes[static_cast<size_t>(bt.mesh)];
+                bindInstances(g, bt.first);
+                const MeshGpu::Level& lv = g.levels[static_cast<size_t>(bt.lod)];
+                glDrawElementsInstanced(GL_TRIANGLES, lv.indexCount, GL_UNSIGNED_INT,
+                                        reinterpret_cast<void*>(lv.offset), bt.count);
+            }
+            glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+            usedProgram = 0;
+        }
+    }
     GLuint boundTex = 0;
-    int unlitState = -1;
     for (size_t b = 0; b < m_batches.size(); ++b) {
         if (b == firstTransparentBatch) {
             glEnable(GL_BLEND);
@@ -486,8 +657,8 @@ void SceneRenderer::drawCamera(Engine& e, Camera& cam, int w, int h, bool first,
             glDisable(GL_CULL_FACE);  // panes are seen from both sides
         }
         const Batch& bt = m_batches[b];
+        if (!use(bt)) continue;
         if (bt.texture != boundTex) glBindTexture(GL_TEXTURE_2D, boundTex = bt.texture);
-        if (static_cast<int>(bt.unlit) != unlitState) glUniform1i(u.unlit, unlitState = bt.unlit);
         const MeshGpu& g = m_meshes[static_cast<size_t>(bt.mesh)];
         bindInstances(g, bt.first);
         const MeshGpu::Level& lv = g.levels[static_cast<size_t>(bt.lod)];

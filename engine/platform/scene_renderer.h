@@ -1,7 +1,9 @@
 #pragma once
 // Draws the render module's state: per camera the visible mesh renderers (instanced per
 // primitive, texture and lighting), transparent ones blended back to front, then particles.
+#include <map>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/engine.h"
@@ -32,8 +34,17 @@ private:
         };
         std::vector<Level> levels;  // 0 full detail, then fewer triangles for far objects
         std::vector<MeshLod> lods;
-        Vec3 boundsCentre{0};
+        Vec3 boundsCentre{0}, boundsHalf{0};
         float boundsRadius = 0;
+    };
+    // The rooms a renderer reaches into, kept while it stays where it was.
+    struct RoomsOf {
+        Vec3 pos, scale;
+        Quat rot;
+        int mesh;
+        uint64_t graphVersion;
+        Vec3 half;  // world bounds' half size
+        uint64_t rooms;
     };
     struct Item {
         uint64_t key;  // mesh, texture, lighting: equal keys share one instanced draw
@@ -41,20 +52,27 @@ private:
         int mesh, lod;
         GLuint texture;
         bool unlit;
+        int lights;  // how many lights reach it (at most kObjectLights)
+        bool tiled;  // its texture repeats by metres
     };
     struct Instance {
         float model[16];
         float color[4];
         float uvst[4];
+        float lights[4];  // indices into the frame's lights of those that reach it
     };
     struct Batch {
         int mesh, lod;
         GLuint texture;
         bool unlit;
+        int lights;
+        bool tiled;
         int first, count;
     };
     void drawCamera(Engine& e, Camera& cam, int w, int h, bool first, RenderStats& stats);
     void bindInstances(const MeshGpu& m, int first);
+    /// Whether a screen rectangle overlaps where any of `rooms` is seen this frame.
+    bool seenOnScreen(uint64_t rooms, const Vec4& rect) const;
 
     bool m_gles;
     gl::TextureCache& m_textures;
@@ -67,10 +85,21 @@ private:
     std::vector<Instance> m_instances, m_sorted;
     std::vector<Batch> m_batches;
     std::vector<float> m_particleVerts;
+    std::unordered_map<const void*, RoomsOf> m_roomsOf;
+    std::vector<Vec4> m_roomRects;
     struct Uniforms {
-        GLint viewProj, camPos, ambient, lightCount, lightPos, lightColor, lightDir, unlit, fogMode, fogParams,
-            fogColor, fogPerVertex, tex;
-    } u{};
+        GLint viewProj, camPos, ambient, lightPos, lightColor, lightDir, fogParams, fogColor, tex;
+    };
+    // One compiled scene program per key: light count (bits 0-3), fog mode (4-5), fog per vertex
+    // (6), textured (7), lit (8), tiled (9).
+    struct Variant {
+        GLuint id = 0;
+        Uniforms u{};
+        uint64_t stamp = 0;  // the camera draw that last set its uniforms
+    };
+    Variant& variant(int key);
+    std::map<int, Variant> m_variants;
+    uint64_t m_cameraDraws = 0;
     struct ParticleUniforms {
         GLint viewProj, fogMode, fogParams, fogColor, camPos;
     } pu{};

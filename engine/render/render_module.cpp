@@ -209,6 +209,15 @@ std::shared_ptr<Material> RenderModule::sharedMaterial(std::string_view name) {
                 else
                     logError(doc->where("/mainTexture"), ": mainTexture: expected a texture name");
             }
+            if (j.contains("tileMetres")) {
+                if (j["tileMetres"].is_number() && j["tileMetres"].get<double>() > 0 &&
+                    j["tileMetres"].get<double>() < 1000)
+                    m->tileMetres = j["tileMetres"].get<float>();
+                else
+                    logError(doc->where("/tileMetres"),
+                             ": tileMetres: expected metres (above 0, below 1000); the "
+                             "texture follows the mesh");
+            }
         }
     }
     m_materials.emplace(std::string(name), m);
@@ -249,6 +258,21 @@ std::vector<MeshRenderer*> RenderModule::renderers() const {
         for (MeshRenderer* r : m_engine->findObjectsOfType<MeshRenderer>())
             if (r->enabled() && r->hasMesh()) out.push_back(r);
     return out;
+}
+
+const RoomGraph& RenderModule::roomGraph() {
+    if (!m_engine) return m_graph;
+    size_t rooms = 0, openings = 0;
+    for (VisibilityRoom* r : m_engine->findObjectsOfType<VisibilityRoom>()) rooms += r->isActiveAndEnabled();
+    for (VisibilityOpening* o : m_engine->findObjectsOfType<VisibilityOpening>()) openings += o->isActiveAndEnabled();
+    if (m_graphDirty || rooms != m_graphRooms || openings != m_graphOpenings) {
+        m_graph.build(*m_engine);
+        m_graphDirty = false;
+        m_graphRooms = rooms;
+        m_graphOpenings = openings;
+        ++m_graphVersion;
+    }
+    return m_graph;
 }
 
 void RenderModule::emitterEnabled(ParticleEmitter& e) {
@@ -297,6 +321,7 @@ void RenderModule::render() {
 void RenderModule::sceneBuilt(const std::vector<SceneObject*>& /*roots*/) {
     if (!m_engine) return;
     m_settings = RenderSettings{};
+    m_graphDirty = true;
     const auto& s = m_engine->sceneSettings();
     if (s.is_object() && s.contains("fog")) readFog(s["fog"]);
 }

@@ -174,8 +174,9 @@ TEST(RenderCamera, CamerasAreListedByDepth) {
 
 TEST(RenderMaterial, WritingThroughARendererCopiesAndTheSharedOneStays) {
     const auto dir = tempContent("fivedays_render_materials");
-    writeFile(dir / "materials" / "Wall.json",
-              R"({ "shader": "Mobile/Diffuse", "color": [0.5, 0.5, 0.5], "mainTexture": "plaster" })");
+    writeFile(
+        dir / "materials" / "Wall.json",
+        R"({ "shader": "Mobile/Diffuse", "color": [0.5, 0.5, 0.5], "mainTexture": "plaster", "tileMetres": 0.5 })");
     SimEngine engine(EngineConfig{dir.string(), 1, ""});
     SceneObject& a = engine.createObject("A");
     SceneObject& b = engine.createObject("B");
@@ -186,6 +187,7 @@ TEST(RenderMaterial, WritingThroughARendererCopiesAndTheSharedOneStays) {
     auto shared = engine.module<RenderModule>()->sharedMaterial("Wall");
     EXPECT_EQ(shared->shader, "Mobile/Diffuse");
     EXPECT_EQ(shared->mainTexture, "plaster");
+    EXPECT_EQ(shared->tileMetres, 0.5f);
     EXPECT_EQ(ra->sharedMaterial(), shared);
     EXPECT_EQ(rb->sharedMaterial(), shared);
     EXPECT_FALSE(ra->hasOwnMaterial());
@@ -222,7 +224,8 @@ TEST(RenderMaterial, TransparentShaderNames) {
 
 TEST(RenderMaterial, BadMaterialFilesLogFileAndFieldAndStillGiveAMaterial) {
     const auto dir = tempContent("fivedays_render_badmaterials");
-    writeFile(dir / "materials" / "Odd.json", "{\n  \"shader\": \"No/Such/Shader\",\n  \"color\": \"red\"\n}");
+    writeFile(dir / "materials" / "Odd.json",
+              "{\n  \"shader\": \"No/Such/Shader\",\n  \"color\": \"red\",\n  \"tileMetres\": -2\n}");
     SimEngine engine(EngineConfig{dir.string(), 1, ""});
     LogCapture log;
     auto odd = engine.module<RenderModule>()->sharedMaterial("Odd");
@@ -233,6 +236,8 @@ TEST(RenderMaterial, BadMaterialFilesLogFileAndFieldAndStillGiveAMaterial) {
     EXPECT_EQ(odd->color, Color{});
     EXPECT_TRUE(log.contains("Odd.json:2: shader"));
     EXPECT_TRUE(log.contains("Odd.json:3: color"));
+    EXPECT_TRUE(log.contains("Odd.json:4: tileMetres"));
+    EXPECT_EQ(odd->tileMetres, 0);
     EXPECT_TRUE(log.contains("Missing.json"));
     std::filesystem::remove_all(dir);
 }

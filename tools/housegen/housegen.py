@@ -32,6 +32,8 @@ import items  # noqa: E402
 import sounds  # noqa: E402
 import weapons  # noqa: E402
 import traps  # noqa: E402
+import surfaces  # noqa: E402
+import visibility  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 
@@ -184,10 +186,12 @@ def wall(level, axis, at, a0, a1, openings=(), material="wallpaper", height=None
             piece(o0, o1, op.get("top", DOOR_H), h)
         cursor = o1
         kind = "window" if op["kind"] == "window" else ("arch" if op["kind"] == "arch" else "doorway")
+        span = {"bottom": op.get("sill", 1.0), "top": op.get("top", 2.6)} if kind == "window" else \
+            {"bottom": 0, "top": min(h, op.get("top", DOOR_H))}
         if axis == "x":
-            plan(level, kind, op.get("name", ""), op["at"], at, op["w"], WALL_T)
+            plan(level, kind, op.get("name", ""), op["at"], at, op["w"], WALL_T, **span)
         else:
-            plan(level, kind, op.get("name", ""), at, op["at"], WALL_T, op["w"])
+            plan(level, kind, op.get("name", ""), at, op["at"], WALL_T, op["w"], **span)
     piece(cursor, a1, 0, h)
     if axis == "x":
         plan(level, "wall", name, (a0 + a1) / 2, at, a1 - a0, WALL_T, height=h)
@@ -1576,6 +1580,7 @@ def build_scene():
     weapons.build(objs, sys.modules[__name__])
     traps.build(objs, sys.modules[__name__])  # the traps' objects (traps.py)
     gameover.add_to(objs, sys.modules[__name__])  # the game-over films, the cradle, the car ending
+    objs += visibility.build(obj, group, ROOMS, PLAN, LEVELS, HOLES, SLAB, wall_height)
     # The game's behaviours, wired by object path (behaviours.py).
     paths = {}
 
@@ -2051,6 +2056,7 @@ def main():
     os.makedirs(os.path.join(ROOT, "content", "textures"), exist_ok=True)
     for name, pattern in sorted(TEXTURES.items()):
         write_png(os.path.join(ROOT, "content", "textures", name + ".png"), 64, pattern)
+    surfaces.write(ROOT, write_png)
     missing = used_materials(scene["objects"]) - set(MATERIALS)
     if missing:
         sys.exit("materials without a definition: " + ", ".join(sorted(missing)))
@@ -2058,7 +2064,8 @@ def main():
     for name in sorted(MATERIALS):
         shader, color = MATERIALS[name]
         with open(os.path.join(ROOT, "content", "materials", name + ".json"), "w", encoding="utf-8") as f:
-            f.write(json.dumps({"shader": shader, "color": vec(color)}, indent=1) + "\n")
+            f.write(json.dumps({"shader": shader, "color": vec(color), **surfaces.material_fields(name)},
+                               indent=1) + "\n")
     for name, prefab in sorted(sounds.assigned(items.prefabs()).items()):
         with open(os.path.join(ROOT, "content", "prefabs", name + ".json"), "w", encoding="utf-8") as f:
             f.write(json.dumps(prefab, indent=1, ensure_ascii=False) + "\n")

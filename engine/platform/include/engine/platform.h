@@ -34,7 +34,9 @@ struct RenderStats {
     int drawCalls = 0;
     int sceneTriangles = 0;  // mesh triangles sent to the GPU (after culling and level of detail)
     int visibleRenderers = 0;
-    int culledRenderers = 0;
+    int culledRenderers = 0;      // out of the view, or in rooms not seen
+    int roomCulledRenderers = 0;  // of those: in the view but in rooms not seen
+    int visibleRooms = 0;
     int lightsUsed = 0;
     int uiTriangles = 0;
 };

@@ -15,6 +15,10 @@ struct Material {
     std::string mainTexture;  // texture name, empty for none
     Vec2 textureScale{1};
     Vec2 textureOffset{0};
+    /// > 0: the texture repeats every this many metres over the object's faces whatever its
+    /// size (by the object's scale; `textureScale` and `textureOffset` still apply); 0: it
+    /// follows the mesh's own texture coordinates. Scene field "tileMetres".
+    float tileMetres = 0;
 
     /// Drawn blended (after opaque geometry, no depth write).
     bool isTransparent() const { return isTransparentShader(shader); }

@@ -12,6 +12,7 @@
 #include "engine/engine.h"
 #include "engine/material.h"
 #include "engine/random.h"
+#include "engine/visibility.h"
 
 namespace eng {
 
@@ -98,6 +99,11 @@ public:
     std::vector<MeshRenderer*> renderers() const;
     const std::vector<Ref<ParticleEmitter>>& emitters() const { return m_emitters; }
     uint64_t renderCount() const { return m_renders; }
+    /// The scene's rooms and openings (engine/visibility.h), read again after a scene is built
+    /// and whenever the number of enabled rooms or openings changes; `roomGraphVersion()` counts
+    /// the rebuilds.
+    const RoomGraph& roomGraph();
+    uint64_t roomGraphVersion() const { return m_graphVersion; }
 
     // --- particles ---
     /// Not owned; null turns particle collisions off.
@@ -126,6 +132,10 @@ private:
     ParticleCollisionQuery* m_query = nullptr;
     Random m_random;
     uint64_t m_renders = 0;
+    RoomGraph m_graph;
+    bool m_graphDirty = true;
+    size_t m_graphRooms = 0, m_graphOpenings = 0;
+    uint64_t m_graphVersion = 0;
 };
 
 }  // namespace eng
