@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/navigation.h"
 #include "engine/physics.h"
 #include "weapons/weapons.h"
 
@@ -57,6 +58,64 @@ bool aimAt(Bot& bot, const Vec3& target, double maxSeconds, float tolerance = 2.
     return false;
 }
 
+// Keeps the eye on a moving target with the look pad, a frame at a time: it learns how far a unit
+// of the pad turns the view (the sensitivity setting scales it) from what the last frame did, and
+// swipes half the error each frame.
+class Tracker {
+public:
+    /// One frame; true when the eye pointed at the target within `tolerance` degrees before it.
+    bool step(Bot& bot, const Vec3& target, float tolerance) {
+        SceneObject* e = eye(bot);
+        if (!e) return false;
+        const Vec3 to = target - e->position(), f = e->forward();
+        const float yaw = yawOf(f), pitch = pitchOf(f);
+        if (!m_first) {
+            if (std::fabs(m_padX) > 0.5f && std::fabs(wrap(yaw - m_lastYaw)) > 1e-3f)
+                m_perUnitYaw = std::clamp(wrap(yaw - m_lastYaw) / m_padX, 1e-3f, 10.0f);
+            if (std::fabs(m_padY) > 0.5f && std::fabs(pitch - m_lastPitch) > 1e-3f)
+                m_perUnitPitch = std::clamp((pitch - m_lastPitch) / m_padY, 1e-3f, 10.0f);
+        }
+        const bool first = m_first;
+        m_first = false;
+        const float errYaw = wrap(yawOf(to) - yaw), errPitch = pitchOf(to) - pitch;
+        // The view keeps turning a little after a swipe: on target only once it holds still too.
+        const bool still =
+            !first && std::fabs(wrap(yaw - m_lastYaw)) < kStill && std::fabs(pitch - m_lastPitch) < kStill;
+        const bool on = still && std::fabs(errYaw) <= tolerance && std::fabs(errPitch) <= tolerance;
+        m_padX = std::clamp(0.5f * errYaw / m_perUnitYaw, -kSwipe, kSwipe);
+        m_padY = std::clamp(0.5f * errPitch / m_perUnitPitch, -kSwipe, kSwipe);
+        m_lastYaw = yaw;
+        m_lastPitch = pitch;
+        if (on) return true;
+        bot.look(m_padX, m_padY);
+        bot.frame();
+        return false;
+    }
+
+private:
+    static float yawOf(const Vec3& d) { return std::atan2(d.x, d.z) * kRad2Deg; }
+    static float pitchOf(const Vec3& d) { return std::asin(std::clamp(glm::normalize(d).y, -1.0f, 1.0f)) * kRad2Deg; }
+    static float wrap(float deg) {
+        while (deg > 180) deg -= 360;
+        while (deg < -180) deg += 360;
+        return deg;
+    }
+    static constexpr float kSwipe = 60;    // what a quick finger swipes across the pad in a frame
+    static constexpr float kStill = 0.5f;  // degrees a frame
+    float m_perUnitYaw = 0.05f, m_perUnitPitch = 0.025f;
+    float m_lastYaw = 0, m_lastPitch = 0, m_padX = 0, m_padY = 0;
+    bool m_first = true;
+};
+
+// Turns the eye onto a still point with the tracker; true once it points there.
+bool lookAt(Bot& bot, const Vec3& target, double maxSeconds) {
+    bot.stick(0, 0);
+    Tracker tracker;
+    for (double t = 0; t < maxSeconds; t += bot.dt())
+        if (tracker.step(bot, target, 2.0f)) return true;
+    return false;
+}
+
 bool shown(const Bot& bot, const std::string& path) { return bot.object(path) != nullptr; }
 
 // Walks up to a loose thing, aims at it and taps the action button; true once `done` holds.
@@ -82,37 +141,92 @@ bool seesHer(const Bot& bot, float range) {
     const float n = glm::length(d);
     if (n > range || n < 1e-3f) return false;
     auto hit = bot.engine().module<PhysicsModule>()->raycast(e->position(), d / n, n + 0.5f, shootGun::kLayerMask);
-    return hit && hit->object == v;
+    return hit && (hit->object == v || hit->object->tag() == "vorla");
+}
+
+// The bedroom's far corner, round the bed from where he wakes: she passes the bed on her rounds
+// without noticing him there, and from it he sees the doorway 6 m off. From elsewhere in the house
+// he walks there first.
+const Vec3 kCorner{0.8f, 3.6f, 11.2f};
+const Vec3 kBedroomDoorway{6.0f, 3.6f + 1.3f, 9.0f};
+// Inside the bedroom a few steps from its doorway, south of the open leaf (it swings in from its
+// hinge at the doorway's north end): she passes within the spray's reach on the landing.
+const Vec3 kBesideTheDoorway{3.6f, 3.6f, 7.4f};
+bool toTheCorner(Bot& bot, const Vec3& corner = kCorner) {
+    SceneObject* p = bot.player();
+    if (!p) return false;
+    const Vec3 at = p->position();
+    const bool inTheBedroom = at.y > 3.6f && at.y < 7.0f && at.x < 6 && at.z > 6;
+    if (!inTheBedroom && bot.navigate(
+                             [&] {
+                                 return Vec3{3.1f, 3.6f, 10.6f};
+                             },
+                             0.4f, 60, [&] { return !bot.inControl(); }) != Bot::Walk::Arrived)
+        return false;
+    const float floor = bot.player() ? bot.player()->position().y - 1.38f : 0;
+    for (const Vec3& q : {Vec3{3.1f, floor, 10.6f}, Vec3{corner.x, floor, corner.z}})
+        if (!bot.walkTo(q, 0.3f, 10)) return false;
+    bot.stick(0, 0);
+    return true;
+}
+
+// Nothing stands in front of her half a metre to either side of her chest either: she is not at
+// the edge of a doorway or a corner, where the next step takes her out of the line of fire.
+bool clearShot(const Bot& bot) {
+    SceneObject* e = eye(bot);
+    SceneObject* v = her(bot);
+    if (!e || !v) return false;
+    const Vec3 chest = v->position() + Vec3(0, 1.2f, 0);
+    const Vec3 d = chest - e->position();
+    const Vec3 side = glm::normalize(Vec3(-d.z, 0, d.x));
+    for (float off : {-0.5f, 0.5f}) {
+        const Vec3 to = chest + side * off - e->position();
+        const float n = glm::length(to);
+        auto hit = bot.engine().module<PhysicsModule>()->raycast(e->position(), to / n, n, shootGun::kLayerMask);
+        if (hit && hit->object != v && hit->distance < n - 0.6f) return false;
+    }
+    return true;
 }
 
 // Waits for her to come into sight within `range` (walking toward her when she is on his floor
 // but out of sight), keeps her in his sights and presses `button` once the eye points at her.
-bool fireAt(Bot& bot, float range, const std::string& button, double maxSeconds) {
+bool fireAt(Bot& bot, float range, const std::string& button, double maxSeconds, const Vec3& lookout) {
     const double until = bot.elapsed() + maxSeconds;
+    bool atLookout = false;
+    double offHisFloorAt = bot.elapsed();  // on his floor long without coming: he goes to meet her
     while (bot.elapsed() < until) {
         if (!bot.inControl() || !her(bot)) return false;
         if (!seesHer(bot, range + 6)) {
             SceneObject* v = her(bot);
             SceneObject* p = bot.player();
             const bool sameFloor = v && p && std::fabs(v->position().y - (p->position().y - 1.38f)) < 1.5f;
-            if (sameFloor)
+            if (!sameFloor) offHisFloorAt = bot.elapsed();
+            if (sameFloor && (!atLookout || bot.elapsed() - offHisFloorAt > 40)) {
                 bot.navigate([&] { return her(bot) ? her(bot)->position() : Vec3(0); }, 2.0f, 1,
                              [&] { return seesHer(bot, range + 6) || !bot.inControl(); });
-            else
+            } else if (!sameFloor && !atLookout && p && p->position().y > 3.6f && p->position().y < 7.0f) {
+                // Off his floor: back to the corner, the doorway in his sights, so that he sees
+                // her first when she comes up.
+                atLookout = toTheCorner(bot, lookout) && lookAt(bot, kBedroomDoorway, 3);
+            } else {
                 bot.run(0.2);
+            }
             continue;
         }
         // In sight: keep her in the sights, close in until she is within reach, then press.
-        float sign = 1, previous = 1e9f;
-        for (int i = 0; i < 500 && seesHer(bot, range + 6); ++i) {
+        Tracker tracker;
+        for (int i = 0; i < 500 && seesHer(bot, range + 6) && bot.inControl(); ++i) {
             SceneObject* v = her(bot);
             SceneObject* e = eye(bot);
             if (!v || !e) return false;
             const Vec3 chest = v->position() + Vec3(0, 1.2f, 0);
             const bool near = glm::distance(e->position(), chest) <= range;
             bot.stick(0, near ? 0.0f : 0.7f);
-            if (aimStep(bot, chest, 4.0f, sign, previous)) {
-                if (near && seesHer(bot, range) && shown(bot, button)) {
+            // Within a quarter metre of her chest, however far she is.
+            const float tolerance =
+                std::clamp(std::atan(0.25f / glm::distance(e->position(), chest)) * kRad2Deg, 1.0f, 4.0f);
+            if (tracker.step(bot, chest, tolerance)) {
+                if (near && seesHer(bot, range) && clearShot(bot) && shown(bot, button)) {
                     bot.stick(0, 0);
                     bot.tap(button);
                     return true;
@@ -125,7 +239,7 @@ bool fireAt(Bot& bot, float range, const std::string& button, double maxSeconds)
     return false;
 }
 
-// Waits for the morning; after a capture he goes on the next one.
+// Waits for the controls: the first morning's, or after a capture the next morning's.
 bool inPlay(Bot& bot) {
     if (bot.inControl()) return true;
     return bot.runUntil([&] { return bot.inControl(); }, kMorning + 15);
@@ -133,45 +247,65 @@ bool inPlay(Bot& bot) {
 
 bool playerHolds(const Bot& bot, const std::string& hand) { return shown(bot, kHand + hand); }
 
-// She is well away: down in the cellar or out of the house (it stands on x 0..16, z 0..12).
+// How far she walks to `to` along the navigation mesh; 1e9 when there is no way.
+float herWalk(const Bot& bot, const Vec3& to) {
+    SceneObject* v = her(bot);
+    auto* nav = bot.engine().module<NavModule>();
+    if (!v || !nav) return 1e9f;
+    const NavPath path = nav->findPath(nav->samplePosition(v->position(), 1.0f).value_or(v->position()),
+                                       nav->samplePosition(to, 1.0f).value_or(to));
+    if (path.status == NavPathStatus::Invalid) return 1e9f;
+    float length = 0;
+    for (size_t i = 1; i < path.corners.size(); ++i) length += glm::distance(path.corners[i - 1], path.corners[i]);
+    return length;
+}
+
+// The middle of the ground-floor hall, which every way up from the cellar or in from the yard
+// crosses, and how far she walks to it at the least while she counts as well away: a step outside
+// the back door she is a few metres from it and back upstairs before an errand is done.
+constexpr Vec3 kHall{7.2f, 0, 6.0f};
+constexpr float kFarFromTheHall = 20;
+
+// She is well away: down in the cellar, or out in the yard far from the back door.
 bool away(const Bot& bot) {
     SceneObject* v = her(bot);
     if (!v) return true;
     const Vec3 p = v->position();
-    return p.y < -1.8f || p.x < 0 || p.x > 16 || p.z < 0 || p.z > 12;
+    if (p.y < -1.8f) return true;
+    const bool outdoors = p.x < 0 || p.x > 16 || p.z < 0 || p.z > 12;
+    return outdoors && herWalk(bot, kHall) >= kFarFromTheHall;
 }
 
-// Keeps still until she is well away, so that there is time for an errand unseen.
+// Keeps still until she is well away, so that there is time for an errand unseen. When she
+// catches him first he goes on the next morning: from the bedroom's corner, and on a morning the
+// bedroom door is locked again, only once she has unlocked it on her rounds and gone away again.
 bool waitTillAway(Bot& bot) {
-    bot.stick(0, 0);
-    return bot.runUntil([&] { return away(bot) || !bot.inControl(); }, 1200) && bot.inControl();
-}
-
-// The first morning he waits in the bedroom's far corner, round the bed from where he woke.
-bool waitInTheBedroom(Bot& bot) {
-    const float floor = bot.player() ? bot.player()->position().y - 1.38f : 0;
-    for (const Vec3& p : {Vec3{3.1f, floor, 10.6f}, Vec3{0.8f, floor, 11.2f}})
-        if (!bot.walkTo(p, 0.3f, 10)) return false;
-    bot.stick(0, 0);
-    return bot.runUntil([&] { return away(bot) || !bot.inControl(); }, 1200) && bot.inControl();
+    for (int capture = 0; capture < 4; ++capture) {
+        if (!inPlay(bot)) return false;
+        if (!toTheCorner(bot)) continue;
+        SceneObject* door = bot.object("door1");
+        const auto locked = [&] { return door && door->tag() == "innerdoorLocked"; };
+        bot.stick(0, 0);
+        if (bot.runUntil([&] { return (away(bot) && !locked()) || !bot.inControl(); }, 1800) && bot.inControl())
+            return true;
+    }
+    return false;
 }
 
 }  // namespace
 
 bool playShooter(Bot& bot, BotReport& report) {
-    if (!inPlay(bot) || !waitInTheBedroom(bot)) return false;
     Engine& e = bot.engine();
-    // The three parts, each carried to the workbench in the back hall.
-    // The workbench against the bathroom's south wall upstairs.
+    // The three parts, each carried to the workbench against the bathroom's south wall upstairs,
+    // each errand once she is well away.
     const Vec3 bench{12.5f, 3.6f, 7.2f};
     for (int part = 1; part <= 3; ++part) {
         const std::string tag = "shotgunp" + std::to_string(part), hand = "gunDel" + std::to_string(part);
         bool delivered = false;
-        for (int attempt = 0; attempt < 3 && !delivered; ++attempt) {
-            if (!inPlay(bot)) return false;
-            SceneObject* loose = e.findWithTag(tag);
+        for (int attempt = 0; attempt < 6 && !delivered; ++attempt) {
+            if (!waitTillAway(bot)) return false;
             if (!playerHolds(bot, hand)) {
-                if (part > 1 && !waitTillAway(bot)) return false;
+                SceneObject* loose = e.findWithTag(tag);
                 if (!loose || !take(bot, loose->position(), [&] { return playerHolds(bot, hand); })) continue;
                 note(bot, report, "holds part " + std::to_string(part));
             }
@@ -181,16 +315,28 @@ bool playShooter(Bot& bot, BotReport& report) {
         if (!delivered) return false;
         note(bot, report, "part " + std::to_string(part) + " on the bench");
     }
-    SceneObject* gun = bot.object("Workbench/Shotgun");
-    if (!gun) return false;
+    if (!bot.object("Workbench/Shotgun")) return false;
     note(bot, report, "the gun is made");
-    if (!take(bot, gun->position(), [&] { return playerHolds(bot, "oldShotgun"); })) return false;
-    SceneObject* shells = bot.object("Workbench/moreAmmo");
+    // The gun, loaded with the shells from the bench; then find her and shoot. When she catches
+    // him first, the next morning he fetches the gun from where it fell and goes on.
     const std::string shoot = "Canvas/shootButtonHolder/shootButton";
-    if (!shells || !take(bot, shells->position(), [&] { return shown(bot, shoot); })) return false;
-    note(bot, report, "loaded");
-    // Find her and shoot.
-    if (!fireAt(bot, 11.0f, shoot, 600)) return false;
+    bool fired = false, loaded = false;
+    for (int attempt = 0; attempt < 4 && !fired; ++attempt) {
+        if (!shown(bot, shoot)) {
+            if (!waitTillAway(bot)) return false;
+            SceneObject* gun = bot.object("Workbench/Shotgun");
+            if (!gun) gun = e.findWithTag("shotgun");
+            if (!playerHolds(bot, "oldShotgun") &&
+                (!gun || !take(bot, gun->position(), [&] { return playerHolds(bot, "oldShotgun"); })))
+                continue;
+            SceneObject* shells = bot.object("Workbench/moreAmmo");
+            if (!shells || !take(bot, shells->position(), [&] { return shown(bot, shoot); })) continue;
+            if (!loaded) note(bot, report, "loaded");
+            loaded = true;
+        }
+        fired = fireAt(bot, 11.0f, shoot, 600, kCorner);
+    }
+    if (!fired) return false;
     note(bot, report, "fired");
     if (!bot.runUntil([&] { return e.find("VorlaForceRagdoll(Clone)") != nullptr; }, 1)) return false;
     note(bot, report, "she fell");
@@ -206,7 +352,12 @@ bool playShooter(Bot& bot, BotReport& report) {
     note(bot, report, "she is back");
     for (int tries = 0; tries < 5; ++tries) {
         if (!inPlay(bot)) return false;
-        if (!fireAt(bot, 6.5f, "Canvas/shootButtonHolder/sprayButton", 300)) continue;
+        spray = e.findWithTag("pepperspray");
+        if (!playerHolds(bot, "pepperspray") && (!waitTillAway(bot) || !spray || !take(bot, spray->position(), [&] {
+                return playerHolds(bot, "pepperspray");
+            })))
+            continue;
+        if (!fireAt(bot, 6.5f, "Canvas/shootButtonHolder/sprayButton", 300, kBesideTheDoorway)) continue;
         note(bot, report, "sprayed");
         SceneObject* v = her(bot);
         if (bot.runUntil([&] { return v && !v->getComponent<CapsuleCollider>()->enabled(); }, 1.5)) {
