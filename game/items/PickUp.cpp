@@ -170,6 +170,7 @@ void PickUp::describe(Fields& f) {
                           "shootArrowRay", "shootRay", "sprayParticle", "highlightedPlanka", "highlightedPlankaTrigger",
                           "plankaHole", "newArrow", "SpraysoundHolder", "soundHolder"})
         f.optional(n);
+    describeExitTargets(f);
     for (const Item& it : kItems) f.looksUpTag(it.tag);
     f.looksUpTag("arrow");
     f.looksUpTag("ammo");
@@ -381,8 +382,9 @@ void PickUp::loadWeapon(const std::string& tag, SceneObject&) {
     game::setActive(tag == "arrow" ? TranquilizerDartText : AmmoText, true);
 }
 
-bool PickUp::useOnTarget(const std::string&, SceneObject&) {
-    // Using the held item on its targets arrives with the targets' own components.
+bool PickUp::useOnTarget(const std::string& tag, SceneObject& hit) {
+    if (useExitTarget(*this, tag, hit)) return true;
+    // The other targets arrive with their own components.
     return false;
 }
 

@@ -27,6 +27,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import behaviours  # noqa: E402
+import exitdoor  # noqa: E402
 import items  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -1566,6 +1567,7 @@ def build_scene():
         return found[0]
     for path, comps in behaviours.wire(path_of, list(paths)).items():
         EXTRA_COMPONENTS.setdefault(path, []).extend(comps)
+    exitdoor.apply(sys.modules[__name__], objs, path_of)
     apply_extras(objs)
     settings = {
         "navigation": {"agentRadius": 0.4, "agentHeight": 1.8, "agentMaxClimb": 0.35, "agentMaxSlope": 45,
