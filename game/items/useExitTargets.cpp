@@ -31,8 +31,8 @@ void ExitTargetFields::describeExitTargets(Fields& f) {
     f.field("doorLocked", doorLocked);
     f.field("placeBattery", placeBattery);
     f.field("drarIspak", drarIspak);
-    for (const char* t : {"bluekabel", "bluekabelcellar", "bluekabelvind", "planka", "exitdoor", "hanglock",
-                          "dpadlock", "batteryholder", "spak"})
+    for (const char* t : {"bluekabel", "bluekabelcellar", "bluekabelvind", "planka", "exitdoor", "hanglock", "dpadlock",
+                          "batteryholder", "spak"})
         f.looksUpTag(t);
 }
 

@@ -12,7 +12,7 @@ class PickUp;
 /// The scene objects and clips of the door's locks, part of PickUp (set in the scene).
 struct ExitTargetFields {
     using Obj = eng::Ref<eng::SceneObject>;
-    Obj LampaDoor1, LampaDoor2;  // their material turns green when their cable is cut
+    Obj LampaDoor1, LampaDoor2;                                 // their material turns green when their cable is cut
     Obj avklipptKabel, avklipptKabelCellar, avklipptKabelVind;  // the cut-cable models
     Obj KabelVind;                                              // the uncut attic cable
     Obj fan, fanCollider;                                       // the attic fan and its volume

@@ -58,8 +58,8 @@ struct DoorRig {
         for (CheckExitDoor::Obj* o : codePlaces()) *o = &off("code");
         for (CheckExitDoor::Obj* o : batteryPlaces()) *o = &off("battery");
         door->CantopenDoorYetText = &off("CantopenDoorYetText");
-        for (CheckExitDoor::Obj* o : {&door->swipe, &door->joystick, &door->crouchButton, &door->trapButton,
-                                      &door->trapBar})
+        for (CheckExitDoor::Obj* o :
+             {&door->swipe, &door->joystick, &door->crouchButton, &door->trapButton, &door->trapBar})
             *o = &e.createObject("control");
         black = e.createObject("blackScreenTexture").addComponent<Image>();
         black->crossFadeAlpha(0, 0, false);  // the morning faded it out
@@ -150,10 +150,9 @@ struct LocksCase {
 // asks for exactly those (all nine, or the first eight, or the five and the padlock, or five).
 TEST(ExitDoor, LocksPerDifficultyAndOption) {
     const LocksCase cases[] = {
-        {1, 0, false, false, false}, {1, 1, true, true, true},  {0, 0, true, false, false},
-        {0, 1, true, true, true},    {2, 0, true, true, false}, {2, 1, true, true, true},
-        {3, 0, true, true, true},    {3, 1, true, true, true},  {4, 0, true, false, false},
-        {4, 1, true, true, true},    {7, 0, false, false, false}, {7, 1, false, false, false},
+        {1, 0, false, false, false}, {1, 1, true, true, true}, {0, 0, true, false, false},  {0, 1, true, true, true},
+        {2, 0, true, true, false},   {2, 1, true, true, true}, {3, 0, true, true, true},    {3, 1, true, true, true},
+        {4, 0, true, false, false},  {4, 1, true, true, true}, {7, 0, false, false, false}, {7, 1, false, false, false},
     };
     for (const LocksCase& c : cases) {
         SCOPED_TRACE("DiffData " + std::to_string(c.diff) + ", twoLocksOnOff " + std::to_string(c.option));
@@ -216,8 +215,8 @@ TEST(ExitDoor, CluePlacePerLayout) {
 // 0..4): the cannot-open hint for 3 seconds, nothing else.
 TEST(ExitDoor, DoorAttemptWithEachLockLeft) {
     using Flag = bool CheckExitDoor::*;
-    const Flag locks[] = {&CheckExitDoor::lampa1ok,    &CheckExitDoor::lampa2ok,      &CheckExitDoor::planka1Bort,
-                          &CheckExitDoor::planka2Bort, &CheckExitDoor::hangLockBort,  &CheckExitDoor::DpadlockBort,
+    const Flag locks[] = {&CheckExitDoor::lampa1ok,      &CheckExitDoor::lampa2ok,     &CheckExitDoor::planka1Bort,
+                          &CheckExitDoor::planka2Bort,   &CheckExitDoor::hangLockBort, &CheckExitDoor::DpadlockBort,
                           &CheckExitDoor::batteryLockOk, &CheckExitDoor::extremeLockOk};
     for (int diff : {2, 7}) {
         for (size_t left = 0; left < std::size(locks); ++left) {
