@@ -1,5 +1,7 @@
 #include "bots/bots.h"
 
+#include "bots/door.h"
+
 #include <cstdio>
 #include <functional>
 #include <cmath>
@@ -487,9 +489,15 @@ bool noOption(Bot& bot, BotReport& report, Watcher& w, const std::string&) {
     return F(bot, report, w);
 }
 const std::map<std::string, BotFn>& bots() {
-    static const std::map<std::string, BotFn> table{{"caught", noOption<playCaught>}, {"days", noOption<playDays>},
-                                                    {"hider", noOption<playHider>},   {"menu", playMenu},
-                                                    {"noisy", noOption<playNoisy>},   {"well", noOption<playWell>}};
+    static const std::map<std::string, BotFn> table{
+        {"caught", noOption<playCaught>},
+        {"days", noOption<playDays>},
+        {"door", [](Bot& b, BotReport& r, Watcher&, const std::string& o) { return playDoor(b, r, o); }},
+        {"door", [](Bot& b, BotReport& r, Watcher&, const std::string& o) { return playDoor(b, r, o); }},
+        {"hider", noOption<playHider>},
+        {"menu", playMenu},
+        {"noisy", noOption<playNoisy>},
+        {"well", noOption<playWell>}};
     return table;
 }
 
@@ -513,7 +521,10 @@ const std::vector<std::string>& botNames() {
 
 bool isBot(const std::string& name) { return bots().count(splitName(name).first) > 0; }
 
-std::string botStartScene(const std::string& name) { return splitName(name).first == "menu" ? "" : "Scene"; }
+std::string botStartScene(const std::string& name) {
+    const std::string bare = splitName(name).first;
+    return bare == "menu" ? "" : bare == "door" ? "Menu" : "Scene";
+}
 
 bool playBot(const std::string& name, Bot& bot, BotReport& report) {
     const auto [bare, option] = splitName(name);

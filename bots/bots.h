@@ -33,13 +33,15 @@ struct BotReport {
 /// "menu" comes in from the game's own start through the consent screen (reads the policy and
 /// agrees) and the menu ("menu:Hard" picks
 /// that difficulty: Extreme, Hard, Normal, Easy or Practice; Normal by default), turns fog on,
-/// starts, pauses and resumes, and walks out from the bed.
+/// starts, pauses and resumes, and walks out from the bed; "door" (bots/door.h) picks its
+/// difficulty in the menu ("door:Hard", "door:Easy,locks") and escapes by the main door.
 const std::vector<std::string>& botNames();
 
 /// Whether `name` ("name" or "name:option") is a bot.
 bool isBot(const std::string& name);
 
-/// The scene a bot starts in: "Scene" for the house bots, empty for "menu" (the game's own start).
+/// The scene a bot starts in: "Scene" for the house bots, empty for "menu" (the game's own start),
+/// "Menu" for "door".
 std::string botStartScene(const std::string& name);
 
 /// Plays the named bot ("name" or "name:option") on the scene of `botStartScene`;

@@ -38,6 +38,13 @@ ANIMS = dict([
 ])
 
 
+# Where the code (a note) and the battery lie at each of their five places: level, x, z, height.
+CODE_SPOTS = [("U", 5.5, 5.2, 0.02), ("G", 6.6, 9.8, 0.02), ("B", 9.5, 11.0, 0.02), ("A", 9.5, 2.0, 0.02),
+              ("G", 18.5, -2.0, 0.02)]
+BATTERY_SPOTS = [("B", 15.5, 11.0, 0.05), ("U", 12.0, 11.0, 0.05), ("G", 25.5, -3.5, 0.05), ("A", 1.0, 1.0, 0.05),
+                 ("G", 5.5, 11.5, 0.05)]
+
+
 def _player(anims):
     return {"type": "ClipPlayer", "clips": anims, "playAutomatically": False}
 
@@ -67,7 +74,7 @@ def apply(hg, objs, path_of):
         body["useGravity"] = True
         # the first blow leaves it hanging on the nail at its west end; the second takes it down
         plank["components"].append({"type": "Hinge", "anchor": [-0.5, 0, 0], "axis": [0, 0, 1], "useLimits": True,
-                                    "minAngle": -70, "maxAngle": 70})
+                                    "minAngle": -25, "maxAngle": 25})
     hang = _find(objs, "hangLock")
     hang["tag"] = "hanglock"
     next(c for c in hang["components"] if c["type"] == "Body")["useGravity"] = True
@@ -104,9 +111,9 @@ def apply(hg, objs, path_of):
         cables.append(obj(cut_name, (pos[0], pos[1] - size[1] * 0.3, pos[2]), active=False,
                           scale=(size[0], size[1] * 0.4, size[2]), comps=[c_render("cylinder", "rubber")]))
         hg.plan(level, "fixture", name, pos[0], pos[2])
-    cable("kabelHall", "bluekabel", (6.14, G + 2.0, 1.8), (0.08, 1.2, 0.08), "G", "avklipptKabel")
-    cable("kabelCellar", "bluekabelcellar", (9.86, B + 2.0, 5.0), (0.08, 1.2, 0.08), "B", "avklipptKabelCellar")
-    cable("KabelVind", "bluekabelvind", (15.86, A + 1.5, 7.2), (0.08, 1.2, 0.08), "A", "avklipptKabelVind")
+    cable("kabelHall", "bluekabel", (6.2, G + 2.0, 1.8), (0.1, 1.2, 0.1), "G", "avklipptKabel")
+    cable("kabelCellar", "bluekabelcellar", (9.8, B + 2.0, 5.0), (0.1, 1.2, 0.1), "B", "avklipptKabelCellar")
+    cable("KabelVind", "bluekabelvind", (15.8, A + 1.5, 7.2), (0.1, 1.2, 0.1), "A", "avklipptKabelVind")
     # the fan in the attic's east window: it spins until its cable is cut, and its volume keeps
     # the player off its blades
     cables.append(obj("fan", (15.75, A + 1.7, 6.0), comps=[dict(_player(["FanSpinn"]), playAutomatically=True)],
@@ -116,15 +123,20 @@ def apply(hg, objs, path_of):
     cables.append(obj("fanCollider", (15.5, A + 1.7, 6.0), comps=[c_box((0.6, 1.2, 1.2))]))
     hg.plan("A", "fixture", "fan", 15.6, 6.0)
     # the extreme lock's lever, on the cellar hall's west wall
-    cables.append(obj("extremeSpak", (6.16, B + 1.6, 6.5), tag="spak", scale=(0.08, 0.4, 0.08),
+    cables.append(obj("extremeSpak", (6.2, B + 1.6, 6.5), tag="spak", scale=(0.1, 0.4, 0.1),
                       comps=[c_render("cylinder", "metal"), c_box(), c_kin(), _player(["Spak"])]))
     hg.plan("B", "fixture", "extremeSpak", 6.3, 6.5)
     objs.append(hg.group("ExitDoorCables", cables))
 
-    # --- the code and the battery lie at their places (the layouts do not carry them) ------------
-    for prefix, tag in (("padlockCodePL", "dpadlockCode"), ("battery", "battery")):
-        for i in range(1, 6):
+    # --- the code and the battery lie at their places (the layouts do not carry them), on the floor
+    # or a shelf in the room each place names, clear of its walls and furniture ---------------------
+    for prefix, tag, spots in (("padlockCodePL", "dpadlockCode", CODE_SPOTS), ("battery", "battery", BATTERY_SPOTS)):
+        for i, (lv, x, z, dy) in enumerate(spots, start=1):
             marker = _find(objs, "%s%d" % (prefix, i))
+            marker["position"] = hg.vec((x, hg.LEVELS[lv] + dy, z))
+            for entry in hg.PLAN:
+                if entry["name"] == marker["name"]:
+                    entry.update(level=lv, x=x, z=z)
             marker["children"] = [items.loose(_item_row(tag), (0, 0, 0))]
 
     # --- wiring ------------------------------------------------------------------------------------
