@@ -19,11 +19,11 @@ namespace {
 constexpr const char* kCamera = "Player/playerHead/Main Camera";
 constexpr const char* kEye = "Player/playerHead/Main Camera/seeHolder";
 constexpr const char* kAction = "Canvas/pickupButton";
-constexpr float kEyeAboveFeet = 2.17f;   // the camera over the floor he stands on
-constexpr float kCentreToFeet = 1.38f;   // the player object over the floor
-constexpr float kRay = 4.8f;             // a little short of the action ray's 5 m
-constexpr double kMorning = 40;          // black, the day image, waking up
-constexpr double kSearchSeconds = 120;   // to walk to one place
+constexpr float kEyeAboveFeet = 2.17f;  // the camera over the floor he stands on
+constexpr float kCentreToFeet = 1.38f;  // the player object over the floor
+constexpr float kRay = 4.8f;            // a little short of the action ray's 5 m
+constexpr double kMorning = 40;         // black, the day image, waking up
+constexpr double kSearchSeconds = 120;  // to walk to one place
 
 bool trace() { return std::getenv("BOT_TRACE") != nullptr; }
 
@@ -171,8 +171,6 @@ bool danger(Bot& bot) {
     if (std::fabs(v->position().y - feet.y) > 2.5f) return false;
     return flat(v->position(), feet) < 8 || sheIsNear(bot, 20);
 }
-
-
 
 // Whether the walk to `to` passes near her: a point of the planned path within `within` of her
 // on her floor (he hears her steps there).
@@ -370,8 +368,8 @@ Step pressOn(Bot& bot, SceneObject& target) {
         }
         if (!stand) {
             if (trace())
-                std::printf("bot %.1f: no place to reach %s at (%.2f %.2f %.2f)\n", bot.elapsed(),
-                            held->name().c_str(), at.x, at.y, at.z);
+                std::printf("bot %.1f: no place to reach %s at (%.2f %.2f %.2f)\n", bot.elapsed(), held->name().c_str(),
+                            at.x, at.y, at.z);
             return Step::Failed;
         }
         if (trace())
@@ -388,12 +386,13 @@ Step pressOn(Bot& bot, SceneObject& target) {
         }
         if (!bot.inControl()) return Step::Caught;
         double checked = bot.elapsed();
-        const Bot::Walk w = bot.navigate([&] { return *stand; }, 0.3f, kSearchSeconds, [&] {
-            if (!bot.inControl() || danger(bot)) return true;
-            if (bot.elapsed() - checked < 0.5) return false;
-            checked = bot.elapsed();
-            return wayPassesHer(bot, *stand, 6);
-        });
+        const Bot::Walk w = bot.navigate([&] { return *stand; }, 0.3f, kSearchSeconds,
+                                         [&] {
+                                             if (!bot.inControl() || danger(bot)) return true;
+                                             if (bot.elapsed() - checked < 0.5) return false;
+                                             checked = bot.elapsed();
+                                             return wayPassesHer(bot, *stand, 6);
+                                         });
         if (!bot.inControl()) return Step::Caught;
         if (w == Bot::Walk::Stopped) {
             // She came near or onto his way: away from her, then plan again.
@@ -575,18 +574,21 @@ bool playDoor(Bot& bot, BotReport& report, const std::string& option) {
     if (!morning()) return false;
 
     // What the door carries, as he sees it on the first morning.
-    std::vector<Job> jobs = {{"hammer", "planka", {}}, {"avbitare", "bluekabel", {}},
-                             {"avbitare", "bluekabelcellar", {}}, {"hanglockkey", "hanglock", {}}};
+    std::vector<Job> jobs = {{"hammer", "planka", {}},
+                             {"avbitare", "bluekabel", {}},
+                             {"avbitare", "bluekabelcellar", {}},
+                             {"hanglockkey", "hanglock", {}}};
     if (anyTagged(bot, "dpadlock")) jobs.push_back({"dpadlockCode", "dpadlock", {"planka"}});
     if (anyTagged(bot, "batteryholder")) jobs.push_back({"battery", "batteryholder", {"hanglock"}});
     if (bot.object("HallFurniture/extraLockExtreme")) jobs.push_back({"", "spak", {}});
     std::string locks = "two lamps, two planks, hanging lock";
-    for (const auto& [tag, name] : {std::pair{"dpadlock", "code padlock"}, {"batteryholder", "battery lock"},
-                                    {"spak", "extreme lock"}})
+    for (const auto& [tag, name] :
+         {std::pair{"dpadlock", "code padlock"}, {"batteryholder", "battery lock"}, {"spak", "extreme lock"}})
         for (const Job& j : jobs)
             if (j.target == tag) locks += std::string(", ") + name;
     note("locks: " + locks);
 
+    double stalledSince = -1;
     while (day <= 7) {
         // The next job: of those whose way is clear, the one whose item (or lever) is nearest; the
         // held item's own jobs first.
@@ -611,12 +613,35 @@ bool playDoor(Bot& bot, BotReport& report, const std::string& option) {
             }
         }
         Step s = Step::Done;
+        if (left && !next && stalledSince < 0) stalledSince = bot.elapsed();
+        if (next) stalledSince = -1;
+        if (left && !next && bot.elapsed() - stalledSince < 900) {
+            // What is left lies behind a door locked again: she opens it on her rounds.
+            if (danger(bot)) {
+                keepAway(bot);
+            } else {
+                bot.run(2);
+            }
+            if (!bot.inControl()) {
+                ++day;
+                if (!morning()) return false;
+            }
+            continue;
+        }
         if (left && !next) {
             if (trace())
                 for (const Job& j : jobs) {
                     SceneObject* item = j.item.empty() ? nullptr : nearestTagged(bot, j.item);
-                    std::printf("bot: job %s -> %s: target %d, item %s\n", j.item.c_str(), j.target.c_str(),
-                                int(anyTagged(bot, j.target)), item ? item->name().c_str() : "-");
+                    std::printf(
+                        "bot: job %s -> %s: target %d, item %s, walk %.1f\n", j.item.c_str(), j.target.c_str(),
+                        int(anyTagged(bot, j.target)), item ? item->name().c_str() : "-",
+                        item
+                            ? walkLength(
+                                  bot, Vec3{item->position().x, floorUnder(item->position()), item->position().z}, 1.6f)
+                            : -1.0f);
+                    if (SceneObject* p = bot.player())
+                        std::printf("bot: he is at (%.2f %.2f %.2f)\n", p->position().x, p->position().y,
+                                    p->position().z);
                 }
             note("no way to the locks left");
             return false;
