@@ -417,6 +417,7 @@ Step pressOn(Bot& bot, SceneObject& target) {
                 std::printf("bot %.1f: could not aim; under the ring: %s\n", bot.elapsed(),
                             under ? under->name().c_str() : "nothing");
             }
+            avoid.push_back(*stand);  // something stands between: from elsewhere
             continue;
         }
         if (!bot.object(kAction)) {
@@ -605,7 +606,12 @@ bool playDoor(Bot& bot, BotReport& report, const std::string& option) {
                 SceneObject* item = nearestTagged(bot, j.item);
                 if (!item) continue;
                 const Vec3 at = item->position();
+                // Not where she is now: he comes back for it once she has gone on.
+                if (herDistance(bot, Vec3{at.x, floorUnder(at), at.z}) < 10) continue;
                 len = walkLength(bot, Vec3{at.x, floorUnder(at), at.z}, 1.6f);
+            } else if (SceneObject* t = nearestTagged(bot, j.target)) {
+                const Vec3 at = t->position();
+                if (herDistance(bot, Vec3{at.x, floorUnder(at), at.z}) < 10) continue;
             }
             if (len < bestLen) {
                 bestLen = len;
@@ -667,6 +673,7 @@ bool playDoor(Bot& bot, BotReport& report, const std::string& option) {
             SceneObject* door = s == Step::Done ? nearestTagged(bot, "exitdoor") : nullptr;
             if (s == Step::Done && !door) s = Step::Failed;
             if (s == Step::Done) s = pressOn(bot, *door);
+            if (s == Step::Done) note("tried the door");
             if (s == Step::Done || s == Step::Caught) {
                 // The escape freezes him and blacks out the screen.
                 if (bot.runUntil([&] { return e.activeSceneName() == "EndScene"; }, 7)) {
@@ -685,7 +692,7 @@ bool playDoor(Bot& bot, BotReport& report, const std::string& option) {
                             return e.activeSceneName() == "Menu";
                         },
                         120);
-                    if (menu) note("menu");
+                    if (menu) note("back in the menu");
                     return menu;
                 }
                 if (s == Step::Done) s = Step::Failed;
