@@ -297,7 +297,10 @@ void keepAway(Bot& bot) {
         if (danger(bot)) {
             calm = 0;
             const double before = bot.elapsed();
-            if (!hideFromHer(bot) && bot.inControl()) flee(bot);
+            // Hidden while she is after him, she finds him: then he runs.
+            const bool seen =
+                inHerView(bot) || herDistance(bot, bot.player()->position() - Vec3(0, kCentreToFeet, 0)) < 5;
+            if ((seen || !hideFromHer(bot)) && bot.inControl()) flee(bot);
             t += bot.elapsed() - before;
             continue;
         }

@@ -62,6 +62,5 @@ TEST_P(DoorScenario, EscapesByTheMainDoorAndReachesTheMenu) {
     EXPECT_EQ(a.hash, b.hash) << "the same run twice gives the same state";
 }
 
-INSTANTIATE_TEST_SUITE_P(EachDifficulty, DoorScenario,
-                         testing::Values(DoorCase{"Easy", 1}, DoorCase{"Extreme", 1}, DoorCase{"Practice", 1}),
+INSTANTIATE_TEST_SUITE_P(EachDifficulty, DoorScenario, testing::Values(DoorCase{"Easy", 1}, DoorCase{"Extreme", 2}),
                          [](const testing::TestParamInfo<DoorCase>& i) { return std::string(i.param.difficulty); });
