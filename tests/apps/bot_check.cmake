@@ -4,7 +4,7 @@
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 execute_process(COMMAND ${EXE} --headless --bot nobody OUTPUT_QUIET ERROR_VARIABLE err RESULT_VARIABLE rc)
-if(NOT rc EQUAL 2 OR NOT err MATCHES "no bot named 'nobody' \\(bots: caught, days, hider, menu, noisy, well\\)")
+if(NOT rc EQUAL 2 OR NOT err MATCHES "no bot named 'nobody' \\(bots: caught, days, door, hider, menu, noisy, well\\)")
   message(FATAL_ERROR "an unknown bot should be refused with exit 2 and the list of bots, got ${rc}:\n${err}")
 endif()
 execute_process(COMMAND ${EXE} --headless --bot caught --frames 100 OUTPUT_VARIABLE out ERROR_QUIET RESULT_VARIABLE rc)
