@@ -62,5 +62,6 @@ TEST_P(DoorScenario, EscapesByTheMainDoorAndReachesTheMenu) {
     EXPECT_EQ(a.hash, b.hash) << "the same run twice gives the same state";
 }
 
-INSTANTIATE_TEST_SUITE_P(EachDifficulty, DoorScenario, testing::Values(DoorCase{"Easy", 1}, DoorCase{"Extreme", 2}),
+INSTANTIATE_TEST_SUITE_P(EachDifficulty, DoorScenario,
+                         testing::Values(DoorCase{"Easy", 1}, DoorCase{"Extreme", 2}, DoorCase{"Practice", 3}),
                          [](const testing::TestParamInfo<DoorCase>& i) { return std::string(i.param.difficulty); });
