@@ -551,7 +551,8 @@ bool playDoor(Bot& bot, BotReport& report, const std::string& option) {
     note("house");
     int day = 1;
     // Each morning he waits in the bedroom's far corner (she passes the bed on her rounds without
-    // seeing him there) until she is down in the cellar, up in the attic or out in the yard.
+    // seeing him there) until she is down in the cellar, up in the attic (off its stairs: from
+    // them she sees down the upper hall he must cross) or out in the yard.
     const auto morning = [&] {
         if (!bot.runUntil([&] { return bot.inControl() || e.activeSceneName() != "Scene"; }, kMorning) ||
             e.activeSceneName() != "Scene")
@@ -563,7 +564,7 @@ bool playDoor(Bot& bot, BotReport& report, const std::string& option) {
             SceneObject* v = bot.object("VorlaParent");
             if (!v) return true;
             const Vec3 at = v->position();
-            return at.y < -1.8f || at.y > 6.5f || at.x < 0 || at.x > 16 || at.z < 0 || at.z > 12;
+            return at.y < -1.8f || at.y > 7.0f || at.x < 0 || at.x > 16 || at.z < 0 || at.z > 12;
         };
         // The bedroom door locked again (the second morning) stays shut until she has come
         // through it on her rounds.
