@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "engine/input.h"
 #include "engine/navigation.h"
@@ -180,6 +181,59 @@ namespace {
 float flatDistance(const Vec3& a, const Vec3& b) { return glm::length(Vec2{a.x - b.x, a.z - b.z}); }
 // The player object stands this far above the floor (the middle of his capsule).
 constexpr float kCentreToFeet = 1.38f;
+
+// A trap she dropped springs on a player whose capsule touches the volume round it (0.9 m
+// square, his capsule 0.5 m round): a walk passes its middle at least this far off, by a point this far to its side.
+constexpr float kTrapClearance = 1.3f;
+constexpr float kTrapReach = 1.05f;  // nearer than this he steps into it
+constexpr float kTrapDetour = 1.5f;
+
+// How far `c` lies from the segment a-b (flat).
+float fromSegment(const Vec2& c, const Vec2& a, const Vec2& b) {
+    const Vec2 ab = b - a;
+    const float n = glm::dot(ab, ab);
+    const float t = n > 1e-6f ? std::clamp(glm::dot(c - a, ab) / n, 0.0f, 1.0f) : 0.0f;
+    return glm::length(c - (a + ab * t));
+}
+
+// The way round the first open trap on the walk from `a` to `b` (`a` his feet or a corner he is
+// about to reach), near the floor of either end and not at the goal itself: the point on the mesh
+// round it from which neither leg passes it, the shortest way; none when no trap lies on the way
+// or no such point is on the mesh (then `blocked` when the way steps into it).
+std::optional<Vec3> roundATrap(Engine& e, NavModule& nav, const Vec3& from, const Vec3& to, const Vec3& goal,
+                               bool& blocked) {
+    const Vec2 a{from.x, from.z}, b{to.x, to.z};
+    for (const char* name : {"BearTrap(Clone)", "BearTrapOrganic(Clone)"})
+        for (SceneObject* t : e.findAllNamed(name)) {
+            if (!t->activeInHierarchy() || t->tag() == "BearTrapActivated") continue;
+            const Vec3 tp = t->position();
+            if (std::min(std::fabs(tp.y - from.y), std::fabs(tp.y - to.y)) > 1.0f || flatDistance(tp, goal) < 1.5f)
+                continue;
+            const Vec2 c{tp.x, tp.z};
+            if (fromSegment(c, a, b) >= kTrapClearance) continue;
+            std::optional<Vec3> best;
+            float bestLen = 1e9f;
+            for (float r : {kTrapDetour, 1.2f}) {
+                for (int k = 0; k < 16; ++k) {
+                    const float ang = static_cast<float>(k) * kPi / 8;
+                    const Vec2 w = c + Vec2{std::cos(ang), std::sin(ang)} * r;
+                    if (fromSegment(c, a, w) < 0.9f * kTrapClearance || fromSegment(c, w, b) < 0.9f * kTrapClearance)
+                        continue;
+                    const Vec3 want{w.x, tp.y, w.y};
+                    const std::optional<Vec3> on = nav.samplePosition(want, 0.4f);
+                    if (!on || flatDistance(*on, want) > 0.2f) continue;
+                    const float len = glm::length(w - a) + glm::length(b - w);
+                    if (len < bestLen) {
+                        bestLen = len;
+                        best = on;
+                    }
+                }
+                if (best) return best;
+            }
+            blocked = blocked || fromSegment(c, a, b) < kTrapReach;
+        }
+    return std::nullopt;
+}
 }  // namespace
 
 bool Bot::shove(SceneObject& thing, const std::function<bool()>& done, double maxSeconds) {
@@ -218,7 +272,8 @@ Bot::Walk Bot::navigate(const std::function<Vec3()>& goal, float radius, double 
     float best = 1e9f;
     double bestAt = m_elapsed;
     double tappedAt = -1e9;
-    float side = 1;  // which way to step when wedged
+    float side = 1;              // which way to step when wedged
+    std::optional<Vec3> detour;  // the point beside a trap he walks round by
     const double end = m_elapsed + maxSeconds;
     while (m_elapsed < end) {
         if (stop && stop()) {
@@ -249,7 +304,29 @@ Bot::Walk Bot::navigate(const std::function<Vec3()>& goal, float radius, double 
             plannedAt = m_elapsed;
         }
         while (next < corners.size() && next + 1 < corners.size() && flatDistance(at, corners[next]) < 0.5f) ++next;
-        const Vec3 aim = next < corners.size() ? corners[next] : g;
+        Vec3 aim = next < corners.size() ? corners[next] : g;
+        // Round a trap she left on the way: by a point beside it, then on as planned.
+        if (detour && flatDistance(at, *detour) < 0.35f) detour.reset();
+        bool blocked = false;
+        if (!detour && nav) {
+            const Vec3 feet = at - Vec3(0, kCentreToFeet, 0);
+            detour = roundATrap(m_engine, *nav, feet, aim, g, blocked);
+            // The leg after the corner just ahead too: a trap right round it is too near to
+            // plan round from there.
+            if (!detour && !blocked && next + 1 < corners.size() && flatDistance(at, aim) < 2.0f)
+                detour = roundATrap(m_engine, *nav, aim, corners[next + 1], g, blocked);
+        }
+        if (detour) aim = *detour;
+        if (blocked && flatDistance(at, aim) < 2.5f) {
+            // A trap fills the way with no room round it: he waits for it to go (it lies a few
+            // minutes), still listening for whatever stops the walk.
+            halt();
+            if (std::getenv("BOT_TRACE") && std::fmod(m_elapsed, 1.0) < m_dt)
+                std::printf("bot %.1f: a trap fills the way at (%.1f %.1f %.1f)\n", m_elapsed, at.x, at.y, at.z);
+            frame();
+            bestAt = m_elapsed;
+            continue;
+        }
         if (flatDistance(aim, aimOf) > 0.01f) {
             aimOf = aim;
             best = 1e9f;

@@ -3,6 +3,8 @@
 
 #include "bots/trapped.h"
 
+#include "bots/door.h"
+
 #include <cstdio>
 #include <functional>
 #include <cmath>
@@ -545,6 +547,7 @@ const std::map<std::string, BotFn>& bots() {
     static const std::map<std::string, BotFn> table{
         {"caught", noOption<playCaught>},
         {"days", noOption<playDays>},
+        {"door", [](Bot& b, BotReport& r, Watcher&, const std::string& o) { return playDoor(b, r, o); }},
         {"found", ownFile<playFound>},
         {"hider", noOption<playHider>},
         {"home", ownFile<playHomeScreen>},
@@ -582,6 +585,7 @@ std::string botStartScene(const std::string& name) {
     const std::string bare = splitName(name).first;
     if (bare == "menu") return "";
     if (bare == "home") return "Home";
+    if (bare == "door") return "Menu";
     return "Scene";
 }
 

@@ -206,8 +206,18 @@ std::vector<LooseItem> goToNearestItems(Bot& bot, BotReport& report) {
     // Up to the nearest floor beside them (in their room, not behind a wall), then a step back.
     auto* nav = bot.engine().module<NavModule>();
     const Vec3 beside = nav ? nav->samplePosition(marker, 3.0f).value_or(marker) : marker;
-    if (bot.navigate([&] { return beside; }, 0.4f, 60, [&] { return !bot.inControl(); }) != Bot::Walk::Arrived)
-        return {};
+    // Items lying on open floor stop him short of them: walked into, they tip over and clatter,
+    // and she hears it.
+    const bool onTheFloor = std::fabs(beside.y - marker.y) < 0.3f;
+    const auto nearThem = [&] {
+        SceneObject* q = bot.player();
+        return !bot.inControl() ||
+               (onTheFloor && q &&
+                glm::length(Vec2{q->position().x - marker.x, q->position().z - marker.z}) < kReachFromMarker &&
+                std::fabs(q->position().y - 1.38f - beside.y) < 1.0f);
+    };
+    const Bot::Walk w = bot.navigate([&] { return beside; }, 0.4f, 60, nearThem);
+    if (w != Bot::Walk::Arrived && (w != Bot::Walk::Stopped || !bot.inControl())) return {};
     if (SceneObject* q = bot.player()) {
         Vec3 back = q->position() - marker;
         back.y = 0;

@@ -222,6 +222,7 @@ int main(int argc, char** argv) {
         pc.height = opt.height;
         pc.api = opt.gles ? eng::GraphicsApi::GLES30 : eng::GraphicsApi::GL33Core;
         pc.hidden = screenshot;
+        pc.drawOnlyCaptures = screenshot && !opt.bot.empty();
         platform = eng::Platform::open(engine, pc);
         if (!platform && screenshot) {
             std::fprintf(stderr, "fivedays: --screenshot: no window or GL context could be made\n");

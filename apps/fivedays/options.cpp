@@ -22,7 +22,7 @@ const char* usageText() {
            "                [--content DIR] [--gles] [--screenshot FILE --frames N [--size WxH]]\n"
            "                [--headless --bot NAME [--frames N]] [--bot NAME --screenshot FILE --frames N]\n"
            "Without --headless a window opens (or, with no display, the game runs headless).\n"
-           "--bot plays the house with a pilot bot (caught, days, noisy, well) and prints what it did;\n"
+           "--bot plays the house with a pilot bot (caught, days, door, noisy, well) and prints what it did;\n"
            "--frames caps its play (with --screenshot, the picture is of its last frame); without\n"
            "--prefs it uses a settings file of its own, not the player's. --record-audio writes the\n"
            "game's mixed sound (stereo, 44.1 kHz) to a WAV file instead of playing it.\n";

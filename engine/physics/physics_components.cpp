@@ -183,6 +183,7 @@ void Body::wakeUp() {
 
 void Hinge::describe(Fields& f) {
     f.field("connectedBody", connectedBody);
+    f.optional("connectedBody");  // unset: hinged to the world
     f.field("anchor", anchor);
     f.field("axis", axis);
     f.field("useLimits", useLimits);

@@ -73,6 +73,7 @@ struct Platform::Impl {
     bool gles = false;
     bool vsync = false;
     bool fullscreen = false;
+    bool drawOnlyCaptures = false;
     bool quit = false;
     int drawW = 0, drawH = 0;
     std::unique_ptr<gl::TextureCache> textures;
@@ -366,6 +367,7 @@ Platform* Platform::open(Engine& engine, const PlatformConfig& cfg) {
     flags |= cfg.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     if (cfg.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     impl->fullscreen = cfg.fullscreen;
+    impl->drawOnlyCaptures = cfg.drawOnlyCaptures;
     impl->window = SDL_CreateWindow(cfg.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                     std::max(1, cfg.width), std::max(1, cfg.height), flags);
     if (!impl->window) {
@@ -408,6 +410,7 @@ bool Platform::pollEvents() {
 
 void Platform::render() {
     m_stats = RenderStats{};
+    if (m->drawOnlyCaptures && !m_captureRequested) return;
     const int w = m->drawW, h = m->drawH;
     if (w <= 0 || h <= 0) return;
     Engine& e = *m->engine;

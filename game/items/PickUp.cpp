@@ -171,6 +171,7 @@ void PickUp::describe(Fields& f) {
                           "shootArrowRay", "shootRay", "sprayParticle", "highlightedPlanka", "highlightedPlankaTrigger",
                           "plankaHole", "newArrow", "SpraysoundHolder", "soundHolder"})
         f.optional(n);
+    describeExitTargets(f);
     for (const Item& it : kItems) f.looksUpTag(it.tag);
     f.looksUpTag("arrow");
     f.looksUpTag("ammo");
@@ -372,8 +373,9 @@ void PickUp::showNeedHintOnRunningTimer(Obj& hint) {
 
 void PickUp::loadWeapon(const std::string& tag, SceneObject& hit) { weapons::loadWeapon(*this, tag, hit); }
 
-bool PickUp::useOnTarget(const std::string&, SceneObject&) {
-    // Using the held item on its targets arrives with the targets' own components.
+bool PickUp::useOnTarget(const std::string& tag, SceneObject& hit) {
+    if (useExitTarget(*this, tag, hit)) return true;
+    // The other targets arrive with their own components.
     return false;
 }
 

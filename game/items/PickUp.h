@@ -13,8 +13,9 @@
 
 #include "engine/engine.h"
 #include "engine/ui.h"
+#include "items/useExitTargets.h"
 
-class PickUp : public eng::Behaviour {
+class PickUp : public eng::Behaviour, public ExitTargetFields {
     ENGINE_COMPONENT(PickUp)
 public:
     using Obj = eng::Ref<eng::SceneObject>;

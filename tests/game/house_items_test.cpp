@@ -1,6 +1,7 @@
 // The items in the generated house: each of the five layouts puts every item (the teddy lives in
-// the children's room) in the house exactly once, at its own markers; PickUp on the player has a
-// hand model, a tagged template and a hint for each row; the teddy is one prefab.
+// the children's room, the door's code and battery at its clue places) in the house exactly once,
+// at its own markers; PickUp on the player has a hand model, a tagged template and a hint for each
+// row; the teddy is one prefab.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -54,9 +55,15 @@ TEST(HouseItems, EachLayoutPlacesEveryItemOnceAtItsMarkers) {
                     ++live;
                     where = layoutOf(o);
                 }
-            EXPECT_EQ(live, 1) << it.tag;
+            if (std::string(it.tag) != "battery") {
+                EXPECT_EQ(live, 1) << it.tag;
+            }
             if (std::string(it.tag) == "teddy") {
                 EXPECT_EQ(where, "") << "the teddy sits in the children's room";
+            } else if (std::string(it.tag) == "dpadlockCode") {
+                EXPECT_EQ(where, "") << "the code lies at the door's clue place";
+            } else if (std::string(it.tag) == "battery") {
+                EXPECT_EQ(live, 0) << "normal puts no battery lock on, so no battery lies out";
             } else {
                 EXPECT_EQ(where, "OP" + std::to_string(k)) << it.tag;
             }

@@ -28,6 +28,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import behaviours  # noqa: E402
 import gameover  # noqa: E402
+import exitdoor  # noqa: E402
 import items  # noqa: E402
 import sounds  # noqa: E402
 import weapons  # noqa: E402
@@ -1187,7 +1188,7 @@ CREAKING_EXTREME = CREAKING + [
 ITEM_SPOTS = [
     ("U", 4.4, 11.3, 1.15), ("U", 3.2, 7.0, 0.02), ("U", 1.0, 4.0, 0.02), ("U", 12.8, 4.6, 0.72),
     ("U", 11.2, 0.5, 1.15), ("U", 11.5, 10.0, 0.02), ("G", 3.0, 2.4, 0.52), ("G", 3.4, 9.0, 0.82),
-    ("G", 13.0, 3.0, 0.82), ("G", 12.0, 11.6, 0.52), ("G", 7.0, 11.0, 0.02), ("G", 1.5, 0.6, 0.02),
+    ("G", 13.0, 3.0, 0.82), ("G", 12.0, 11.6, 0.52), ("G", 7.0, 11.0, 0.02), ("G", 1.0, 0.6, 0.02),
     ("B", 12.0, 11.3, 0.62), ("B", 2.0, 1.0, 0.02), ("B", 8.5, 10.5, 0.02), ("B", 13.0, 0.6, 0.92),
     ("A", 2.0, 10.8, 0.82), ("A", 12.0, 2.0, 0.02), ("A", 5.0, 9.0, 0.02), ("G", 24.5, -2.5, 0.02),
     ("G", 20.0, 20.0, 0.02), ("G", 3.0, 16.0, 0.02), ("G", 15.0, 1.0, 0.02), ("U", 14.8, 10.5, 0.72),
@@ -1601,6 +1602,7 @@ def build_scene():
         return found[0]
     for path, comps in behaviours.wire(path_of, list(paths)).items():
         EXTRA_COMPONENTS.setdefault(path, []).extend(comps)
+    exitdoor.apply(sys.modules[__name__], objs, path_of)
     apply_extras(objs)
     settings = {
         "navigation": {"agentRadius": 0.4, "agentHeight": 1.8, "agentMaxClimb": 0.35, "agentMaxSlope": 45,

@@ -93,6 +93,8 @@ FALL_CLIP = {"metal": "fall_metal", "brass": "fall_metal", "metal_bars": "fall_m
              "enamel": "fall_plate", "stone": "fall_stone"}
 
 TEDDY_TAG = "teddy"
+# The padlock's code and the battery lie at the door's clue places instead (exitdoor.py).
+AT_CLUE_PLACES = ("dpadlockCode", "battery")
 
 # Hand-model objects are named after PickUp's field, unless the house already has that name.
 HAND_OBJECT = {"brunnsvev": "brunnsvevHand"}
@@ -161,11 +163,13 @@ def loose(row, at):
 
 def layout_items(k, n):
     """Layout k's items over its n markers, each marker a ring of items round it (local positions).
-    Every layout places every item but the teddy, which lives in the children's room."""
+    Every layout places every item but the teddy, which lives in the children's room, and the code and
+    the battery, which lie at the door's clue places."""
     per = [[] for _ in range(n)]
     rows = [r for r in ITEMS if r[0] != TEDDY_TAG]
     for i, row in enumerate(rows):
-        per[(i + k) % n].append(row)
+        if row[0] not in AT_CLUE_PLACES:
+            per[(i + k) % n].append(row)
     out = []
     for group in per:
         kids = []

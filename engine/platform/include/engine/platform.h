@@ -24,6 +24,8 @@ struct PlatformConfig {
     bool hidden = false;  // screenshots, tests, benchmarks
     bool vsync = true;
     bool fullscreen = false;
+    /// Draws only the frames a capture is asked for (a screenshot late in a long bot run).
+    bool drawOnlyCaptures = false;
 };
 
 /// What the last frame cost and drew.
