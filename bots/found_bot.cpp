@@ -50,6 +50,13 @@ bool sheSeesHim(const Bot& bot) {
     return ai && ai->seePlayer && ai->vorlaIsFollow;
 }
 
+// She has grabbed him: the capture runs and the day ends.
+bool sheHasHim(const Bot& bot) {
+    SceneObject* v = bot.object("VorlaParent");
+    auto* ai = v ? v->getComponent<EnemyAIVorla>() : nullptr;
+    return ai && ai->playerGetCaught;
+}
+
 }  // namespace
 
 bool playFound(Bot& bot, BotReport& report) {
@@ -74,7 +81,13 @@ bool playFound(Bot& bot, BotReport& report) {
             continue;
         }
         note(bot, report, "she sees him");
-        if (!bot.tap(kButton) || !bot.runUntil([&] { return bot.player() == nullptr; }, 1)) return false;
+        // She may first see him within her reach (coming round the door): she grabs him as he taps.
+        if (!bot.tap(kButton) || !bot.runUntil([&] { return bot.player() == nullptr || sheHasHim(bot); }, 1))
+            return false;
+        if (sheHasHim(bot)) {
+            note(bot, report, "caught by the bed");
+            continue;
+        }
         note(bot, report, "under the bed");
         // She comes to the bed, looks under it, and the day ends with him there.
         if (!bot.runUntil([&] { return dayOf(bot) != day; }, 60)) return false;

@@ -4,8 +4,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "enemy/EnemyAIVorla.h"
 #include "engine/ui.h"
 
 namespace scenario {
@@ -20,13 +23,24 @@ constexpr int kBedroomStorey = 2;
 constexpr double kDropWithinSeconds = 240;  // her search, her walk on, ten seconds and the drop
 constexpr double kAwayWithinSeconds = 200;  // the trap lies four minutes
 constexpr double kMorningSeconds = 40;
+constexpr double kCaughtWithinSeconds = 120;
+constexpr int kDays = 5;  // a go on each morning the week has
 constexpr double kAwayForSeconds = 4;
 constexpr double kFarWithinSeconds = 1800;  // her rounds can go a quarter of an hour without the cellar
 
-// The first trap she dropped that still lies about, or null.
-SceneObject* aTrap(Engine& e) {
+// The traps she dropped that still lie about.
+std::vector<Ref<SceneObject>> theTraps(Engine& e) {
+    std::vector<Ref<SceneObject>> out;
     for (const char* name : {"BearTrap(Clone)", "BearTrapOrganic(Clone)"})
-        if (SceneObject* t = e.find(name)) return t;
+        for (SceneObject* t : e.findAllNamed(name)) out.emplace_back(t);
+    return out;
+}
+
+// A trap she dropped that was not among the earlier ones, or null: one from an earlier day may
+// still lie about.
+SceneObject* aNewTrap(Engine& e, const std::vector<Ref<SceneObject>>& earlier) {
+    for (const Ref<SceneObject>& t : theTraps(e))
+        if (std::find(earlier.begin(), earlier.end(), t) == earlier.end()) return t.get();
     return nullptr;
 }
 
@@ -95,8 +109,8 @@ bool buttonShows(const Bot& bot) {
 
 // Turns the view (yaw with the look pad's x, pitch with its y) toward a point until the remove
 // button shows; true once it does.
-bool lookDownAt(Bot& bot, const Vec3& point, double maxSeconds) {
-    for (double t = 0; t < maxSeconds; t += bot.dt()) {
+bool lookDownAt(Bot& bot, const Vec3& point, double maxSeconds, const std::function<bool()>& stop) {
+    for (double t = 0; t < maxSeconds && !stop(); t += bot.dt()) {
         if (buttonShows(bot)) {
             bot.look(0, 0);
             return true;
@@ -117,65 +131,121 @@ bool lookDownAt(Bot& bot, const Vec3& point, double maxSeconds) {
     return false;
 }
 
+// She has grabbed him: the capture runs and the day ends.
+bool sheHasHim(const Bot& bot) {
+    SceneObject* v = bot.object("VorlaParent");
+    auto* ai = v ? v->getComponent<EnemyAIVorla>() : nullptr;
+    return ai && ai->playerGetCaught;
+}
+
+// Out from under the bed and over to her until she has him: the day ends, and the next morning
+// gives him another go.
+bool giveUpTheDay(Bot& bot) {
+    if (!bot.inControl() && !bot.tap(kBedButton)) return false;
+    if (!bot.runUntil([&] { return bot.inControl(); }, 1)) return false;
+    bot.navigate(
+        [&] {
+            SceneObject* v = bot.object("VorlaParent");
+            return v ? v->position() : Vec3{0};
+        },
+        0.5f, kCaughtWithinSeconds, [&] { return !bot.inControl(); });
+    bot.stick(0, 0);
+    return bot.runUntil([&] { return !bot.inControl(); }, 5);
+}
+
 }  // namespace
 
 bool playTrapped(Bot& bot, BotReport& report) {
     const auto note = [&](std::string what) { report.milestones.push_back({std::move(what), bot.elapsed()}); };
-    if (!bot.runUntil([&] { return bot.inControl(); }, kMorningSeconds)) return false;
     Engine& e = bot.engine();
-    // Round the bed into the bedroom's far corner, still until she is far away; then the noise,
-    // and under the bed before she comes to look.
-    SceneObject* p = bot.player();
-    const float floor = p ? p->position().y - 1.38f : 0;
-    for (const Vec3& at : {Vec3{3.1f, floor, 10.6f}, Vec3{0.8f, floor, 11.2f}})
-        if (!bot.walkTo(at, 0.3f, 10)) return false;
-    if (!bot.runUntil([&] { return farFromTheBedroom(bot); }, kFarWithinSeconds)) return false;
-    if (!knockOverTheChair(bot)) return false;
-    note("knocked over");
-    if (!underTheBed(bot)) return false;
-    note("under the bed");
-    // She comes to the noise, searches, walks on and drops a trap ten seconds later.
-    const auto found = [&] { return bot.player() != nullptr; };  // the day ended with him under it
-    if (!bot.runUntil([&] { return aTrap(e) != nullptr || found(); }, kDropWithinSeconds) || found()) return false;
-    note("she dropped a trap");
-    Ref<SceneObject> trap(aTrap(e));
-    if (std::getenv("BOT_TRACE")) {
-        const Vec3 t = trap->position();
-        std::printf("bot %.1f: a trap at (%.1f %.1f %.1f)\n", bot.elapsed(), t.x, t.y, t.z);
+    Ref<SceneObject> trap;
+    for (int day = 0;; ++day) {
+        if (day == kDays) return false;
+        if (!bot.runUntil([&] { return bot.inControl(); }, kMorningSeconds)) return false;
+        // Round the bed into the bedroom's far corner, still until she is far away; then the noise,
+        // and under the bed before she comes to look.
+        SceneObject* p = bot.player();
+        const float floor = p ? p->position().y - 1.38f : 0;
+        for (const Vec3& at : {Vec3{3.1f, floor, 10.6f}, Vec3{0.8f, floor, 11.2f}})
+            if (!bot.walkTo(at, 0.3f, 10)) return false;
+        if (!bot.runUntil([&] { return farFromTheBedroom(bot); }, kFarWithinSeconds)) return false;
+        if (!knockOverTheChair(bot)) return false;
+        note("knocked over");
+        const std::vector<Ref<SceneObject>> earlier = theTraps(e);
+        if (!underTheBed(bot)) return false;
+        note("under the bed");
+        // She comes to the noise, searches, walks on and drops a trap ten seconds later.
+        const auto found = [&] { return bot.player() != nullptr; };  // the day ended with him under it
+        if (!bot.runUntil([&] { return aNewTrap(e, earlier) != nullptr || found(); }, kDropWithinSeconds)) return false;
+        if (found()) {
+            note("found under the bed");
+            continue;
+        }
+        note("she dropped a trap");
+        trap = Ref<SceneObject>(aNewTrap(e, earlier));
+        if (std::getenv("BOT_TRACE")) {
+            const Vec3 t = trap->position();
+            std::printf("bot %.1f: a trap at (%.1f %.1f %.1f)\n", bot.elapsed(), t.x, t.y, t.z);
+        }
+        const auto away = [&] { return !trap || awayFrom(bot, trap->position()); };
+        // Away for a few seconds on end: not just passing through.
+        double awayFor = 0;
+        const auto settledAway = [&] {
+            awayFor = away() ? awayFor + bot.dt() : 0;
+            return awayFor >= kAwayForSeconds;
+        };
+        const bool sheWent = bot.runUntil([&] { return settledAway() || found(); }, kAwayWithinSeconds);
+        if (found()) {
+            note("found under the bed");
+            continue;
+        }
+        if (!sheWent || !trap) {
+            // She stayed near the trap for as long as it lies: this day's chance is gone.
+            note("she stayed near");
+            if (!giveUpTheDay(bot)) return false;
+            note("gives up the day");
+            continue;
+        }
+        if (!bot.tap(kBedButton) || !bot.runUntil([&] { return bot.inControl(); }, 1)) return false;
+        note("out from under the bed");
+        if (std::getenv("BOT_TRACE")) {
+            const Vec3 t = trap->position(), v = bot.object("VorlaParent")->position();
+            std::printf("bot %.1f: out; trap (%.1f %.1f %.1f) her (%.1f %.1f %.1f)\n", bot.elapsed(), t.x, t.y, t.z,
+                        v.x, v.y, v.z);
+        }
+        // Straight to the trap and into it. She may still come back sooner than he is free (her
+        // rounds, or the snap calling her): then she has him, the day ends and he goes again the
+        // next morning.
+        const auto held = [&] { return trap && trap->tag() == "BearTrapActivated"; };
+        bot.navigate([&] { return trap ? trap->position() : Vec3{0}; }, 0.2f, 90,
+                     [&] { return held() || !trap || !bot.inControl() || sheHasHim(bot); });
+        bot.stick(0, 0);
+        if (sheHasHim(bot)) {
+            note("caught on the way");
+            continue;
+        }
+        if (!held()) return false;
+        note("held");
+        if (std::getenv("BOT_TRACE")) {
+            const Vec3 v = bot.object("VorlaParent")->position();
+            std::printf("bot %.1f: held; her (%.1f %.1f %.1f)\n", bot.elapsed(), v.x, v.y, v.z);
+        }
+        const bool sees = lookDownAt(bot, trap->position() + Vec3(0, 0.05f, 0), 5, [&] { return sheHasHim(bot); });
+        if (!sees && !sheHasHim(bot)) return false;
+        if (sees) {
+            note("sees the trap");
+            if (!bot.hold(
+                    kRemoveButton, [&] { return (!trap && bot.inControl()) || sheHasHim(bot); }, 6) &&
+                !sheHasHim(bot))
+                return false;
+        }
+        if (sheHasHim(bot)) {
+            note("caught in the trap");
+            continue;
+        }
+        note("free");
+        return true;
     }
-    const auto away = [&] { return !trap || awayFrom(bot, trap->position()); };
-    // Away for a few seconds on end: not just passing through.
-    double awayFor = 0;
-    const auto settledAway = [&] {
-        awayFor = away() ? awayFor + bot.dt() : 0;
-        return awayFor >= kAwayForSeconds;
-    };
-    if (!bot.runUntil([&] { return settledAway() || found(); }, kAwayWithinSeconds) || found() || !trap) return false;
-    if (!bot.tap(kBedButton) || !bot.runUntil([&] { return bot.inControl(); }, 1)) return false;
-    note("out from under the bed");
-    if (std::getenv("BOT_TRACE")) {
-        const Vec3 t = trap->position(), v = bot.object("VorlaParent")->position();
-        std::printf("bot %.1f: out; trap (%.1f %.1f %.1f) her (%.1f %.1f %.1f)\n", bot.elapsed(), t.x, t.y, t.z, v.x,
-                    v.y, v.z);
-    }
-    // Straight to the trap and into it.
-    const auto held = [&] { return trap && trap->tag() == "BearTrapActivated"; };
-    bot.navigate([&] { return trap ? trap->position() : Vec3{0}; }, 0.2f, 90,
-                 [&] { return held() || !trap || !bot.inControl(); });
-    bot.stick(0, 0);
-    if (!held()) return false;
-    note("held");
-    if (std::getenv("BOT_TRACE")) {
-        const Vec3 v = bot.object("VorlaParent")->position();
-        std::printf("bot %.1f: held; her (%.1f %.1f %.1f)\n", bot.elapsed(), v.x, v.y, v.z);
-    }
-    if (!lookDownAt(bot, trap->position() + Vec3(0, 0.05f, 0), 5)) return false;
-    note("sees the trap");
-    if (!bot.hold(
-            kRemoveButton, [&] { return !trap && bot.inControl(); }, 6))
-        return false;
-    note("free");
-    return true;
 }
 
 }  // namespace scenario
