@@ -225,7 +225,9 @@ struct Hideout {
     const char* door = "door2";
     Vec3 inside{4.0f, 0, 2.2f};  // in the room, clear of the leaf's swing
     Vec3 corner{3.0f, 0, 1.4f};  // between the bed and the wardrobe, out of sight of the door
-    Vec3 dropAt{4.6f, 0, 7.0f};  // in the bedroom, where the noise calls her
+    // In the bedroom, where the noise calls her; the next ones when the item did not reach the
+    // floor there (the chair, shoved out of its place on his way, caught it).
+    Vec3 dropAt[3] = {{4.6f, 0, 7.0f}, {3.4f, 0, 7.2f}, {3.4f, 0, 8.3f}};
 };
 
 // The middle of a door leaf (it hangs from its hinge along its own x axis).
@@ -256,14 +258,35 @@ bool waitInTheBedroomCorner(Bot& bot, const std::function<bool()>& away) {
     return bot.runUntil(away, kAwayWithinSeconds);
 }
 
-bool playNoisy(Bot& bot, BotReport& report, Watcher&) {
-    if (!bot.runUntil([&] { return bot.inControl(); }, kMorningSeconds)) return false;
+// Drops the held item at the hideout's first spot; when it did not reach the floor, picks it up
+// again and tries the next spot. True once it lies on the floor.
+bool dropOnTheFloor(Bot& bot, BotReport& report, const Hideout& hide) {
+    const PickUp::Item* item = itemInHand(bot);
+    if (!item) return false;
+    const float floor = bot.player() ? bot.player()->position().y - 1.38f : 0;
+    for (const Vec3& p : hide.dropAt) {
+        if (bot.navigate([&] { return Vec3{p.x, floor, p.z}; }, 0.4f, 60) != Bot::Walk::Arrived) return false;
+        if (!itemInHand(bot)) {
+            SceneObject* copy = bot.engine().find(std::string(item->templ) + "(Clone)");
+            if (!copy || !pickUpItem(bot, report, LooseItem{copy, item})) return false;
+        }
+        if (dropHeldItem(bot, report)) return true;
+        if (!bot.inControl()) return false;
+    }
+    return false;
+}
+
+// One day's try of the noisy bot: from the morning's controls to hidden behind the shut door.
+// False when it did not get there (she caught him on the way, or a step failed).
+bool noisyDay(Bot& bot, BotReport& report) {
     Engine& e = bot.engine();
     const Hideout hide;
     // Wait till she is well away, down in the cellar (from the yard she is back too soon), so that
     // there is time to fetch the item, and to hide before she comes running to the noise.
     const float floor = bot.player() ? bot.player()->position().y - 1.38f : 0;
-    if (!waitInTheBedroomCorner(bot, [&] { return inTheCellar(bot); })) return false;
+    // Caught while he waits, he stops waiting: the day is over.
+    const auto awayOrCaught = [&] { return inTheCellar(bot) || !bot.inControl(); };
+    if (!waitInTheBedroomCorner(bot, awayOrCaught) || !bot.inControl()) return false;
     // The noise: he fetches the nearest item of the run's layout and lets it fall in the bedroom.
     const std::vector<LooseItem> items = goToNearestItems(bot, report);
     bool holding = false;
@@ -278,10 +301,9 @@ bool playNoisy(Bot& bot, BotReport& report, Watcher&) {
                 return at({3.1f, 0, 10.6f});
             },
             0.4f, 60) != Bot::Walk::Arrived ||
-        !waitInTheBedroomCorner(bot, [&] { return inTheCellar(bot); }))
+        !waitInTheBedroomCorner(bot, awayOrCaught) || !bot.inControl())
         return false;
-    if (bot.navigate([&] { return at(hide.dropAt); }, 0.4f, 60) != Bot::Walk::Arrived) return false;
-    if (!dropHeldItem(bot, report)) return false;
+    if (!dropOnTheFloor(bot, report, hide)) return false;
     // Hide: into the children's room, shut the door behind, into the far corner.
     SceneObject* door = e.find(hide.door);
     if (!door || bot.navigate([&] { return at(hide.inside); }, 0.4f, 60) != Bot::Walk::Arrived) return false;
@@ -295,6 +317,22 @@ bool playNoisy(Bot& bot, BotReport& report, Watcher&) {
     report.milestones.push_back({"hidden", bot.elapsed()});
     bot.run(30);  // lie low while she comes to the noise and searches
     return true;
+}
+
+// How many mornings the noisy bot tries: when she catches him on the way (fetching the item, or
+// back in the corner with it) he wakes in bed the next morning and starts over. The fifth capture
+// ends the game.
+constexpr int kNoisyDays = 4;
+
+bool playNoisy(Bot& bot, BotReport& report, Watcher& w) {
+    for (int day = 0; day < kNoisyDays; ++day) {
+        if (!bot.runUntil([&] { return bot.inControl(); }, kMorningSeconds)) return false;
+        if (noisyDay(bot, report)) return true;
+        if (bot.inControl() || w.inMenu()) return false;  // a step failed, not a capture
+        // Caught: the end of the day runs until the next morning gives the controls back.
+        if (!bot.runUntil([&] { return bot.inControl() || w.inMenu(); }, kChaseSeconds) || w.inMenu()) return false;
+    }
+    return false;
 }
 
 // Once she is down in the cellar, out through the living-room window and round the house into the

@@ -492,8 +492,12 @@ void EnemyAIVorla::fixedUpdate() {
     }
 
     // 7. Facing the player inside her trigger volume.
-    if (playerNearVorla && !playerGetCaught && !playerHiding && playerPos)
+    if (playerNearVorla && !playerGetCaught && !playerHiding && playerPos) {
         turnToward(playerPos->position() - object().position());
+        // Out of her sight he is not kept at the chase's distance: held round a corner (in a trap)
+        // she would stand there for good. She comes on until she sees him.
+        if (!seePlayer && target == player && navComponent) navComponent->stoppingDistance = 0;
+    }
 
     // 8. The sauna.
     if (vorlaInBastu) saunaStep(dt);

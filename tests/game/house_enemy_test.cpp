@@ -11,6 +11,7 @@
 #include "enemy/spiderControll.h"
 #include "enemy/vorlaRestart.h"
 #include "engine/engine.h"
+#include "engine/navigation.h"
 #include "engine/sim_modules.h"
 #include "game/test_content.h"
 #include "player/bedEyes.h"
@@ -105,4 +106,26 @@ TEST(HouseEnemy, EachBedViewFindsTheObjectItLooksUpByName) {
         EXPECT_EQ(cams[i - 1]->get(), view);
         holder->setActive(false);
     }
+}
+
+// Held still at the foot of the main stairs (in a trap, say), inside her near volume but round the
+// end of the stairs' wall from her: she does not halt at the distance she keeps while she chases
+// him in view (there she stood for good, out of sight of him), but comes round until she sees him.
+TEST(HouseEnemy, HeldRoundTheStairsWallSheComesRoundAndGrabsHim) {
+    House h;
+    ASSERT_NE(h.ai, nullptr);
+    SceneObject* player = h.one("Player");
+    ASSERT_NE(player, nullptr);
+    const Vec3 held{8.8f, 1.2f, 3.7f};
+    player->setActive(true);  // the morning would wake him
+    player->setPosition(held);
+    h.ai->object().setPosition({7.5f, 0.1f, 4.6f});
+    h.ai->setEnabled(true);
+    if (auto* agent = h.ai->object().getComponent<NavAgent>()) agent->stoppingDistance = 2;  // as a chase leaves it
+    for (int i = 0; i < 1500 && !h.ai->playerGetCaught; ++i) {
+        player->setPosition(held);  // he cannot move
+        h.e.frame(0.02);
+    }
+    EXPECT_TRUE(h.ai->playerGetCaught) << "she stands at " << h.ai->object().position().x << " "
+                                       << h.ai->object().position().z;
 }
