@@ -170,7 +170,7 @@ bool toTheCorner(Bot& bot, const Vec3& corner = kCorner) {
     return true;
 }
 
-// Nothing stands in front of her half a metre to either side of her chest either: she is not at
+// Nothing stands in front of her a third of a metre to either side of her chest either: she is not at
 // the edge of a doorway or a corner, where the next step takes her out of the line of fire.
 bool clearShot(const Bot& bot) {
     SceneObject* e = eye(bot);
@@ -179,7 +179,7 @@ bool clearShot(const Bot& bot) {
     const Vec3 chest = v->position() + Vec3(0, 1.2f, 0);
     const Vec3 d = chest - e->position();
     const Vec3 side = glm::normalize(Vec3(-d.z, 0, d.x));
-    for (float off : {-0.5f, 0.5f}) {
+    for (float off : {-0.35f, 0.35f}) {
         const Vec3 to = chest + side * off - e->position();
         const float n = glm::length(to);
         auto hit = bot.engine().module<PhysicsModule>()->raycast(e->position(), to / n, n, shootGun::kLayerMask);
@@ -188,25 +188,19 @@ bool clearShot(const Bot& bot) {
     return true;
 }
 
-// Waits for her to come into sight within `range` (walking toward her when she is on his floor
-// but out of sight), keeps her in his sights and presses `button` once the eye points at her.
-bool fireAt(Bot& bot, float range, const std::string& button, double maxSeconds, const Vec3& lookout) {
+// Waits for her at the lookout in the bedroom (when he is upstairs), the doorway in his sights,
+// until she comes into sight within `range`; then keeps her in his sights, steps toward her while
+// she is too far and presses `button` once the eye holds still on her with a clear line.
+bool fireAt(Bot& bot, float range, float aimRadius, const std::string& button, double maxSeconds, const Vec3& lookout) {
     const double until = bot.elapsed() + maxSeconds;
     bool atLookout = false;
-    double offHisFloorAt = bot.elapsed();  // on his floor long without coming: he goes to meet her
     while (bot.elapsed() < until) {
-        if (!bot.inControl() || !her(bot)) return false;
+        if (!bot.inControl()) return false;
         if (!seesHer(bot, range + 6)) {
-            SceneObject* v = her(bot);
             SceneObject* p = bot.player();
-            const bool sameFloor = v && p && std::fabs(v->position().y - (p->position().y - 1.38f)) < 1.5f;
-            if (!sameFloor) offHisFloorAt = bot.elapsed();
-            if (sameFloor && (!atLookout || bot.elapsed() - offHisFloorAt > 40)) {
-                bot.navigate([&] { return her(bot) ? her(bot)->position() : Vec3(0); }, 2.0f, 1,
-                             [&] { return seesHer(bot, range + 6) || !bot.inControl(); });
-            } else if (!sameFloor && !atLookout && p && p->position().y > 3.6f && p->position().y < 7.0f) {
-                // Off his floor: back to the corner, the doorway in his sights, so that he sees
-                // her first when she comes up.
+            if (!atLookout && p && p->position().y > 3.6f && p->position().y < 7.0f) {
+                // Back to his lookout with the doorway in his sights: walking to meet her, she
+                // sees him first.
                 atLookout = toTheCorner(bot, lookout) && lookAt(bot, kBedroomDoorway, 3);
             } else {
                 bot.run(0.2);
@@ -222,9 +216,9 @@ bool fireAt(Bot& bot, float range, const std::string& button, double maxSeconds,
             const Vec3 chest = v->position() + Vec3(0, 1.2f, 0);
             const bool near = glm::distance(e->position(), chest) <= range;
             bot.stick(0, near ? 0.0f : 0.7f);
-            // Within a quarter metre of her chest, however far she is.
+            // Within `aimRadius` of her chest, however far she is.
             const float tolerance =
-                std::clamp(std::atan(0.25f / glm::distance(e->position(), chest)) * kRad2Deg, 1.0f, 4.0f);
+                std::clamp(std::atan(aimRadius / glm::distance(e->position(), chest)) * kRad2Deg, 1.0f, 6.0f);
             if (tracker.step(bot, chest, tolerance)) {
                 if (near && seesHer(bot, range) && clearShot(bot) && shown(bot, button)) {
                     bot.stick(0, 0);
@@ -235,6 +229,7 @@ bool fireAt(Bot& bot, float range, const std::string& button, double maxSeconds,
             }
         }
         bot.stick(0, 0);
+        atLookout = false;  // he may have stepped toward her
     }
     return false;
 }
@@ -334,7 +329,7 @@ bool playShooter(Bot& bot, BotReport& report) {
             if (!loaded) note(bot, report, "loaded");
             loaded = true;
         }
-        fired = fireAt(bot, 11.0f, shoot, 600, kCorner);
+        fired = fireAt(bot, 11.0f, 0.25f, shoot, 600, kCorner);
     }
     if (!fired) return false;
     note(bot, report, "fired");
@@ -350,14 +345,14 @@ bool playShooter(Bot& bot, BotReport& report) {
                       200))
         return false;
     note(bot, report, "she is back");
-    for (int tries = 0; tries < 5; ++tries) {
+    for (int tries = 0; tries < 8; ++tries) {
         if (!inPlay(bot)) return false;
         spray = e.findWithTag("pepperspray");
         if (!playerHolds(bot, "pepperspray") && (!waitTillAway(bot) || !spray || !take(bot, spray->position(), [&] {
                 return playerHolds(bot, "pepperspray");
             })))
             continue;
-        if (!fireAt(bot, 6.5f, "Canvas/shootButtonHolder/sprayButton", 300, kBesideTheDoorway)) continue;
+        if (!fireAt(bot, 6.5f, 0.6f, "Canvas/shootButtonHolder/sprayButton", 300, kBesideTheDoorway)) continue;
         note(bot, report, "sprayed");
         SceneObject* v = her(bot);
         if (bot.runUntil([&] { return v && !v->getComponent<CapsuleCollider>()->enabled(); }, 1.5)) {
