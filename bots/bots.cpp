@@ -70,6 +70,7 @@ public:
 
     int day() const { return m_day; }
     bool inMenu() const { return m_menu; }
+    bool black() const { return m_black; }
 
 private:
     void note(std::string what) { m_report.milestones.push_back({std::move(what), m_bot.elapsed()}); }
@@ -199,6 +200,9 @@ bool caughtOnce(Bot& bot, Watcher& w, BotReport& report) {
                 if (knockOver(bot, *piece)) report.milestones.push_back({"knocked over", bot.elapsed()});
         }
     }
+    // Held in one of her traps he has lost the controls before she has him: the day ends when she
+    // gets there. Then the morning.
+    if (!bot.runUntil([&] { return w.black() || w.inMenu(); }, kChaseSeconds)) return false;
     return bot.runUntil([&] { return bot.inControl() || w.inMenu(); }, kMorningSeconds);
 }
 
