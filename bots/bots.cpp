@@ -323,16 +323,19 @@ bool noisyDay(Bot& bot, BotReport& report) {
     return true;
 }
 
-// How many mornings the noisy bot tries: when she catches him on the way (fetching the item, or
-// back in the corner with it) he wakes in bed the next morning and starts over. The fifth capture
-// ends the game.
-constexpr int kNoisyDays = 4;
+// How many times the noisy bot tries: when she catches him on the way (fetching the item, or back
+// in the corner with it) he wakes in bed the next morning and starts over; when a step fails with
+// him free he starts over at once. The fifth capture ends the game.
+constexpr int kNoisyTries = 10;
 
 bool playNoisy(Bot& bot, BotReport& report, Watcher& w) {
-    for (int day = 0; day < kNoisyDays; ++day) {
+    for (int tries = 0; tries < kNoisyTries; ++tries) {
         if (!bot.runUntil([&] { return bot.inControl(); }, kMorningSeconds)) return false;
         if (noisyDay(bot, report)) return true;
-        if (bot.inControl() || w.inMenu()) return false;  // a step failed, not a capture
+        if (w.inMenu()) return false;
+        // A step failed with him still free (a door locked again in the morning, an item out of
+        // reach): he starts over from the corner, waiting for her to go down again.
+        if (bot.inControl()) continue;
         // Caught: the end of the day runs until the next morning gives the controls back.
         if (!bot.runUntil([&] { return bot.inControl() || w.inMenu(); }, kChaseSeconds) || w.inMenu()) return false;
     }
