@@ -171,15 +171,17 @@ struct Place {
 };
 constexpr float kEye = 2.4f;  // the standing player's eye above the floor
 const Place kPlaces[] = {
-    {"bedroom", {3.4f, 3.6f + kEye, 9.6f}, {12, 250}},   // the bed where she wakes, from the door side
-    {"stairs", {9.1f, kEye, 2.2f}, {-18, 0}},            // hall, at the foot of the main stairs
-    {"landing", {8.0f, 3.6f + kEye, 11.0f}, {10, 180}},  // upper landing, looking along it
-    {"kitchen", {4.8f, kEye, 7.0f}, {12, 320}},          // kitchen from the doorway
-    {"hall", {8.0f, kEye, 11.3f}, {5, 180}},             // ground hall, the whole length
-    {"cellar", {8.0f, -3.6f + kEye, 10.5f}, {8, 180}},   // cellar hall toward the prison cell
-    {"garage", {22.5f, kEye, 3.2f}, {15, 180}},          // the car from the garage's back wall
-    {"yard", {8.0f, 2.0f, -9.0f}, {2, 0}},               // the front of the house from the forecourt
-    {"her", {9.5f, kEye, 1.5f}, {6, 293}, true},         // from the hall, her in the living room arch
+    {"bedroom", {3.4f, 3.6f + kEye, 9.6f}, {12, 250}},    // the bed where she wakes, from the door side
+    {"stairs", {9.1f, kEye, 2.2f}, {-18, 0}},             // hall, at the foot of the main stairs
+    {"landing", {8.0f, 3.6f + kEye, 11.0f}, {10, 180}},   // upper landing, looking along it
+    {"kitchen", {4.8f, kEye, 7.0f}, {12, 320}},           // kitchen from the doorway
+    {"hall", {8.0f, kEye, 11.3f}, {5, 180}},              // ground hall, the whole length
+    {"cellar", {8.0f, -3.6f + kEye, 10.5f}, {8, 180}},    // cellar hall toward the prison cell
+    {"garage", {22.5f, kEye, 3.2f}, {15, 180}},           // the car from the garage's back wall
+    {"yard", {8.0f, 2.0f, -9.0f}, {2, 0}},                // the front of the house from the forecourt
+    {"her", {9.5f, kEye, 1.5f}, {6, 293}, true},          // from the hall, her in the living room arch
+    {"living", {4.0f, kEye, 4.5f}, {20, 180}},            // living room toward the sofa
+    {"bathroom", {13.2f, 3.6f + kEye, 8.5f}, {25, 110}},  // bathroom: bath and washbasin
 };
 
 struct Result {

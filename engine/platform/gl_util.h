@@ -18,6 +18,7 @@ GLuint makeProgram(std::string_view label, bool gles, const char* vertexBody, co
 class TextureCache {
 public:
     explicit TextureCache(std::string contentRoot) : m_root(std::move(contentRoot)) {}
+    const std::string& contentRoot() const { return m_root; }
     ~TextureCache();
     GLuint get(std::string_view folder, std::string_view name);
     GLuint white();

@@ -11,6 +11,7 @@
 #include "engine/log.h"
 #include "engine/mesh_renderer.h"
 #include "engine/particles.h"
+#include "engine/mesh_file.h"
 #include "engine/primitives.h"
 #include "engine/render.h"
 
@@ -73,6 +74,7 @@ layout(location = 6) in vec4 i_m3;
 layout(location = 7) in vec4 i_color;
 layout(location = 8) in vec4 i_uvst;
 layout(location = 9) in vec4 i_lights;
+layout(location = 10) in vec4 a_color;
 uniform mat4 u_viewProj;
 uniform vec3 u_camPos;
 out vec3 v_world;
@@ -99,7 +101,7 @@ void main() {
 #else
     v_uv = a_uv * i_uvst.xy + i_uvst.zw;
 #endif
-    v_color = i_color;
+    v_color = i_color * a_color;
 #if FOG_PER_VERTEX
     v_fog = fogVisibility(length(world.xyz - u_camPos));
 #else
@@ -233,67 +235,8 @@ SceneRenderer::SceneRenderer(bool gles, gl::TextureCache& textures) : m_gles(gle
     pu = {ploc("u_viewProj"), ploc("u_fogMode"), ploc("u_fogParams"), ploc("u_fogColor"), ploc("u_camPos")};
 
     glGenBuffers(1, &m_instanceVbo);
-    // One vertex and index buffer per primitive, made once.
-    for (std::string_view name : primitiveNames()) {
-        const MeshData* md = primitiveMesh(name);
-        MeshGpu g;
-        std::vector<float> verts;
-        verts.reserve(md->positions.size() * 8);
-        for (size_t i = 0; i < md->positions.size(); ++i) {
-            const Vec3 p = md->positions[i], n = md->normals[i];
-            const Vec2 t = i < md->uvs.size() ? md->uvs[i] : Vec2(0);
-            verts.insert(verts.end(), {p.x, p.y, p.z, n.x, n.y, n.z, t.x, t.y});
-        }
-        // Coarser levels get their own copy of just the vertices they use, so the driver (which
-        // may shade every vertex in a draw's index range) never touches the full mesh for them.
-        g.lods = buildMeshLods(*md);
-        std::vector<uint32_t> indices;
-        for (size_t li = 0; li < g.lods.size(); ++li) {
-            const MeshLod& l = g.lods[li];
-            g.levels.push_back({indices.size() * sizeof(uint32_t), static_cast<GLsizei>(l.indices.size())});
-            if (li == 0) {
-                indices.insert(indices.end(), l.indices.begin(), l.indices.end());
-                continue;
-            }
-            std::vector<uint32_t> remap(md->positions.size(), UINT32_MAX);
-            for (uint32_t v : l.indices) {
-                if (remap[v] == UINT32_MAX) {
-                    remap[v] = static_cast<uint32_t>(verts.size() / 8);
-                    float vertex[8];
-                    std::copy_n(verts.begin() + static_cast<std::ptrdiff_t>(v) * 8, 8, vertex);
-                    verts.insert(verts.end(), vertex, vertex + 8);
-                }
-                indices.push_back(remap[v]);
-            }
-        }
-        glGenVertexArrays(1, &g.vao);
-        glBindVertexArray(g.vao);
-        glGenBuffers(1, &g.vbo);
-        glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(float)), verts.data(),
-                     GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(0));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(12));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(24));
-        glGenBuffers(1, &g.ibo);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
-                     indices.data(), GL_STATIC_DRAW);
-        glBindBuffer(GL_ARRAY_BUFFER, m_instanceVbo);
-        for (GLuint a = 3; a <= 9; ++a) {
-            glEnableVertexAttribArray(a);
-            glVertexAttribDivisor(a, 1);
-        }
-        glBindVertexArray(0);
-        g.boundsCentre = (md->boundsMin + md->boundsMax) * 0.5f;
-        g.boundsHalf = (md->boundsMax - md->boundsMin) * 0.5f;
-        g.boundsRadius = glm::length(md->boundsMax - md->boundsMin) * 0.5f;
-        m_meshes.push_back(g);
-        m_meshNames.emplace_back(name);
-    }
+    // One vertex and index buffer per primitive, made once; baked meshes join on first use.
+    for (std::string_view name : primitiveNames()) addMesh(name, *primitiveMesh(name));
 
     glGenVertexArrays(1, &m_particleVao);
     glBindVertexArray(m_particleVao);
@@ -306,6 +249,84 @@ SceneRenderer::SceneRenderer(bool gles, gl::TextureCache& textures) : m_gles(gle
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, 36, reinterpret_cast<void*>(20));
     glBindVertexArray(0);
+}
+
+int SceneRenderer::addMesh(std::string_view name, const MeshData& md) {
+    // Position, normal, uv and the colour's four bytes in the ninth float's place.
+    constexpr size_t kVertexFloats = 9;
+    constexpr GLsizei kStride = kVertexFloats * sizeof(float);
+    MeshGpu g;
+    std::vector<float> verts;
+    verts.reserve(md.positions.size() * kVertexFloats);
+    for (size_t i = 0; i < md.positions.size(); ++i) {
+        const Vec3 p = md.positions[i], n = md.normals[i];
+        const Vec2 t = i < md.uvs.size() ? md.uvs[i] : Vec2(0);
+        const uint32_t c = i < md.colors.size() ? md.colors[i] : kWhiteVertex;
+        verts.insert(verts.end(), {p.x, p.y, p.z, n.x, n.y, n.z, t.x, t.y, std::bit_cast<float>(c)});
+    }
+    // Coarser levels get their own copy of just the vertices they use, so the driver (which
+    // may shade every vertex in a draw's index range) never touches the full mesh for them.
+    g.lods = buildMeshLods(md);
+    std::vector<uint32_t> indices;
+    for (size_t li = 0; li < g.lods.size(); ++li) {
+        const MeshLod& l = g.lods[li];
+        g.levels.push_back({indices.size() * sizeof(uint32_t), static_cast<GLsizei>(l.indices.size())});
+        if (li == 0) {
+            indices.insert(indices.end(), l.indices.begin(), l.indices.end());
+            continue;
+        }
+        std::vector<uint32_t> remap(md.positions.size(), UINT32_MAX);
+        for (uint32_t v : l.indices) {
+            if (remap[v] == UINT32_MAX) {
+                remap[v] = static_cast<uint32_t>(verts.size() / kVertexFloats);
+                float vertex[kVertexFloats];
+                std::copy_n(verts.begin() + static_cast<std::ptrdiff_t>(v) * kVertexFloats, kVertexFloats, vertex);
+                verts.insert(verts.end(), vertex, vertex + kVertexFloats);
+            }
+            indices.push_back(remap[v]);
+        }
+    }
+    glGenVertexArrays(1, &g.vao);
+    glBindVertexArray(g.vao);
+    glGenBuffers(1, &g.vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(float)), verts.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<void*>(12));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, kStride, reinterpret_cast<void*>(24));
+    glEnableVertexAttribArray(10);
+    glVertexAttribPointer(10, 4, GL_UNSIGNED_BYTE, GL_TRUE, kStride, reinterpret_cast<void*>(32));
+    glGenBuffers(1, &g.ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, m_instanceVbo);
+    for (GLuint a = 3; a <= 9; ++a) {
+        glEnableVertexAttribArray(a);
+        glVertexAttribDivisor(a, 1);
+    }
+    glBindVertexArray(0);
+    g.boundsCentre = (md.boundsMin + md.boundsMax) * 0.5f;
+    g.boundsHalf = (md.boundsMax - md.boundsMin) * 0.5f;
+    g.boundsRadius = glm::length(md.boundsMax - md.boundsMin) * 0.5f;
+    m_meshes.push_back(g);
+    m_meshNames.emplace_back(name);
+    return static_cast<int>(m_meshes.size()) - 1;
+}
+
+int SceneRenderer::meshIndex(const std::string& name) {
+    const auto it = std::find(m_meshNames.begin(), m_meshNames.end(), name);
+    if (it != m_meshNames.end()) return static_cast<int>(it - m_meshNames.begin());
+    if (std::find(m_missingMeshes.begin(), m_missingMeshes.end(), name) != m_missingMeshes.end()) return -1;
+    const MeshData* md = findMesh(m_textures.contentRoot(), name);
+    if (!md || md->indices.empty()) {
+        m_missingMeshes.push_back(name);
+        return -1;
+    }
+    return addMesh(name, *md);
 }
 
 SceneRenderer::~SceneRenderer() {
@@ -458,9 +479,8 @@ void SceneRenderer::drawCamera(Engine& e, Camera& cam, int w, int h, bool first,
     std::vector<size_t> transparentIdx;
     for (MeshRenderer* r : renderers) {
         if (!r->isActiveAndEnabled() || !r->hasMesh()) continue;
-        const auto it = std::find(m_meshNames.begin(), m_meshNames.end(), r->mesh);
-        if (it == m_meshNames.end()) continue;
-        const int mesh = static_cast<int>(it - m_meshNames.begin());
+        const int mesh = meshIndex(r->mesh);
+        if (mesh < 0) continue;
         const MeshGpu& g = m_meshes[static_cast<size_t>(mesh)];
         const SceneObject& o = r->object();
         const Vec3 pos = o.position(), scale = o.lossyScale();

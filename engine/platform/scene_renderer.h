@@ -26,6 +26,10 @@ public:
     void draw(Engine& e, int w, int h, RenderStats& stats);
 
 private:
+    /// Uploads a mesh under its name; its index in m_meshes.
+    int addMesh(std::string_view name, const MeshData& mesh);
+    /// The mesh's index, uploading a baked one on first use; -1 when there is none by that name.
+    int meshIndex(const std::string& name);
     struct MeshGpu {
         GLuint vao = 0, vbo = 0, ibo = 0;
         struct Level {
@@ -80,6 +84,7 @@ private:
     GLuint m_instanceVbo = 0, m_particleVao = 0, m_particleVbo = 0;
     std::vector<MeshGpu> m_meshes;
     std::vector<std::string> m_meshNames;
+    std::vector<std::string> m_missingMeshes;  // baked meshes that could not be read, tried once
     // Per-frame scratch kept between frames so steady state allocates nothing.
     std::vector<Item> m_items;
     std::vector<Instance> m_instances, m_sorted;

@@ -2,6 +2,7 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/mesh_file.h"
 #include "engine/mesh_renderer.h"
 #include "engine/render.h"
 
@@ -21,10 +22,19 @@ bool MeshRenderer::isPrimitive(std::string_view m) {
     return std::find(std::begin(kMeshes), std::end(kMeshes), m) != std::end(kMeshes);
 }
 
+bool MeshRenderer::hasMesh() const {
+    if (!m_meshCheckedOnce || m_meshChecked != mesh) {
+        m_meshCheckedOnce = true;
+        m_meshChecked = mesh;
+        m_meshKnown = isPrimitive(mesh) || (hasEngine() && findMesh(engine().config().contentRoot, mesh));
+    }
+    return m_meshKnown;
+}
+
 void MeshRenderer::awake() {
     if (!hasMesh())
-        logError("MeshRenderer on '", object().path(), "': mesh: unknown primitive '", mesh,
-                 "' (box, plane, cylinder, sphere, capsule, stairs); nothing drawn");
+        logError("MeshRenderer on '", object().path(), "': mesh: unknown mesh '", mesh,
+                 "' (box, plane, cylinder, sphere, capsule, stairs, or a file in meshes/); nothing drawn");
     resolve();
 }
 

@@ -451,6 +451,6 @@ TEST(RenderParticles, FieldsBindForSceneFilesAndSpawnCopies) {
     blob2.setActive(false);
     blob2.addComponent<MeshRenderer>()->mesh = "teapot";
     blob2.setActive(true);
-    EXPECT_TRUE(log.contains("'Blob2': mesh: unknown primitive 'teapot'"));
+    EXPECT_TRUE(log.contains("'Blob2': mesh: unknown mesh 'teapot'"));
     EXPECT_EQ(engine.module<RenderModule>()->renderers().size(), 2u);
 }

@@ -35,6 +35,7 @@ import weapons  # noqa: E402
 import traps  # noqa: E402
 import surfaces  # noqa: E402
 import visibility  # noqa: E402
+import models  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 
@@ -2050,6 +2051,7 @@ def check_pieces_clear(objects):
 
 def main():
     scene = build_scene()
+    models.apply(scene["objects"], PIECE_PREFABS, MATERIALS)
     sounds.assign(scene["objects"] + list(PIECE_PREFABS.values()))
     sounds.add_captions(scene["objects"])
     stuck = check_pieces_clear(scene["objects"])

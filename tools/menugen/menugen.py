@@ -135,6 +135,36 @@ P = C + "/GDPRmenu"
 DIFFICULTIES = ["Extreme", "Hard", "Normal", "Easy", "Practice"]  # the drop-down's entries in order
 
 
+def credits_lines():
+    """The credits page's text, from content/credits.json (written by tools/modelgen)."""
+    with open(os.path.join(ROOT, "content", "credits.json"), encoding="utf-8") as f:
+        models = json.load(f)["models"]
+    short = {"Creative Commons Attribution 3.0 license": "CC BY 3.0", "Public domain": "CC0"}
+    lines = ["Furniture: the Sweet Home 3D libraries (Debian's sweethome3d-furniture), from Blend Swap:"]
+    row = []
+    for m in models:
+        row.append("%s by %s (%s)" % (m["title"], m["creator"], short.get(m["licence"], m["licence"])))
+        if len(row) == 2:
+            lines.append(",  ".join(row))
+            row = []
+    if row:
+        lines.append(",  ".join(row))
+    lines += ["", "Sounds, music and textures: made by the game's own generators.",
+              "Fonts: DejaVu Sans, WenQuanYi Micro Hei.",
+              "Physics: Bullet. Paths: Recast & Detour. SDL2, OpenGL, OpenAL."]
+    return "\n".join(lines)
+
+
+def credits_page():
+    return obj("creditsPage", [rect(**FULL)], active=False, children=[
+        image("panel", color=(0.02, 0.02, 0.02, 0.97), **FULL),
+        text("creditsTitle", "Credits", pos=(0, 300), font=44),
+        text("creditsList", credits_lines(), pos=(0, 20), size=(1200, 500), font=20),
+        button("backButton", "Back", (0, -290), (300, 70), font=28, on_click=[G + "/creditsButton:Toggle"],
+               extra=[{"type": "KeyButton", "control": "Pause"}]),
+    ])
+
+
 def menu_scene():
     help_fields = {"HelpMenu": H, "playButton": M + "/playButton", "quitButton": M + "/quitButton",
                    "helpButton": M + "/helpButton", "ljudHolder": "ljudHolder"}
@@ -228,7 +258,9 @@ def menu_scene():
                                                   "fillMethod": 0, "raycastTarget": False}])]),
         touch_button("closeButton", "Close", (0, -230), [
             {"type": "ClickCloseButton", "OptionsMenu": G, "MenuButtons": M, "ljudHolder": "ljudHolder"}]),
-        button("controlsButton", "Controls", (0, -150), (300, 64), font=28, on_click=[G + "/controlsButton:Toggle"],
+        button("creditsButton", "Credits", (170, -150), (300, 64), font=28, on_click=[G + "/creditsButton:Toggle"],
+               extra=[{"type": "creditsPage", "page": G + "/creditsPage"}]),
+        button("controlsButton", "Controls", (-170, -150), (300, 64), font=28, on_click=[G + "/controlsButton:Toggle"],
                extra=[{"type": "controlsPage", "page": G + "/controlsPage", "list": G + "/controlsPage/keyList"}]),
         # the desktop's keys and controller buttons of every on-screen control; a row, then a key,
         # remaps it
@@ -247,6 +279,7 @@ def menu_scene():
                    extra=[{"type": "KeyButton", "control": "Pause"}]),
         ]),
     ])
+    options_menu["children"].append(credits_page())  # last: drawn over the whole settings page
     help_menu = obj("HelpMenu", [rect(**FULL)], active=False, children=[
         image("panel", color=(0.05, 0.04, 0.04, 0.95), **FULL),
         text("Title", "How to play", pos=(0, 260), font=48),

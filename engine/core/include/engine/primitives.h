@@ -15,11 +15,17 @@
 
 namespace eng {
 
+/// An opaque white vertex colour.
+inline constexpr uint32_t kWhiteVertex = 0xffffffffu;
+
 struct MeshData {
     std::vector<Vec3> positions;
     std::vector<Vec3> normals;
     std::vector<Vec2> uvs;
     std::vector<uint32_t> indices;  // three per triangle, counter-clockwise seen from outside
+    /// Per-vertex colour as RGBA bytes (red in the lowest byte), multiplied with the material's
+    /// colour; empty means white (the primitives).
+    std::vector<uint32_t> colors;
     Vec3 boundsMin{0}, boundsMax{0};
 };
 

@@ -9,7 +9,8 @@
 
 namespace eng {
 
-/// Mesh by primitive name (box, plane, cylinder, sphere, capsule, stairs) and one material per
+/// Mesh by name (a primitive: box, plane, cylinder, sphere, capsule, stairs; or a baked mesh file
+/// content/meshes/NAME.mesh, see engine/mesh_file.h) and one material per
 /// slot by shared name. Reading sharedMaterial() never copies; the first material() call on a
 /// slot gives this renderer its own copy, so writes through it touch no other renderer.
 class MeshRenderer : public Component {
@@ -22,8 +23,9 @@ public:
     void awake() override;
 
     static bool isPrimitive(std::string_view mesh);
-    /// The mesh is one of the primitives (an unknown one is logged at awake and draws nothing).
-    bool hasMesh() const { return isPrimitive(mesh); }
+    /// The mesh is a primitive or a readable baked mesh (an unknown one is logged at awake and
+    /// draws nothing). Looked up again only when `mesh` changes.
+    bool hasMesh() const;
 
     size_t materialCount();
     /// What slot `i` draws with, without copying: the shared material, or this renderer's own
@@ -41,6 +43,9 @@ private:
     std::vector<bool> m_own;
     std::vector<std::string> m_resolved;
     bool m_resolvedOnce = false;
+    mutable std::string m_meshChecked;
+    mutable bool m_meshKnown = false;
+    mutable bool m_meshCheckedOnce = false;
 };
 
 }  // namespace eng

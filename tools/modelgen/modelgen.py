@@ -1,0 +1,119 @@
+#!/usr/bin/env python3
+"""Bakes the house's furniture models into content/meshes and writes their credits.
+
+The models come from the Debian package sweethome3d-furniture (catalogues of OBJ models under
+CC0 and CC-BY 3.0 in /usr/share/sweethome3d/furniture/*.sh3f, which are zip files). Each model of
+MODELS is taken out of its catalogue, baked by the meshbake tool (built with the project) into
+content/meshes/NAME.mesh, and credited in content/credits.json from the catalogue's own record
+(name, creator, licence). The meshes are committed; run this again only to change them:
+
+    python3 tools/modelgen/modelgen.py [--meshbake build/dev/tools/meshbake/meshbake]
+"""
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import zipfile
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+CATALOGUES = "/usr/share/sweethome3d/furniture"
+
+sys.path.insert(0, os.path.join(ROOT, "tools", "housegen"))
+import models as house_models  # noqa: E402  (which model, turned how, the house draws)
+
+# model name -> (catalogue file, model path in it, triangle budget)
+MODELS = {
+    "sofa": ("BlendSwap-CC-0.sh3f", "/blendswap-cc-0/winchesterSofa/winchesterSofa.obj", 3000),
+    "armchair": ("BlendSwap-CC-0.sh3f", "/blendswap-cc-0/winchesterArmchair/winchesterArmchair.obj", 2000),
+    "chair": ("BlendSwap-CC-0.sh3f", "/blendswap-cc-0/antiqueChair/antiqueChair.obj", 1500),
+    "kitchen_chair": ("BlendSwap-CC-0.sh3f", "/blendswap-cc-0/thonet/thonet.obj", 1500),
+    "table": ("BlendSwap-CC-0.sh3f", "/blendswap-cc-0/oakTable/oakTable.obj", 1500),
+    "cloth_table": ("BlendSwap-CC-0.sh3f", "/blendswap-cc-0/tableWithTablecloth/tableWithTablecloth.obj", 2000),
+    "bedside_table": ("BlendSwap-CC-0.sh3f", "/blendswap-cc-0/bedsideTable2/bedsideTable2.obj", 1200),
+    "wardrobe2": ("BlendSwap-CC-BY.sh3f", "/blendswap-cc-by/wardrobe2/wardrobe2.obj", 2000),
+    "drawers": ("BlendSwap-CC-0.sh3f", "/blendswap-cc-0/drawersCabinet/drawersCabinet.obj", 1500),
+    "glass_cabinet": ("BlendSwap-CC-0.sh3f", "/blendswap-cc-0/glassDoorCabinet/glassDoorCabinet.obj", 1500),
+    "fridge": ("BlendSwap-CC-0.sh3f", "/blendswap-cc-0/largeFridge/largeFridge.obj", 1500),
+    "washbasin": ("BlendSwap-CC-0.sh3f", "/blendswap-cc-0/washbasin/washbasin.obj", 1500),
+    "bath": ("BlendSwap-CC-BY.sh3f", "/blendswap-cc-by/bath_jay_hardy/bath_jay_hardy.obj", 2000),
+    "bench": ("BlendSwap-CC-0.sh3f", "/blendswap-cc-0/pianoBench/pianoBench.obj", 1000),
+    "cradle": ("BlendSwap-CC-0.sh3f", "/blendswap-cc-0/babyRockingBed/babyRockingBed.obj", 2500),
+    "dresser": ("BlendSwap-CC-BY.sh3f", "/blendswap-cc-by/dresserWithDrawers/dresserWithDrawers.obj", 2000),
+    "chest": ("BlendSwap-CC-BY.sh3f", "/blendswap-cc-by/chest/chest.obj", 1500),
+    "workbench": ("BlendSwap-CC-BY.sh3f", "/blendswap-cc-by/workbench/workbench.obj", 2500),
+    "lamp": ("BlendSwap-CC-0.sh3f", "/blendswap-cc-0/lamp2/lamp2.obj", 1500),
+    "wardrobe": ("BlendSwap-CC-BY.sh3f", "/blendswap-cc-by/wardrobe/wardrobe.obj", 2500),
+}
+
+
+def read_properties(text):
+    """Java properties as the catalogues write them (key=value, # comments, \\uXXXX escapes)."""
+    out = {}
+    for line in text.splitlines():
+        line = line.strip()
+        if not line or line[0] in "#!" or "=" not in line:
+            continue
+        k, v = line.split("=", 1)
+        out[k.strip()] = re.sub(r"\\u([0-9a-fA-F]{4})", lambda m: chr(int(m.group(1), 16)), v.strip())
+    return out
+
+
+def catalogue_record(props, model):
+    """The catalogue's record of one model: its name and creator, by the number of its model key."""
+    for k, v in props.items():
+        if k.startswith("model#") and v == model:
+            n = k.split("#", 1)[1]
+            return {"name": props.get("name#" + n, ""), "creator": props.get("creator#" + n, ""),
+                    "id": props.get("id#" + n, "")}
+    raise SystemExit("modelgen: %s is not in its catalogue" % model)
+
+
+def main():
+    meshbake = os.path.join(ROOT, "build", "dev", "tools", "meshbake", "meshbake")
+    if "--meshbake" in sys.argv:
+        meshbake = sys.argv[sys.argv.index("--meshbake") + 1]
+    if not os.path.exists(meshbake):
+        sys.exit("modelgen: no meshbake at %s (build the project with scripts/setup's packages)" % meshbake)
+    out_dir = os.path.join(ROOT, "content", "meshes")
+    os.makedirs(out_dir, exist_ok=True)
+    credits = []
+    baked_models = set()
+    for mesh, (name, yaw) in sorted(house_models.bakes().items()):
+        if name not in MODELS:
+            sys.exit("modelgen: the house asks for model %s, which MODELS does not list" % name)
+        cat, model, budget = MODELS[name]
+        path = os.path.join(CATALOGUES, cat)
+        if not os.path.exists(path):
+            sys.exit("modelgen: %s missing (apt-get install sweethome3d-furniture)" % path)
+        with zipfile.ZipFile(path) as z:
+            props = read_properties(z.read("PluginFurnitureCatalog.properties").decode("utf-8", "replace"))
+            record = catalogue_record(props, model)
+            folder = model.lstrip("/").rsplit("/", 1)[0] + "/"
+            with tempfile.TemporaryDirectory() as tmp:
+                for member in z.namelist():
+                    if member.startswith(folder) and not member.endswith("/"):
+                        target = os.path.join(tmp, os.path.basename(member))
+                        with open(target, "wb") as f:
+                            f.write(z.read(member))
+                obj = os.path.join(tmp, os.path.basename(model))
+                res = subprocess.run([meshbake, obj, os.path.join(out_dir, mesh + ".mesh"), "--yaw", str(yaw),
+                                      "--triangles", str(budget)], capture_output=True, text=True)
+                if res.returncode != 0:
+                    sys.exit("modelgen: %s: %s" % (mesh, res.stderr.strip()))
+                baked = json.loads(res.stdout)
+        if name in baked_models:
+            continue
+        baked_models.add(name)
+        credits.append({"model": name, "meshes": sorted(m for m, (n, _) in house_models.bakes().items() if n == name), "title": record["name"], "creator": record["creator"] or props.get("provider", ""),
+                        "licence": props.get("license", ""), "source": "sweethome3d-furniture: %s %s" % (cat, model),
+                        "triangles": baked["triangles"]})
+        print("%-16s %5d -> %4d triangles  %s (%s)" % (mesh, baked["trianglesIn"], baked["triangles"],
+                                                       record["name"], record["creator"]))
+    with open(os.path.join(ROOT, "content", "credits.json"), "w", encoding="utf-8") as f:
+        f.write(json.dumps({"models": credits}, indent=1, ensure_ascii=False) + "\n")
+
+
+if __name__ == "__main__":
+    main()
