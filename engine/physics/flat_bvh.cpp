@@ -65,6 +65,26 @@ void FlatBvh::build(std::span<const Aabb> boxes) {
     nodes_.emplace_back();
     buildNode(boxes, centres, 0, 0, n, 0);
     collapse();
+    linkWide();
+    refit(boxes);
+}
+
+void FlatBvh::linkWide() {
+    wideParent_.assign(wide_.size(), UINT32_MAX);
+    itemWide_.assign(order_.size(), UINT32_MAX);
+    dirty_.assign(wide_.size(), 0);
+    for (uint32_t i = 0; i < wide_.size(); ++i) {
+        const WideNode& w = wide_[i];
+        for (uint32_t k = 0; k < w.count; ++k) {
+            const uint32_t code = w.child[k];
+            if (code & kLeafBit) {
+                const uint32_t first = code & kFirstMask, count = (code & ~kLeafBit) >> kCountShift;
+                for (uint32_t j = 0; j < count; ++j) itemWide_[order_[first + j]] = i;
+            } else {
+                wideParent_[code] = i;
+            }
+        }
+    }
 }
 
 void FlatBvh::collapse() {
@@ -227,28 +247,51 @@ void FlatBvh::buildNode(std::span<const Aabb> boxes, const std::vector<float>& c
     buildNode(boxes, centres, left + 1, mid, end, depth + 1);
 }
 
+void FlatBvh::refitNode(size_t i, std::span<const Aabb> boxes) {
+    WideNode& w = wide_[i];
+    Bounds total;
+    for (uint32_t k = 0; k < w.count; ++k) {
+        Bounds b;
+        const uint32_t code = w.child[k];
+        if (code & kLeafBit) {
+            const uint32_t first = code & kFirstMask, count = (code & ~kLeafBit) >> kCountShift;
+            for (uint32_t j = 0; j < count; ++j) b.grow(boxes[order_[first + j]]);
+        } else {
+            b.grow(wideBounds_[code]);
+        }
+        w.mnx[k] = b.mn[0], w.mny[k] = b.mn[1], w.mnz[k] = b.mn[2];
+        w.mxx[k] = b.mx[0], w.mxy[k] = b.mx[1], w.mxz[k] = b.mx[2];
+        total.grow(b);
+    }
+    wideBounds_[i] = Aabb{{total.mn[0], total.mn[1], total.mn[2]}, {total.mx[0], total.mx[1], total.mx[2]}};
+}
+
 void FlatBvh::refit(std::span<const Aabb> boxes) {
     if (wide_.empty()) return;
     // Wide nodes sit after their parent, so one backward pass sees children first; only
     // the root of the binary tree is kept current (the walk starts with it).
     wideBounds_.resize(wide_.size());
-    for (size_t i = wide_.size(); i-- > 0;) {
-        WideNode& w = wide_[i];
-        Bounds total;
-        for (uint32_t k = 0; k < w.count; ++k) {
-            Bounds b;
-            const uint32_t code = w.child[k];
-            if (code & kLeafBit) {
-                const uint32_t first = code & kFirstMask, count = (code & ~kLeafBit) >> kCountShift;
-                for (uint32_t j = 0; j < count; ++j) b.grow(boxes[order_[first + j]]);
-            } else {
-                b.grow(wideBounds_[code]);
-            }
-            w.mnx[k] = b.mn[0], w.mny[k] = b.mn[1], w.mnz[k] = b.mn[2];
-            w.mxx[k] = b.mx[0], w.mxy[k] = b.mx[1], w.mxz[k] = b.mx[2];
-            total.grow(b);
+    for (size_t i = wide_.size(); i-- > 0;) refitNode(i, boxes);
+    Bounds root;
+    root.grow(wideBounds_[rootCode_]);
+    setNode(nodes_[0], root);
+}
+
+void FlatBvh::refit(std::span<const Aabb> boxes, std::span<const uint32_t> changed) {
+    if (wide_.empty() || changed.empty()) return;
+    // Mark each changed item's node and its ancestors (a marked node's ancestors are marked
+    // already), then recompute the marked ones children first.
+    size_t last = 0;
+    for (uint32_t item : changed) {
+        for (uint32_t i = itemWide_[item]; i != UINT32_MAX && !dirty_[i]; i = wideParent_[i]) {
+            dirty_[i] = 1;
+            last = std::max(last, size_t(i));
         }
-        wideBounds_[i] = Aabb{{total.mn[0], total.mn[1], total.mn[2]}, {total.mx[0], total.mx[1], total.mx[2]}};
+    }
+    for (size_t i = last + 1; i-- > 0;) {
+        if (!dirty_[i]) continue;
+        dirty_[i] = 0;
+        refitNode(i, boxes);
     }
     Bounds root;
     root.grow(wideBounds_[rootCode_]);

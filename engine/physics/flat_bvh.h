@@ -63,6 +63,9 @@ public:
     void build(std::span<const Aabb> boxes);
     /// Recomputes the walk's bounds from new boxes for the same items (same topology).
     void refit(std::span<const Aabb> boxes);
+    /// The same, when only the items in `changed` have new boxes: only the nodes above them are
+    /// recomputed (a player walking past hundreds of doors that stay put costs a few nodes).
+    void refit(std::span<const Aabb> boxes, std::span<const uint32_t> changed);
     void clear();
     bool empty() const { return nodes_.empty(); }
     std::span<const WideNode> wideNodes() const { return wide_; }
@@ -174,13 +177,18 @@ public:
 private:
     void collapse();
     uint32_t collapseNode(uint32_t binary);
+    void refitNode(size_t i, std::span<const Aabb> boxes);
+    void linkWide();
     uint32_t leafCode(const BvhNode& n) const { return kLeafBit | (n.count << kCountShift) | n.first; }
     void buildNode(std::span<const Aabb> boxes, const std::vector<float>& centres, uint32_t node, uint32_t begin,
                    uint32_t end, int depth);
     std::vector<BvhNode> nodes_;  // binary tree, as built
     std::vector<WideNode> wide_;  // the same tree, four children a node, for walks
     uint32_t rootCode_ = 0;
-    std::vector<Aabb> wideBounds_;  // scratch for refits
+    std::vector<Aabb> wideBounds_;      // each wide node's total bounds, kept by refits
+    std::vector<uint32_t> wideParent_;  // each wide node's parent (UINT32_MAX at the root)
+    std::vector<uint32_t> itemWide_;    // each item's wide node (whose leaf lane holds it)
+    std::vector<uint8_t> dirty_;        // scratch for partial refits
     std::vector<uint32_t> order_;
 };
 

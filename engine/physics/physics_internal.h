@@ -266,7 +266,9 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     physics_detail::FlatBvh staticTree, movableTree;
     std::vector<physics_detail::StaticPrim> staticPrims;
     std::vector<const btCollisionObject*> movableObjs;
-    std::vector<physics_detail::Aabb> rayBoxes;  // scratch for builds and refits
+    std::vector<physics_detail::Aabb> movableBoxes;  // movableObjs' boxes as the tree last saw them
+    std::vector<uint32_t> movedItems;                // scratch: the ones whose box changed since
+    std::vector<physics_detail::Aabb> rayBoxes;      // scratch for builds and refits
     bool staticTreeDirty = true;
     bool movableTreeDirty = true;
     bool movablesMoved = false;

@@ -2,6 +2,7 @@
 // the casts walk (static colliders; everything that moves), and the scene queries.
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "physics_internal.h"
 
@@ -250,10 +251,18 @@ void PhysicsWorld::Impl::rebuildStaticTree() {
     staticTreeDirty = false;
 }
 void PhysicsWorld::Impl::gatherMovableBoxes() {
-    rayBoxes.clear();
-    for (const btCollisionObject* o : movableObjs) {
-        const btBroadphaseProxy* p = o->getBroadphaseHandle();
-        rayBoxes.push_back(toAabb(p->m_aabbMin, p->m_aabbMax, 0.0f));
+    // Only the boxes that changed are noted: most movables (doors, drawers, volumes) stay put
+    // while the player or she walks.
+    movableBoxes.resize(movableObjs.size());
+    movedItems.clear();
+    for (size_t i = 0; i < movableObjs.size(); ++i) {
+        const btBroadphaseProxy* p = movableObjs[i]->getBroadphaseHandle();
+        const physics_detail::Aabb b = toAabb(p->m_aabbMin, p->m_aabbMax, 0.0f);
+        physics_detail::Aabb& old = movableBoxes[i];
+        if (std::memcmp(&old, &b, sizeof b) != 0) {
+            old = b;
+            movedItems.push_back(uint32_t(i));
+        }
     }
 }
 void PhysicsWorld::Impl::rebuildMovableTree() {
@@ -265,8 +274,9 @@ void PhysicsWorld::Impl::rebuildMovableTree() {
         if (o->getUserIndex2() == kObjBody && bodyAt(uint32_t(o->getUserIndex())).solids.empty()) continue;
         movableObjs.push_back(o);
     }
+    movableBoxes.clear();
     gatherMovableBoxes();
-    movableTree.build(rayBoxes);
+    movableTree.build(movableBoxes);
     movableTreeDirty = false;
     movablesMoved = false;
     movableRefits = 0;
@@ -280,7 +290,7 @@ void PhysicsWorld::Impl::refreshRayTrees() {
         rebuildMovableTree();
     } else if (movablesMoved) {
         gatherMovableBoxes();
-        movableTree.refit(rayBoxes);
+        movableTree.refit(movableBoxes, movedItems);
         movablesMoved = false;
     }
 }
