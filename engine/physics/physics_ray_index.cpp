@@ -2,7 +2,6 @@
 // the casts walk (static colliders; everything that moves), and the scene queries.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "physics_internal.h"
 
@@ -259,7 +258,8 @@ void PhysicsWorld::Impl::gatherMovableBoxes() {
         const btBroadphaseProxy* p = movableObjs[i]->getBroadphaseHandle();
         const physics_detail::Aabb b = toAabb(p->m_aabbMin, p->m_aabbMax, 0.0f);
         physics_detail::Aabb& old = movableBoxes[i];
-        if (std::memcmp(&old, &b, sizeof b) != 0) {
+        const bool same = std::equal(old.mn, old.mn + 3, b.mn) && std::equal(old.mx, old.mx + 3, b.mx);
+        if (!same) {
             old = b;
             movedItems.push_back(uint32_t(i));
         }
