@@ -131,8 +131,13 @@ def c_audio(clip="ping", loop=False, play=False, volume=1.0, spatial=0.0):
             "spatialBlend": r(spatial)}
 
 
+# The night beyond the far clip and the windows, and the fog that fades into it.
+NIGHT = (0.02, 0.025, 0.045)
+
+
 def c_camera(fov=60, near=0.05, far=35, enabled=True):
-    c = {"type": "Camera", "fieldOfView": fov, "nearClip": near, "farClip": far}
+    c = {"type": "Camera", "fieldOfView": fov, "nearClip": near, "farClip": far,
+         "backgroundColor": list(NIGHT) + [1]}
     if not enabled:
         c["enabled"] = False
     return c
@@ -1608,7 +1613,9 @@ def build_scene():
     settings = {
         "navigation": {"agentRadius": 0.4, "agentHeight": 1.8, "agentMaxClimb": 0.35, "agentMaxSlope": 45,
                        "cellSize": 0.15, "cellHeight": 0.1},
-        "fog": {"enabled": False, "color": [0.03, 0.03, 0.04], "mode": "exponentialSquared", "density": 0.06},
+        # With the fog option the view ends at 18 m: thick enough to fade out well before that,
+        # and to read across a room.
+        "fog": {"enabled": False, "color": list(NIGHT), "mode": "exponentialSquared", "density": 0.1},
     }
     return {"settings": settings, "objects": objs}
 
@@ -1716,7 +1723,7 @@ MATERIALS = {
     "concrete": ("Mobile/Diffuse", (0.45, 0.45, 0.43)), "door_exit": ("Mobile/Diffuse", (0.3, 0.16, 0.1)),
     "door_wood": ("Mobile/Diffuse", (0.45, 0.3, 0.18)), "enamel": ("Mobile/Diffuse", (0.85, 0.84, 0.78)),
     "fabric_red": ("Mobile/Diffuse", (0.45, 0.1, 0.1)), "fence": ("Mobile/Diffuse", (0.35, 0.28, 0.2)),
-    "glass": ("Legacy Shaders/Transparent/VertexLit", (0.6, 0.7, 0.8, 0.25)),
+    "glass": ("Legacy Shaders/Transparent/VertexLit", (0.3, 0.36, 0.48, 0.35)),  # old panes, night behind
     "grass": ("Mobile/Diffuse", (0.2, 0.3, 0.15)), "gravel": ("Mobile/Diffuse", (0.55, 0.52, 0.47)),
     "kitchen_tiles": ("Mobile/Diffuse", (0.6, 0.58, 0.5)), "metal": ("Mobile/Diffuse", (0.4, 0.4, 0.42)),
     "metal_bars": ("Mobile/Diffuse", (0.25, 0.25, 0.27)), "painting": ("Mobile/Diffuse", (0.4, 0.32, 0.2)),
