@@ -17,6 +17,9 @@ namespace eng {
 
 namespace {
 
+constexpr double kRoomRemeasureSeconds = 1.0;
+constexpr float kRoomRemeasureMetres = 0.5f;
+
 void mix(uint64_t& h, uint64_t v) { h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); }
 uint64_t bitsOf(float f) {
     uint32_t u;
@@ -215,8 +218,17 @@ void AudioModule::lateStep(float /*scaledDt*/, float realDt) {
         m_listener.present = true;
     }
 
-    m_roomSize =
-        m_acoustics && m_listener.present ? std::clamp(m_acoustics->roomSize(m_listener.position), 0.0f, 1.0f) : 0;
+    m_roomAge += std::isfinite(realDt) ? std::max(0.0f, realDt) : 0.0f;
+    if (!m_acoustics || !m_listener.present) {
+        m_roomSize = 0;
+        m_roomMeasured = false;
+    } else if (!m_roomMeasured || m_roomAge >= kRoomRemeasureSeconds ||
+               glm::distance(m_listener.position, m_roomMeasuredAt) >= kRoomRemeasureMetres) {
+        m_roomSize = std::clamp(m_acoustics->roomSize(m_listener.position), 0.0f, 1.0f);
+        m_roomMeasuredAt = m_listener.position;
+        m_roomAge = 0;
+        m_roomMeasured = true;
+    }
 
     // 2. Voices advance in real time unless paused (all, or by their source). A voice started
     //    during this frame starts counting next frame: no time has passed since its play call.

@@ -492,3 +492,35 @@ TEST(AudioSourceState, SceneFieldsBindAndSpawnCopiesThem) {
     EXPECT_TRUE(s->loop());
     EXPECT_TRUE(s->isPlaying());  // the copy woke active and plays on awake
 }
+
+TEST(AudioSourceState, TheRoomIsMeasuredAgainOnlyWhenTheListenerMovesOrASecondPasses) {
+    // Counts the room measurements (nine rays each in the house) and gives the room by where.
+    struct CountingRoom : AcousticsQuery {
+        int* calls;
+        explicit CountingRoom(int* c) : calls(c) {}
+        float occlusion(const Vec3&, const Vec3&, const SceneObject*) override { return 0; }
+        float roomSize(const Vec3& at) override {
+            ++*calls;
+            return at.x > 5 ? 1.0f : 0.2f;
+        }
+    };
+    Rig r;
+    int calls = 0;
+    r.audio.setAcoustics(std::make_unique<CountingRoom>(&calls));
+    SceneObject& cam = r.engine.createObject("Camera");
+    cam.addComponent<AudioListener>();
+    r.frames(4);  // half a second standing still: measured once
+    EXPECT_EQ(calls, 1);
+    EXPECT_FLOAT_EQ(r.audio.roomSize(), 0.2f);
+    cam.setPosition({0.3f, 0, 0});  // a small step
+    r.frames(1);
+    EXPECT_EQ(calls, 1);
+    cam.setPosition({6, 0, 0});  // into the hall: measured at once
+    r.frames(1);
+    EXPECT_EQ(calls, 2);
+    EXPECT_FLOAT_EQ(r.audio.roomSize(), 1.0f);
+    r.frames(static_cast<int>(0.5 / kDt));  // half a second more: not yet
+    EXPECT_EQ(calls, 2);
+    r.frames(static_cast<int>(0.5 / kDt));  // a second since: measured again
+    EXPECT_EQ(calls, 3);
+}

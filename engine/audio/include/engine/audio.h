@@ -182,6 +182,11 @@ private:
     std::unique_ptr<AudioBackend> m_backend;
     std::unique_ptr<AcousticsQuery> m_acoustics;
     float m_roomSize = 0;
+    // Where and when the room was last measured: the listener must move half a metre, or a
+    // second pass (a door shuts), before its nine rays are cast again.
+    Vec3 m_roomMeasuredAt{0};
+    double m_roomAge = 0;
+    bool m_roomMeasured = false;
 };
 
 }  // namespace eng
