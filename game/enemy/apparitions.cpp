@@ -93,7 +93,8 @@ void manikinMove::update() {
     if (!startStopMoving || !player) return;
     const Vec3 to = player->position() - object().position();
     if (glm::dot(to, to) < 1e-10f) return;
-    object().setRotation(slerpClamped(object().rotation(), lookRotation(to), deltaTime() * static_cast<float>(damping)));
+    object().setRotation(
+        slerpClamped(object().rotation(), lookRotation(to), deltaTime() * static_cast<float>(damping)));
 }
 
 void manikinMove::onTriggerEnter(Collider& other) {

@@ -13,8 +13,8 @@ class ilvaneAppear : public eng::Behaviour {
     ENGINE_COMPONENT(ilvaneAppear)
 public:
     bool IlvaneAppear = false;
-    bool fadeUpDown = false;  // false: fading in, true: fading out
-    float fadeSpeed = 0.5f;   // alpha per second
+    bool fadeUpDown = false;                       // false: fading in, true: fading out
+    float fadeSpeed = 0.5f;                        // alpha per second
     eng::Ref<eng::SceneObject> ilvaneTexture;      // renderers whose colour alpha fades
     eng::Ref<eng::SceneObject> ilvaneHairTexture;  // likewise
     eng::Ref<eng::ParticleEmitter> particleSys;
