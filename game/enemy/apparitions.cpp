@@ -83,10 +83,12 @@ void manikinMove::describe(Fields& f) {
     f.looksUpTag("Player");
 }
 
+// The player rig is still switched off while he lies in bed when the house starts, so a lookup
+// that finds nothing keeps what the scene gave, and the player stepping in is the one to follow.
 void manikinMove::start() {
-    player = engine().find("Player");
-    soundHolder = engine().find("SoundEffects");
-    gameController = engine().find("GameController");
+    if (SceneObject* p = engine().find("Player")) player = p;
+    if (SceneObject* s = engine().find("SoundEffects")) soundHolder = s;
+    if (SceneObject* g = engine().find("GameController")) gameController = g;
 }
 
 void manikinMove::update() {
@@ -99,6 +101,7 @@ void manikinMove::update() {
 
 void manikinMove::onTriggerEnter(Collider& other) {
     if (!game::isPlayer(other)) return;
+    if (!player) player = &other.object();
     startStopMoving = true;
     if (soundPlayed) return;
     soundPlayed = true;

@@ -258,6 +258,16 @@ TEST(Mannequin, TurnsAfterHimFiveSecondsFromTheFirstContactAndGoesThirtySecondsL
     EXPECT_EQ(rig.e.find("Manikin"), nullptr);
 }
 
+TEST(Mannequin, FollowsThePlayerWhoWasStillInBedWhenTheHouseStarted) {
+    MannequinRig rig;
+    rig.player->setActive(false);  // lying in bed: the rig is off when the mannequin starts
+    rig.seconds(0.1f);
+    rig.player->setActive(true);
+    rig.move->onTriggerEnter(*rig.capsule);
+    rig.seconds(2);
+    EXPECT_LT(rig.facing(), 10);
+}
+
 TEST(Mannequin, OnlyThePlayerWakesIt) {
     MannequinRig rig;
     SceneObject& other = rig.e.createObject("Box");
