@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <string>
+#include <utility>
 
 #include "engine/ui.h"
 
@@ -59,6 +62,45 @@ bool throughTheMenu(Bot& bot, BotReport& report) {
     return bot.runUntil([&] { return e.activeSceneName() == "Scene"; }, 3);
 }
 
+// Watches the mannequin after every frame, as a player would see it turn whenever he passes it
+// (also while he chases the rat): notes the first time it has turned from where it stood to face him.
+class MannequinWatch {
+public:
+    MannequinWatch(Bot& bot, std::function<void(std::string)> note)
+        : m_bot(bot), m_note(std::move(note)), m_previous(bot.observer) {
+        if (SceneObject* m = bot.object("Manikin")) {
+            m_standing = m->rotation();
+            m_at = m->position();
+        }
+        m_bot.observer = [this] {
+            look();
+            if (m_previous) m_previous();
+        };
+    }
+    ~MannequinWatch() { m_bot.observer = m_previous; }
+    MannequinWatch(const MannequinWatch&) = delete;
+    MannequinWatch& operator=(const MannequinWatch&) = delete;
+
+    bool looked() const { return m_looked; }
+    Vec3 at() const { return m_at; }
+
+private:
+    void look() {
+        SceneObject* m = m_bot.object("Manikin");
+        if (m_looked || !m) return;
+        if (glm::abs(glm::dot(m->rotation(), m_standing)) > 0.99f || !facesHim(m_bot, *m)) return;
+        m_looked = true;
+        m_note("the mannequin looks at him");
+    }
+
+    Bot& m_bot;
+    std::function<void(std::string)> m_note;
+    std::function<void()> m_previous;
+    Quat m_standing{1, 0, 0, 0};
+    Vec3 m_at{0};
+    bool m_looked = false;
+};
+
 }  // namespace
 
 bool playNightmare(Bot& bot, BotReport& report) {
@@ -69,8 +111,9 @@ bool playNightmare(Bot& bot, BotReport& report) {
     };
     if (!throughTheMenu(bot, report)) return false;
     note("house");
-    bool bitten = false, called = false, looked = false;
-    for (int day = 0; day < 3; ++day) {
+    MannequinWatch mannequin(bot, note);
+    bool bitten = false, called = false;
+    for (int day = 0; day < 5 && !(bitten && mannequin.looked()); ++day) {
         if (!bot.runUntil([&] { return bot.inControl(); }, kMorning)) return false;
         note("awake");
         // The rat: walk at it until it bites (it bites only while it sits; a running rat is
@@ -100,23 +143,20 @@ bool playNightmare(Bot& bot, BotReport& report) {
             called = true;
             note("she is called");
         }
-        // Out onto the landing, up to the mannequin.
-        SceneObject* m = bot.object("Manikin");
-        if (!m) return false;
-        const Vec3 at = m->position();
-        const auto w =
-            bot.navigate([&] { return at; }, 1.6f, kWalk, [&] { return facesHim(bot, *m) || !bot.inControl(); });
+        // Out onto the landing, up to the mannequin (unless it has looked at him already).
+        const double giveUp = bot.elapsed() + kWalk;
+        while (!mannequin.looked() && bot.inControl() && bot.elapsed() < giveUp) {
+            bot.navigate([&] { return mannequin.at(); }, 1.2f, 15,
+                         [&] { return mannequin.looked() || !bot.inControl(); });
+            bot.stick(0, 0);
+            bot.runUntil([&] { return mannequin.looked() || !bot.inControl(); }, 1);
+        }
         if (!bot.inControl()) continue;
-        bot.stick(0, 0);
-        if (w == Bot::Walk::TimedOut) return false;
-        if (!bot.runUntil([&] { return facesHim(bot, *m); }, 5)) return false;
-        looked = true;
-        note("the mannequin looks at him");
-        break;
+        if (!mannequin.looked()) return false;
     }
-    if (!looked) return false;
+    if (!mannequin.looked() || !bitten) return false;
     // It stands still after five seconds and is gone half a minute after that.
-    if (!bot.runUntil([&] { return e.find("Manikin") == nullptr; }, 40)) return false;
+    if (!bot.runUntil([&] { return bot.object("Manikin") == nullptr; }, 40)) return false;
     note("the mannequin is gone");
     return true;
 }

@@ -19,7 +19,7 @@ CAM = "Player/playerHead/Main Camera"
 RAT_CONTROLLER = "rat"
 # name, level, x, z: one in the bedroom the player wakes in, one in the cellar's storage room
 RATS = [("rat1", "U", 4.2, 7.0), ("rat2", "B", 12.5, 10.0)]
-MANNEQUIN = ("U", 6.7, 0.8)   # the landing's south-west corner, by the children's and guest rooms
+MANNEQUIN = ("U", 6.7, 0.8)   # the landing's south-west corner, its back to the landing
 MANNEQUIN_PIVOT = 1.38        # its turning point: the player's centre over his floor, so it looks level
 GHOST_FADED = ("Legacy Shaders/Transparent/VertexLit", (0.82, 0.88, 1.0, 0.0))
 
@@ -98,7 +98,7 @@ def _mannequin(H):
         H.obj("manikinBody", (0, 0, 0), comps=[
             {"type": "CapsuleCollider", "center": [0, d + 1.05, 0], "radius": 0.3, "height": 2.1}]),
     ]
-    manikin = H.obj("Manikin", (x, y + MANNEQUIN_PIVOT, z), rot=(0, 45, 0), layer=8, comps=[
+    manikin = H.obj("Manikin", (x, y + MANNEQUIN_PIVOT, z), rot=(0, 225, 0), layer=8, comps=[
         H.c_kinematic(),
         {"type": "SphereCollider", "radius": 2.4, "isTrigger": True},
         {"type": "manikinMove", "damping": 2, "player": "Player", "soundHolder": "SoundEffects",
