@@ -201,8 +201,9 @@ def build(objs, H):
     H.NEEDS += [
         ("Nightmare rats (`ratController`, animator \"rat\": Idle, Run): agent, bite volume (`ratBite`, on only "
          "while the rat sits), where the bite's noise drops", ["rat1", "rat2", "ratBiteVolume", "noiseDropPoint"]),
-        ("The mannequin (`manikinMove`: turns after the player in its volume, gone 30 s later; a figure of its "
-         "own, not the furniture piece `ManikinDoll`) and the holder of its creak", ["Manikin", "SoundEffects"]),
+        ("The mannequin (`manikinMove`: turns after the player in its volume for 5 s, gone 30 s after that; "
+         "a figure of its own, not the furniture piece `ManikinDoll`) and the holder of its creak",
+         ["Manikin", "SoundEffects"]),
         ("The ghost's fading (`ilvaneAppear` on `ilvane`), her mist and the volume that sends her away "
          "(`deactivateIlvane`)", ["ilvaneHair", "ilvaneMist", "ilvaneNear"]),
         ("The flying head's starter (`startMomHead`; under `bookInPlace`, the book laid in its place)",
