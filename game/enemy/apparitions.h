@@ -38,7 +38,7 @@ public:
     void onTriggerEnter(eng::Collider& other) override;
 };
 
-/// The mannequin in the attic stairwell: the player stepping into its volume makes it turn after
+/// The mannequin on the landing: the player stepping into its volume makes it turn after
 /// him for 5 s (a creak the first time); 30 s after that first look it is gone. It is a figure of
 /// its own, not the knocked-over-furniture mannequin the tidy-up restores.
 class manikinMove : public eng::Behaviour {
