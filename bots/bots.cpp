@@ -4,6 +4,7 @@
 #include "bots/trapped.h"
 
 #include "bots/door.h"
+#include "bots/nightmare.h"
 
 #include <cstdio>
 #include <functional>
@@ -598,6 +599,7 @@ const std::map<std::string, BotFn>& bots() {
         {"home", ownFile<playHomeScreen>},
         {"items", ownFile<playItems>},
         {"menu", playMenu},
+        {"nightmare", ownFile<playNightmare>},
         {"noisy", noOption<playNoisy>},
         {"shooter", ownFile<playShooter>},
         {"trapped", noOption<trappedRow>},
@@ -630,7 +632,7 @@ std::string botStartScene(const std::string& name) {
     const std::string bare = splitName(name).first;
     if (bare == "menu") return "";
     if (bare == "home") return "Home";
-    if (bare == "door") return "Menu";
+    if (bare == "door" || bare == "nightmare") return "Menu";
     return "Scene";
 }
 

@@ -36,6 +36,7 @@ import traps  # noqa: E402
 import surfaces  # noqa: E402
 import visibility  # noqa: E402
 import models  # noqa: E402
+import creatures  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 
@@ -1587,6 +1588,7 @@ def build_scene():
     weapons.build(objs, sys.modules[__name__])
     traps.build(objs, sys.modules[__name__])  # the traps' objects (traps.py)
     gameover.add_to(objs, sys.modules[__name__])  # the game-over films, the cradle, the car ending
+    creatures.build(objs, sys.modules[__name__])  # rats, mannequin, ghost's fading, flying head (creatures.py)
     objs += visibility.build(obj, group, ROOMS, PLAN, LEVELS, HOLES, SLAB, wall_height)
     # The game's behaviours, wired by object path (behaviours.py).
     paths = {}
@@ -2082,6 +2084,7 @@ def main():
             f.write(json.dumps(prefab, indent=1, ensure_ascii=False) + "\n")
     weapons.write(ROOT)
     traps.write(ROOT)  # the trap templates and clips
+    creatures.write(ROOT, write_png)  # the rats' clips and animator, the head's sprites
     for name, prefab in sorted(PIECE_PREFABS.items()):
         with open(os.path.join(ROOT, "content", "prefabs", name + ".json"), "w", encoding="utf-8") as f:
             f.write(json.dumps(prefab, indent=1, ensure_ascii=False) + "\n")
