@@ -97,9 +97,14 @@ bool nightmareThroughTheMenu(Bot& bot, BotReport& report) {
     return true;
 }
 
-// Out through the living room's window once she is away from the way down; true once outside.
+// Out through the living room's window once she is away from the way down; true once outside. He
+// waits in the bedroom's far corner, round the bed from where he wakes: she passes by the bed on her
+// rounds without noticing him there.
 bool outThroughTheWindow(Bot& bot, BotReport& report) {
     Engine& e = bot.engine();
+    const float floor = bot.player() ? bot.player()->position().y - 1.38f : 0;
+    for (const Vec3& corner : {Vec3{3.1f, floor, 10.6f}, Vec3{0.8f, floor, 11.2f}})
+        if (!bot.walkTo(corner, 0.3f, 10)) return false;
     if (!bot.runUntil([&] { return sheIsAway(bot) || !bot.inControl(); }, kAwaySeconds) || !bot.inControl())
         return false;
     if (bot.navigate([&] { return kByTheWindow; }, 0.3f, 120, [&] { return !bot.inControl(); }) != Bot::Walk::Arrived)

@@ -84,7 +84,7 @@ void AIfollow::describe(Fields& f) {
     f.op("randomNav", &AIfollow::randomNav);
     f.op("newNav", &AIfollow::newNav);
     // The start-up fills these itself.
-    for (const char* r : {"target", "player", "navComponent", "maniacHandSmash", "monsterHand"}) f.optional(r);
+    for (const char* r : {"target", "player", "navComponent"}) f.optional(r);
     f.looksUp("Player", "player");
     for (int k = 1; k <= kWaypoints; ++k) {
         const std::string name = kNavPrefix + std::to_string(k);
