@@ -14,6 +14,7 @@
 
 #include "bots/found_bot.h"
 #include "bots/held_item.h"
+#include "bots/maniac_bot.h"
 #include "bots/days_end.h"
 #include "engine/navigation.h"
 #include "engine/ui.h"
@@ -598,6 +599,7 @@ const std::map<std::string, BotFn>& bots() {
         {"hider", noOption<playHider>},
         {"home", ownFile<playHomeScreen>},
         {"items", ownFile<playItems>},
+        {"maniac", ownFile<playManiac>},
         {"menu", playMenu},
         {"nightmare", ownFile<playNightmare>},
         {"noisy", noOption<playNoisy>},
@@ -632,7 +634,7 @@ std::string botStartScene(const std::string& name) {
     const std::string bare = splitName(name).first;
     if (bare == "menu") return "";
     if (bare == "home") return "Home";
-    if (bare == "door" || bare == "nightmare") return "Menu";
+    if (bare == "door" || bare == "nightmare" || bare == "maniac") return "Menu";
     return "Scene";
 }
 

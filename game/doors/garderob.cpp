@@ -37,6 +37,8 @@ void triggerCloseGarderobdoor::onTriggerEnter(Collider& other) {
 
 void GarderobDoorOpens::describeShared(Fields& f) {
     f.field("doorsClosed", doorsClosed);
+    f.field("openRequest", openRequest);
+    f.op("pushOpen", &GarderobDoorOpens::pushOpen);
     f.field("doorButton", doorButton);
     f.field("player", player);
     f.field("nos", nos);
@@ -47,6 +49,11 @@ void GarderobDoorOpens::describeShared(Fields& f) {
 void GarderobDoorOpens::start() { anim = getComponent<ClipPlayer>(); }
 
 void GarderobDoorOpens::update() {
+    // The player inside pushes the door: its own open clip plays, and the pair follows below.
+    if (openRequest) {
+        openRequest = false;
+        if (doorsClosed) MyHelper::PlayAnim(anim.get(), m_ownClip);
+    }
     if (!doorsClosed || !MyHelper::IsPlaying(anim.get(), m_ownClip)) return;
     doorsClosed = false;
     const Obj other = otherDoor();

@@ -29,6 +29,7 @@ class GarderobDoorOpens : public eng::Behaviour {
 public:
     using Obj = eng::Ref<eng::SceneObject>;
     bool doorsClosed = false;
+    bool openRequest = false;  // the door button was pressed: push this door open at the next frame
     Obj doorButton;
     Obj player;  // carries FPSControllerNEW
     Obj nos;     // carries AIfollow
@@ -36,6 +37,8 @@ public:
 
     void start() override;
     void update() override;
+    /// The door button's press: asks for this door to be pushed open from inside.
+    void pushOpen() { openRequest = true; }
 
 protected:
     GarderobDoorOpens(const char* ownClip, const char* otherClip) : m_ownClip(ownClip), m_otherClip(otherClip) {}

@@ -79,6 +79,8 @@ void startNewDay::describe(Fields& f) {
     f.field("KnarrandeGolvExtreme", KnarrandeGolvExtreme);
     f.field("bloodHanging", bloodHanging);
     f.field("rats", rats);
+    f.field("maniac", maniac);
+    f.optional("maniac");
     f.field("adsPauseContinueButton", adsPauseContinueButton);
     f.field("scriptC", scriptC);
     f.field("savedValue", savedValue);
@@ -211,6 +213,7 @@ Routine startNewDay::firstMorning() {
     const bool nightmare = storedInt(e, keys::NightMareOnOff) == 1;
     setActive(bloodHanging, nightmare);
     setActive(rats, nightmare);
+    setActive(maniac, nightmare);
     if (storedInt(e, keys::musikOnOff) == 0) setActive(nightmare ? musicHolderNightmare : musicHolder, true);
     if (blackScreenTexture) blackScreenTexture->crossFadeAlpha(0, 6, false);
     co_await wait(11.0f);

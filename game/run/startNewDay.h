@@ -35,6 +35,7 @@ public:
     Obj gameController, soundHolder, soundHolder2, musicHolder, musicHolderNightmare, kliverUrBedLjud;
     // Run setup
     Obj KnarrandeGolv, KnarrandeGolvExtreme, bloodHanging, rats, adsPauseContinueButton, scriptC, savedValue;
+    Obj maniac;  // the maniac (AIfollow), out in the yard on nightmare nights only
     float RandomNR = 0;
     Obj OP1, OP1_2, OP1_3, OP1_4, OP1_5, OP1_6, OP1_7;
     Obj OP2, OP2_2, OP2_3, OP2_4, OP2_5;
