@@ -33,6 +33,7 @@ import items  # noqa: E402
 import sounds  # noqa: E402
 import weapons  # noqa: E402
 import traps  # noqa: E402
+import spider  # noqa: E402
 import surfaces  # noqa: E402
 import visibility  # noqa: E402
 
@@ -1580,6 +1581,7 @@ def build_scene():
     objs += build_ui()
     weapons.build(objs, sys.modules[__name__])
     traps.build(objs, sys.modules[__name__])  # the traps' objects (traps.py)
+    spider.build(objs, sys.modules[__name__])  # the attic spider, its volumes, plate and hatch (spider.py)
     gameover.add_to(objs, sys.modules[__name__])  # the game-over films, the cradle, the car ending
     objs += visibility.build(obj, group, ROOMS, PLAN, LEVELS, HOLES, SLAB, wall_height)
     # The game's behaviours, wired by object path (behaviours.py).
@@ -2073,6 +2075,7 @@ def main():
             f.write(json.dumps(prefab, indent=1, ensure_ascii=False) + "\n")
     weapons.write(ROOT)
     traps.write(ROOT)  # the trap templates and clips
+    spider.write(ROOT)  # the spider's animator and clips
     for name, prefab in sorted(PIECE_PREFABS.items()):
         with open(os.path.join(ROOT, "content", "prefabs", name + ".json"), "w", encoding="utf-8") as f:
             f.write(json.dumps(prefab, indent=1, ensure_ascii=False) + "\n")
