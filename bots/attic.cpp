@@ -3,8 +3,6 @@
 // bite's overlay.
 #include "bots/attic.h"
 
-#include "bots/held_item.h"
-
 #include <cmath>
 #include <optional>
 
@@ -27,8 +25,12 @@ constexpr float kCentreToFeet = 1.38f;
 constexpr float kKeepBack = 3.5f;
 constexpr float kAttic = 7.2f;
 // The way round the stairwell box into the east part, and the places in front of the zone.
-const Vec3 kLandingSouth{7.2f, 3.6f, 3.0f};
-const Vec3 kAtticDoorInside{6.8f, kAttic, 10.8f};
+// His way up keeps off the creaking boards (landing x 7.2 at z 3 and 7.5, attic x 5 at z 2.5):
+// down the landing's west side, across its south end, up the flight, and along the attic's west
+// side to the duct.
+const Vec3 kGuestCorner{10.7f, 3.6f, 5.4f};
+const Vec3 kWayUp[] = {{10.7f, 3.6f, 2.0f},   {9.2f, 3.6f, 1.8f},   {9.2f, kAttic, 10.3f},
+                       {6.8f, kAttic, 10.8f}, {2.2f, kAttic, 7.5f}, {2.2f, kAttic, 0.8f}};
 const Vec3 kDuctMouth{2.2f, kAttic, 0.8f};
 const Vec3 kInTheDuct{4.8f, kAttic, 0.75f};
 const Vec3 kBelowTheZone{12.0f, kAttic, 4.6f};
@@ -82,13 +84,13 @@ bool sheClimbsToTheEast(const Bot& bot) {
 bool sheIsInTheAttic(const Bot& bot) { return herAt(bot).y > kAttic - 0.5f; }
 
 // The attic door is locked to him: he slips in behind her while it stands open, then hides in
-// the ventilation duct until she has gone down again. He waits for her in the bedroom's corner
-// and goes once she is on the attic stairs, keeping a few steps behind her.
+// the ventilation duct until she has gone down again. He waits for her in the guest room's corner
+// (off the landing's creaking boards, which she would hear) and goes once she is on the attic
+// stairs, keeping a few steps behind her.
 bool upToTheAttic(Bot& bot, BotReport& report) {
     const auto caught = [&] { return !bot.inControl(); };
-    if (!waitInTheCorner(
-            bot, [&] { return caught() || sheClimbsToTheEast(bot); }, kAwayWithinSeconds) ||
-        caught())
+    if (bot.navigate([&] { return kGuestCorner; }, 0.3f, 60, caught) != Bot::Walk::Arrived) return false;
+    if (!bot.runUntil([&] { return caught() || sheClimbsToTheEast(bot); }, kAwayWithinSeconds) || caught())
         return false;
     note(bot, report, "she climbs to the attic");
     const auto tooClose = [&] {
@@ -96,7 +98,7 @@ bool upToTheAttic(Bot& bot, BotReport& report) {
         const Vec3 p = bot.player() ? bot.player()->position() - Vec3(0, kCentreToFeet, 0) : h;
         return std::fabs(h.y - p.y) < 2.0f && flat(h, p) < kKeepBack;
     };
-    for (const Vec3& at : {kLandingSouth, kAtticDoorInside, kDuctMouth}) {
+    for (const Vec3& at : kWayUp) {
         for (;;) {
             const Bot::Walk w = bot.navigate([&] { return at; }, 0.5f, 30, [&] { return caught() || tooClose(); });
             if (w == Bot::Walk::Arrived) break;
