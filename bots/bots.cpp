@@ -1,4 +1,5 @@
 #include "bots/bots.h"
+#include "bots/attic.h"
 #include "bots/home_bot.h"
 
 #include "bots/trapped.h"
@@ -592,6 +593,7 @@ bool ownFile(Bot& bot, BotReport& report, Watcher&, const std::string&) {
 const std::map<std::string, BotFn>& bots() {
     // One row per bot, in name order.
     static const std::map<std::string, BotFn> table{
+        {"attic", [](Bot& b, BotReport& r, Watcher&, const std::string& o) { return playAttic(b, r, o); }},
         {"caught", noOption<playCaught>},
         {"days", noOption<playDays>},
         {"door", [](Bot& b, BotReport& r, Watcher&, const std::string& o) { return playDoor(b, r, o); }},

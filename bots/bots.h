@@ -42,6 +42,8 @@ struct BotReport {
 /// (bots/door.h) picks its difficulty in the menu ("door:Hard", "door:Easy,locks") and escapes by the main door;
 /// "maniac" (bots/maniac_bot.h) switches the nightmare on, goes in past the woodshed's bats, is chased by the maniac,
 /// shuts himself in the wardrobe and is lost there.
+/// "attic" (bots/attic.h) follows her into the attic and is bitten by the spider ("attic:leave": backs out of its
+/// zone and watches it go home).
 const std::vector<std::string>& botNames();
 
 /// Whether `name` ("name" or "name:option") is a bot.

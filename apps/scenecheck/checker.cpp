@@ -94,6 +94,13 @@ void flagUnbodiedColliders(const std::string& file, eng::SceneObject& o, const c
     }
 }
 
+// Each state's clip is a file under clips/ (as the game's library finds it).
+void checkStateClips(const eng::AnimatorController& c, const fs::path& root) {
+    c.checkClips([&](const std::string& name) {
+        return eng::isContentName(name) && fs::exists(root / "clips" / (name + ".json"));
+    });
+}
+
 struct ClipCheck {
     const fs::path& root;
     const std::string& file;
@@ -154,7 +161,7 @@ void checkMoving(ClipCheck& cc, eng::SceneObject& o) {
         } else if (cc.controllers.insert(p.string()).second) {
             // Each controller file once: what its reader logs are its problems.
             eng::LogSink old = eng::setLogSink([&](eng::LogLevel, std::string_view l) { cc.out.emplace_back(l); });
-            eng::loadControllerFile(p);
+            if (auto ctrl = eng::loadControllerFile(p)) checkStateClips(*ctrl, cc.root);
             eng::setLogSink(std::move(old));
         }
     }
@@ -628,7 +635,7 @@ CheckResult checkContent(const std::vector<std::string>& paths, const CheckOptio
                 if (!controllersRead.insert(f.lexically_normal().string()).second) continue;
                 eng::LogSink old =
                     eng::setLogSink([&](eng::LogLevel, std::string_view l) { problems.emplace_back(l); });
-                eng::loadControllerFile(f);
+                if (auto ctrl = eng::loadControllerFile(f)) checkStateClips(*ctrl, root);
                 eng::setLogSink(std::move(old));
                 continue;
             }

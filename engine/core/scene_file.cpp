@@ -608,6 +608,58 @@ bool Engine::loadProject() {
             if (err != std::errc() || end != k.data() + k.size()) idx = -1;
             if (idx >= 0 && idx < 32 && v.is_string()) info.layers[static_cast<size_t>(idx)] = v.get<std::string>();
         }
+    // "layerCollisions": { "Spider body": ["Interaction volumes"] }: the layer (by name or
+    // number) collides with the listed layers only. A bad entry is logged and left out; the
+    // project still loads.
+    if (auto it = r.find("layerCollisions"); it != r.end()) {
+        auto layerOf = [&](const json& v) -> int {
+            if (v.is_string()) {
+                const std::string n = v.get<std::string>();
+                for (size_t i = 0; i < info.layers.size(); ++i)
+                    if (!n.empty() && info.layers[i] == n) return static_cast<int>(i);
+                int idx = -1;
+                const auto [end, err] = std::from_chars(n.data(), n.data() + n.size(), idx);
+                if (err == std::errc() && end == n.data() + n.size() && idx >= 0 && idx < 32) return idx;
+                return -1;
+            }
+            if (auto i = jsonInt(v); i && *i >= 0 && *i < 32) return *i;
+            return -1;
+        };
+        if (!it->is_object()) {
+            logWarn(doc->where("/layerCollisions"), ": field 'layerCollisions': expected an object of layer -> list");
+        } else {
+            for (auto& [k, v] : it->items()) {
+                const std::string ptr = "/layerCollisions/" + jsonPointerToken(k);
+                const int a = layerOf(json(k));
+                if (a < 0) {
+                    logWarn(doc->where(ptr), ": field 'layerCollisions': no layer ", quoteShort(json(k)),
+                            " (left out)");
+                    continue;
+                }
+                if (!v.is_array()) {
+                    logWarn(doc->where(ptr), ": field 'layerCollisions.", k.substr(0, 48),
+                            "': expected a list of layers (left out)");
+                    continue;
+                }
+                uint32_t with = 0;
+                bool good = true;
+                for (size_t i = 0; i < v.size(); ++i) {
+                    const int b = layerOf(v[i]);
+                    if (b < 0) {
+                        logWarn(doc->where(ptr + "/" + std::to_string(i)), ": field 'layerCollisions.", k.substr(0, 48),
+                                "': no layer ", quoteShort(v[i]), " (the layer's entry is left out)");
+                        good = false;
+                    }
+                    with |= b >= 0 ? 1u << b : 0u;
+                }
+                if (!good) {
+                    continue;
+                }
+                for (int b = 0; b < 32; ++b)
+                    if (!(with & (1u << b))) info.layersApart.emplace_back(a, b);
+            }
+        }
+    }
     m_project = std::move(info);
     return ok;
 }

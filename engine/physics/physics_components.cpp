@@ -667,6 +667,12 @@ void PhysicsModule::ignoreCollision(Collider& a, Collider& b, bool ignore) {
     if (a.m_id && b.m_id) m_world->setIgnoreCollision(a.m_id, b.m_id, ignore);
 }
 void PhysicsModule::setLayerCollision(int a, int b, bool collide) { m_world->setLayerCollision(a, b, collide); }
+
+// The project's matrix holds for every scene: a pair it keeps apart stays apart (a pair already
+// apart costs nothing), and code may still change any pair for the scene it runs in.
+void PhysicsModule::sceneBuilt(const std::vector<SceneObject*>& /*roots*/) {
+    for (const auto& [a, b] : m_engine.project().layersApart) m_world->setLayerCollision(a, b, false);
+}
 Vec3 PhysicsModule::gravity() const { return m_world->gravity(); }
 void PhysicsModule::setGravity(const Vec3& g) { m_world->setGravity(g); }
 

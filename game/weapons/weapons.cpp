@@ -164,7 +164,7 @@ void shootGun::hitByTag(const RayHit& hit) {
             ai->spiderIsDead = ai->playerHaveTeddy = false;
         }
     } else if (tag == "spidernest") {
-        if (auto* s = game::on<spiderControll>(Spider)) s->huntPlayer = true;
+        if (auto* s = game::on<spiderControll>(Spider); s && !s->SpiderBitePlayer) s->huntPlayer = true;
     } else if (tag == "Spider") {
         if (auto* s = game::on<spiderControll>(Spider)) s->callOp("spiderIsDead");
     } else if (tag == "gascan") {

@@ -478,6 +478,32 @@ TEST(AnimScene, SceneFieldsBindPlayerAndAnimator) {
     EXPECT_NEAR(lamp->localPosition().y, 4 * 0.2f, 1e-3f);
 }
 
+// A controller is content: its states name library clips, and one that names a clip the library
+// lacks is reported where the state stands, in the game as in the scene checker; a scene naming
+// a controller that is not there says which object and field.
+TEST(AnimControllerFile, StatesNamingMissingClipsAndMissingControllersAreReported) {
+    TempContent t;
+    t.write("clips/idle.json", R"({ "length": 1, "wrap": "loop",
+      "curves": [ { "path": "", "property": "localPosition.y", "keys": [[0, 0], [1, 1]] } ] })");
+    t.write("animators/beast.json", R"({
+  "states": [ { "name": "idle", "clip": "idle", "loop": true },
+              { "name": "Walk", "clip": "beastWalk", "loop": true } ]
+})");
+    t.write("scenes/s.json", R"({ "objects": [
+      { "name": "Beast", "components": [ { "type": "Animator", "controller": "beast" } ] },
+      { "name": "Ghost", "components": [ { "type": "Animator", "controller": "nobody" } ] } ] })");
+    SimEngine e(t.config());
+    LogCapture cap;
+    ASSERT_TRUE(e.loadSceneFileNow((t.root / "scenes/s.json").string()));
+    runFrames(e, 2, 0.1);
+    const std::string f = (t.root / "animators/beast.json").string();
+    EXPECT_TRUE(cap.contains(f + ":3: animator field 'clip': no clip 'beastWalk' (state 'Walk' plays nothing)"));
+    EXPECT_TRUE(cap.contains("Animator on 'Ghost': field 'controller': no controller 'nobody'"));
+    auto* beast = e.find("Beast")->getComponent<Animator>();
+    EXPECT_TRUE(beast->play("Walk")) << "the state is kept; it only plays nothing";
+    EXPECT_EQ(beast->currentStateName(), "Walk");
+}
+
 TEST(AnimControllerFile, ErrorsNameFileLineAndField) {
     TempContent t;
     t.write("animators/bad.json", R"({

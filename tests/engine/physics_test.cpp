@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include "engine/log.h"
 #include "engine/physics.h"
@@ -307,4 +309,101 @@ TEST(Physics, BodyFieldsWrittenAfterEnableTakeEffectAtTheNextStep) {
     b->useGravity = true;
     for (int i = 0; i < 50; ++i) w.e.frame(0.02);
     EXPECT_LT(o.position().y, 1.0f);
+}
+
+// Two volumes raise nothing on each other, so a creature whose own box is a volume never sets off
+// the volumes it walks into. The way through is a solid box on a kinematic body on a layer of its
+// own that collides with the volumes' layer only: it fires their enter and leave, yet the player's
+// capsule walks through it and it pushes no loose body out of its way.
+TEST(Physics, ASolidOnItsOwnLayerPairFiresVolumesAndTouchesNothingElse) {
+    constexpr int kVolumes = 8, kCreature = 9;
+    struct Case {
+        const char* name;
+        bool solid;  // the creature's box: solid (on its own layer) or a volume
+        bool apart;  // its layer collides with the volumes' layer only
+        std::vector<std::string> zoneEvents;
+        bool capsuleBlocked;
+        bool crateMoved;
+    };
+    const Case cases[] = {
+        {"its own box a volume", false, true, {}, false, false},
+        {"a solid on its own layer pair", true, true, {"enter:Creature", "exit:Creature"}, false, false},
+        {"a solid on the default matrix", true, false, {"enter:Creature", "exit:Creature"}, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World w;
+        w.ground();
+        if (c.apart)
+            for (int b = 0; b < 32; ++b)
+                if (b != kVolumes) w.e.module<PhysicsModule>()->setLayerCollision(kCreature, b, false);
+        SceneObject& zone = w.box("Zone", {0, 1, 4}, {2, 2, 2}, true);
+        zone.setLayer(kVolumes);
+        auto* zl = zone.addComponent<Listener>();
+        SceneObject& creature = w.box("Creature", {0, 0.5f, 0}, {1, 1, 1}, !c.solid);
+        creature.setLayer(kCreature);
+        creature.addComponent<Body>()->setKinematic(true);
+        SceneObject& crate = w.box("Crate", {3, 0.5f, 4}, {1, 1, 1});
+        crate.addComponent<Body>();
+        runFrames(w.e, 30);  // the crate settles
+        const Vec3 crateAt = crate.position();
+        // The creature walks into the volume, then on along x through the crate's place and out.
+        for (int i = 0; i <= 60; ++i) {
+            creature.setPosition({0.1f * float(std::max(0, i - 5)), 0.5f, 4});
+            w.e.frame(0.02);
+        }
+        EXPECT_EQ(zl->events, c.zoneEvents);
+        EXPECT_EQ(glm::length(crate.position() - crateAt) > 0.05f, c.crateMoved);
+        // The player's capsule walks at the creature standing still.
+        creature.setPosition({0, 0.5f, -4});
+        SceneObject& player = w.e.createObject("Player");
+        player.setPosition({0, 1.05f, -7});
+        auto* cc = player.addComponent<CharacterCapsule>();
+        for (int i = 0; i < 40; ++i) {
+            cc->move({0, -0.05f, 0.15f});
+            w.e.frame(0.02);
+        }
+        EXPECT_EQ(player.position().z < -4.5f, c.capsuleBlocked) << player.position().z;
+    }
+}
+
+// The project file names the layer pairs that do not collide; the physics module keeps them apart
+// in every scene it builds. A bad entry is logged with the file, line and field, and left out.
+TEST(Physics, TheProjectsLayerCollisionsHoldInEveryScene) {
+    const std::filesystem::path root =
+        std::filesystem::temp_directory_path() /
+        ("fivedays-layers-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::remove_all(root);
+    std::filesystem::create_directories(root / "scenes");
+    std::ofstream(root / "project.json") << R"({
+  "scenes": [ { "name": "one", "file": "scenes/one.json" } ],
+  "layers": { "0": "Default", "8": "Interaction volumes", "9": "Spider body" },
+  "layerCollisions": {
+    "Spider body": [ "Interaction volumes", 9 ],
+    "Nowhere": [ 0 ],
+    "3": [ "Nothing" ],
+    "4": 5
+  }
+})";
+    std::ofstream(root / "scenes/one.json") << R"({ "objects": [ { "name": "A" } ] })";
+    testing_support::LogCapture log;
+    EngineConfig cfg;
+    cfg.contentRoot = root.string();
+    SimEngine e(cfg);
+    EXPECT_TRUE(e.loadProject()) << "bad entries are logged, the project still loads";
+    ASSERT_TRUE(e.startScene("one"));
+    const PhysicsWorld& world = e.module<PhysicsModule>()->world();
+    EXPECT_TRUE(world.layersCollide(9, 8));
+    EXPECT_TRUE(world.layersCollide(9, 9));
+    EXPECT_FALSE(world.layersCollide(9, 0));
+    EXPECT_FALSE(world.layersCollide(0, 9));
+    EXPECT_FALSE(world.layersCollide(9, 31));
+    EXPECT_TRUE(world.layersCollide(0, 8));
+    EXPECT_TRUE(world.layersCollide(3, 0)) << "an entry with a bad layer is left out whole";
+    EXPECT_TRUE(world.layersCollide(4, 0));
+    const std::string file = (root / "project.json").string();
+    EXPECT_TRUE(log.contains(file + ":6: field 'layerCollisions': no layer \"Nowhere\""));
+    EXPECT_TRUE(log.contains(file + ":7: field 'layerCollisions.3': no layer \"Nothing\""));
+    EXPECT_TRUE(log.contains(file + ":8: field 'layerCollisions.4': expected a list of layers"));
+    std::filesystem::remove_all(root);
 }

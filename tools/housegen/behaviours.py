@@ -11,6 +11,7 @@ import items
 import weapons
 import traps
 import maniac
+import spider
 
 
 def wire(path_of, names=()):
@@ -219,6 +220,7 @@ def wire(path_of, names=()):
     weapons.wire(add, P, cam, extras)
     traps.wire(extras, P)
     maniac.wire(extras, P)
+    spider.wire(extras, P)
     return extras
 
 

@@ -34,6 +34,7 @@ import sounds  # noqa: E402
 import weapons  # noqa: E402
 import traps  # noqa: E402
 import maniac  # noqa: E402
+import spider  # noqa: E402
 import surfaces  # noqa: E402
 import visibility  # noqa: E402
 import models  # noqa: E402
@@ -1589,6 +1590,7 @@ def build_scene():
     weapons.build(objs, sys.modules[__name__])
     traps.build(objs, sys.modules[__name__])  # the traps' objects (traps.py)
     maniac.build(objs, sys.modules[__name__])  # the maniac, its woodshed and the bats (maniac.py)
+    spider.build(objs, sys.modules[__name__])  # the attic spider, its volumes, plate and hatch (spider.py)
     gameover.add_to(objs, sys.modules[__name__])  # the game-over films, the cradle, the car ending
     creatures.build(objs, sys.modules[__name__])  # rats, mannequin, ghost's fading, flying head (creatures.py)
     objs += visibility.build(obj, group, ROOMS, PLAN, LEVELS, HOLES, SLAB, wall_height)
@@ -2088,6 +2090,7 @@ def main():
     traps.write(ROOT)  # the trap templates and clips
     creatures.write(ROOT, write_png)  # the rats' clips and animator, the head's sprites
     maniac.write(ROOT)  # the maniac's and the bats' clips
+    spider.write(ROOT)  # the spider's animator and clips
     for name, prefab in sorted(PIECE_PREFABS.items()):
         with open(os.path.join(ROOT, "content", "prefabs", name + ".json"), "w", encoding="utf-8") as f:
             f.write(json.dumps(prefab, indent=1, ensure_ascii=False) + "\n")

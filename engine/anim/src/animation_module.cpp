@@ -40,6 +40,9 @@ std::shared_ptr<const AnimatorController> AnimationModule::controller(std::strin
     if (!name.empty() && m_engine) {
         const auto path = contentFile(m_engine->config().contentRoot, "animators", name, ".json", "animator");
         if (!path.empty()) c = loadControllerFile(path);
+        // A state's clip that the library does not hold is the controller file's mistake: say
+        // where, not only that a clip file is missing.
+        if (c) c->checkClips([this](const std::string& clipName) { return clip(clipName) != nullptr; });
     }
     m_controllers.emplace(std::string(name), c);
     return c;

@@ -42,6 +42,17 @@ AnimatorTransition& AnimatorController::addTransition(std::string from, std::str
     return transitions.back();
 }
 
+int AnimatorController::checkClips(const std::function<bool(const std::string&)>& has) const {
+    int missing = 0;
+    for (const AnimatorStateDef& s : states) {
+        if (s.clipData || s.clip.empty() || has(s.clip)) continue;
+        ++missing;
+        logWarn(s.source.empty() ? std::string("animator") : s.source, ": animator field 'clip': no clip '", s.clip,
+                "' (state '", s.name, "' plays nothing)");
+    }
+    return missing;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Controller files
 //
@@ -187,6 +198,7 @@ struct ControllerReader {
             bad(at(ptr, "name"), "name", "duplicate state '" + s.name + "' (skipped)");
             return;
         }
+        s.source = doc.where(o.contains("clip") ? at(ptr, "clip") : ptr);
         c.states.push_back(std::move(s));
     }
 
@@ -356,6 +368,9 @@ void Animator::ensureController() const {
     if (!lib) return;
     auto* self = const_cast<Animator*>(this);
     self->setController(lib->controller(controllerName));
+    if (!m_ctrl && !controllerName.empty())
+        warnOnce("field 'controller': no controller '" + controllerName + "' (content/animators/" + controllerName +
+                 ".json); it plays nothing");
 }
 
 int Animator::stateIndex(std::string_view name) const {

@@ -3,6 +3,7 @@
 /// them test parameters (bool, trigger, float, int), may wait for an exit time and cross-fade.
 /// Controllers come from content/animators/NAME.json or are built in code.
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,7 +49,8 @@ struct AnimatorStateDef {
     std::string clip;                               ///< library clip name
     std::shared_ptr<const AnimationClip> clipData;  ///< or a clip given in code
     float speed = 1;
-    bool loop = false;  ///< else the state holds its last pose
+    bool loop = false;   ///< else the state holds its last pose
+    std::string source;  ///< "file:line" of the state in its controller file; empty when built in code
 };
 
 struct AnimatorController {
@@ -62,6 +64,9 @@ struct AnimatorController {
     void addParam(std::string name, ParamType type, float defaultValue = 0);
     AnimatorTransition& addTransition(std::string from, std::string to, float fade = 0,
                                       std::optional<float> exitTime = std::nullopt);
+    /// Logs "file:line: animator field 'clip': no clip 'C' (state 'S' plays nothing)" for each
+    /// state naming a library clip that `has` does not know; the number of such states.
+    int checkClips(const std::function<bool(const std::string&)>& has) const;
 };
 
 /// Reads a controller file; every bad field is logged with "file:line: field" and skipped.

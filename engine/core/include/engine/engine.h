@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -74,6 +75,9 @@ struct ProjectInfo {
     std::string startScene;  // the scene a plain start opens ("start"); empty: the first
     std::vector<std::string> tags;
     std::vector<std::string> layers;  // 32 names, empty for unnamed
+    /// Layer pairs that do not collide ("layerCollisions": a layer that collides only with the
+    /// layers it lists). The physics module applies them at every scene build.
+    std::vector<std::pair<int, int>> layersApart;
 };
 
 /// How an Engine starts.

@@ -270,6 +270,8 @@ public:
     int posesChecked() const { return m_posesChecked; }
 
     void physicsStep(float dt) override;
+    /// Applies the project's layer pairs that do not collide (`ProjectInfo::layersApart`).
+    void sceneBuilt(const std::vector<SceneObject*>& roots) override;
     /// Particle collisions: the first solid collider on the segment.
     bool segment(const Vec3& from, const Vec3& to, int layerMask, ParticleHit& hit) override;
 
