@@ -10,6 +10,7 @@ import re
 import items
 import weapons
 import traps
+import mechanisms
 
 
 def wire(path_of, names=()):
@@ -217,6 +218,7 @@ def wire(path_of, names=()):
     duct(add, P)
     weapons.wire(add, P, cam, extras)
     traps.wire(extras, P)
+    mechanisms.wire(extras, P)
     return extras
 
 

@@ -33,6 +33,7 @@ import items  # noqa: E402
 import sounds  # noqa: E402
 import weapons  # noqa: E402
 import traps  # noqa: E402
+import mechanisms  # noqa: E402
 import surfaces  # noqa: E402
 import visibility  # noqa: E402
 
@@ -1580,6 +1581,7 @@ def build_scene():
     objs += build_ui()
     weapons.build(objs, sys.modules[__name__])
     traps.build(objs, sys.modules[__name__])  # the traps' objects (traps.py)
+    mechanisms.build(objs, sys.modules[__name__])  # the mechanisms' objects (mechanisms.py)
     gameover.add_to(objs, sys.modules[__name__])  # the game-over films, the cradle, the car ending
     objs += visibility.build(obj, group, ROOMS, PLAN, LEVELS, HOLES, SLAB, wall_height)
     # The game's behaviours, wired by object path (behaviours.py).
