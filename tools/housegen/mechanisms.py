@@ -195,14 +195,14 @@ def build(objs, h):
     objs.append(shed(h))
     h.NEEDS.append(("Screw plates (tags screw1, screw2; screwout1..4) and their screws",
                     ["skruvPlatta", "skruvPlattaOutside"]))
-    h.NEEDS.append(("The plank bridge over the attic's hole: the volume, the outline, the plank, the lid down the chute",
+    h.NEEDS.append(("The plank bridge over the attic's hole: the volume, the outline, the plank, the lid at the chute's foot",
                     ["placePlankaTrigger", "highlightedPlanka", "plankaHole", "plankaHitSpot"]))
     h.NEEDS.append(("The well's winch: the handle's place (tag brunn), the handle (tag brunnsvev, off), the drum, "
                     "the rope and its end (tag stoprope), the volume at the top, the crank's sound",
                     ["brunnsvevPlace", "brunnsvev", "brunnWinch", "brunnRope", "ropeEnd", "stopRopeTrigger", "brunnsLjud"]))
-    h.NEEDS.append(("The cell's camera (tag camera): its view volume, the broken camera, the lamp, four noises",
-                    ["cameraSee", "kamera", "kameraBroken", "Kameralampa", "noiceObject1", "noiceObject2",
-                     "noiceObject3", "noiceObject4"]))
+    h.NEEDS.append(("The cell's camera (tag camera; its view volume and lamp are with the cell), the broken "
+                    "camera, four noises", ["kamera", "kameraBroken", "noiceObject1", "noiceObject2", "noiceObject3",
+                                            "noiceObject4"]))
     h.NEEDS.append(("The tunnel lock at the crawl hole (clip TunnelLock)", ["tunnelLock"]))
     h.NEEDS.append(("The garden shed: its door (remote lock, tag remoteLock), the lock's volume and looks, the "
                     "pressure plate and the sliding door",
