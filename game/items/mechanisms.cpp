@@ -1,6 +1,7 @@
 #include "items/mechanisms.h"
 
-#include "audio/soundEffects.h"
+#include <optional>
+
 #include "core/refs.h"
 #include "doors/door_common.h"
 #include "items/PickUp.h"
