@@ -79,6 +79,9 @@ bool throughTheWindow(Bot& bot, bool out) {
     return p && bot.walkTo({out ? -4.0f : 2.5f, p->position().y, 3.0f}, 0.4f, 10);
 }
 
+// Outside the house (it stands on x 0..16, z 0..12).
+bool outdoors(const Vec3& p) { return p.x < 0 || p.x > 16 || p.z < 0 || p.z > 12; }
+
 bool sheIsUpstairs(const Bot& bot) {
     SceneObject* v = bot.object("VorlaParent");
     return v && v->position().y > 3.0f;
@@ -93,6 +96,11 @@ bool fetchItem(Bot& bot, BotReport& report, const char* tag) {
         for (const LooseItem& l : marker) {
             if (std::string(l.item->tag) != tag) continue;
             const Vec3 at = l.object->position();
+            // The back door is locked: the way between the house and the yard is the window.
+            const bool out = outdoors(p->position());
+            if (outdoors(at) && !out && !throughTheWindow(bot, true)) return false;
+            if (!outdoors(at) && out && (!walkToFeet(bot, {-4.0f, 0, 3.0f}, 0.5f, 120) || !throughTheWindow(bot, false)))
+                return false;
             auto* nav = bot.engine().module<NavModule>();
             const Vec3 beside = nav ? nav->samplePosition(at, 3.0f).value_or(at) : at;
             // Up to a step from it: walked into, an item lying on the floor tips over and clatters.
@@ -165,12 +173,15 @@ bool playWinch(Bot& bot, BotReport& report) {
     if (!bot.runUntil([&] { return bot.inControl(); }, kMorningSeconds)) return false;
     if (!fetchItem(bot, report, "brunnsvevpickup")) return false;
     // Out to the well while she is down in the cellar, down to the cell while she is upstairs.
-    if (!waitInTheCorner(
-            bot, [&] { return sheIsInTheCellar(bot); }, 1800))
+    SceneObject* p = bot.player();
+    if (!p) return false;
+    const bool out = outdoors(p->position());
+    if (!(out ? bot.runUntil([&] { return sheIsInTheCellar(bot); }, 1800)
+              : waitInTheCorner(bot, [&] { return sheIsInTheCellar(bot); }, 1800)))
         return false;
     note(bot, report, "she is in the cellar");
     // The back door is locked: out to the backyard through the living room's window, and back in.
-    if (!throughTheWindow(bot, true)) return false;
+    if (!out && !throughTheWindow(bot, true)) return false;
     if (!putTheHandleOn(bot, report) || !crankTheWinch(bot, report)) return false;
     if (!walkToFeet(bot, {-4.0f, 0, 3.0f}, 0.5f, 120) || !throughTheWindow(bot, false)) return false;
     if (!bot.runUntil([&] { return sheIsUpstairs(bot); }, 900)) return false;
