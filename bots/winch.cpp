@@ -106,7 +106,8 @@ bool fetchItem(Bot& bot, BotReport& report, const char* tag) {
             // Up to a step from it: walked into, an item lying on the floor tips over and clatters.
             const auto near = [&] {
                 SceneObject* q = bot.player();
-                return q && glm::length(Vec2{q->position().x - at.x, q->position().z - at.z}) < 1.4f;
+                return q && glm::length(Vec2{q->position().x - at.x, q->position().z - at.z}) < 1.4f &&
+                       std::fabs(q->position().y - 1.38f - beside.y) < 1.0f;  // on its floor
             };
             const Bot::Walk w = bot.navigate([&] { return beside; }, 0.4f, 90, near);
             if (w != Bot::Walk::Arrived && w != Bot::Walk::Stopped) return false;
