@@ -79,6 +79,11 @@ bool throughTheWindow(Bot& bot, bool out) {
     return p && bot.walkTo({out ? -4.0f : 2.5f, p->position().y, 3.0f}, 0.4f, 10);
 }
 
+bool sheIsInTheAttic(const Bot& bot) {
+    SceneObject* v = bot.object("VorlaParent");
+    return v && v->position().y > 6.5f;
+}
+
 // Outside the house (it stands on x 0..16, z 0..12).
 bool outdoors(const Vec3& p) { return p.x < 0 || p.x > 16 || p.z < 0 || p.z > 12; }
 
@@ -99,7 +104,8 @@ bool fetchItem(Bot& bot, BotReport& report, const char* tag) {
             // The back door is locked: the way between the house and the yard is the window.
             const bool out = outdoors(p->position());
             if (outdoors(at) && !out && !throughTheWindow(bot, true)) return false;
-            if (!outdoors(at) && out && (!walkToFeet(bot, {-4.0f, 0, 3.0f}, 0.5f, 120) || !throughTheWindow(bot, false)))
+            if (!outdoors(at) && out &&
+                (!walkToFeet(bot, {-4.0f, 0, 3.0f}, 0.5f, 120) || !throughTheWindow(bot, false)))
                 return false;
             auto* nav = bot.engine().module<NavModule>();
             const Vec3 beside = nav ? nav->samplePosition(at, 3.0f).value_or(at) : at;
@@ -172,13 +178,39 @@ bool escapeTheCell(Bot& bot, BotReport& report) {
 
 bool playWinch(Bot& bot, BotReport& report) {
     if (!bot.runUntil([&] { return bot.inControl(); }, kMorningSeconds)) return false;
-    if (!fetchItem(bot, report, "brunnsvevpickup")) return false;
-    // Out to the well while she is down in the cellar, down to the cell while she is upstairs.
     SceneObject* p = bot.player();
     if (!p) return false;
+    // Where the run's layout put the handle. Unless it lies in his room, he waits in the bedroom's
+    // corner till she is well away from it: up in the attic for one in the cellar, else down in the
+    // cellar.
+    Vec3 handle{0};
+    bool found = false;
+    for (const auto& marker : layoutItems(bot.engine(), p->position()))
+        for (const LooseItem& l : marker)
+            if (std::string(l.item->tag) == "brunnsvevpickup") {
+                handle = l.object->position();
+                found = true;
+            }
+    if (!found) return false;
+    const Vec3 feet = p->position() - Vec3(0, 1.38f, 0);
+    const bool inHisRoom =
+        std::fabs(handle.y - feet.y) < 1.5f && glm::distance(Vec2(handle.x, handle.z), Vec2(feet.x, feet.z)) < 4;
+    if (!inHisRoom) {
+        const bool inTheCellar = handle.y < -1.8f;
+        if (!waitInTheCorner(
+                bot, [&] { return inTheCellar ? sheIsInTheAttic(bot) : sheIsInTheCellar(bot); }, 1800))
+            return false;
+        note(bot, report, inTheCellar ? "she is in the attic" : "she is in the cellar");
+    }
+    if (!fetchItem(bot, report, "brunnsvevpickup")) return false;
+    // Out to the well while she is down in the cellar, down to the cell while she is upstairs.
+    p = bot.player();
+    if (!p) return false;
     const bool out = outdoors(p->position());
+    if (!out && p->position().y < 3.0f && !walkToFeet(bot, {3.1f, 3.6f, 10.6f}, 0.5f, 120)) return false;
     if (!(out ? bot.runUntil([&] { return sheIsInTheCellar(bot); }, 1800)
-              : waitInTheCorner(bot, [&] { return sheIsInTheCellar(bot); }, 1800)))
+              : waitInTheCorner(
+                    bot, [&] { return sheIsInTheCellar(bot); }, 1800)))
         return false;
     note(bot, report, "she is in the cellar");
     // The back door is locked: out to the backyard through the living room's window, and back in.
