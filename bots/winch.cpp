@@ -207,12 +207,14 @@ bool playWinch(Bot& bot, BotReport& report) {
     p = bot.player();
     if (!p) return false;
     const bool out = outdoors(p->position());
-    if (!out && p->position().y < 3.0f && !walkToFeet(bot, {3.1f, 3.6f, 10.6f}, 0.5f, 120)) return false;
-    if (!(out ? bot.runUntil([&] { return sheIsInTheCellar(bot); }, 1800)
-              : waitInTheCorner(
-                    bot, [&] { return sheIsInTheCellar(bot); }, 1800)))
-        return false;
-    note(bot, report, "she is in the cellar");
+    if (!sheIsInTheAttic(bot)) {  // still up there: straight on to the well
+        if (!out && p->position().y < 3.0f && !walkToFeet(bot, {3.1f, 3.6f, 10.6f}, 0.5f, 120)) return false;
+        if (!(out ? bot.runUntil([&] { return sheIsInTheCellar(bot); }, 1800)
+                  : waitInTheCorner(
+                        bot, [&] { return sheIsInTheCellar(bot); }, 1800)))
+            return false;
+        note(bot, report, "she is in the cellar");
+    }
     // The back door is locked: out to the backyard through the living room's window, and back in.
     if (!out && !throughTheWindow(bot, true)) return false;
     if (!putTheHandleOn(bot, report) || !crankTheWinch(bot, report)) return false;
