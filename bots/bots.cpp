@@ -20,6 +20,7 @@
 #include "engine/navigation.h"
 #include "engine/ui.h"
 #include "bots/weapon_bots.h"
+#include "bots/winch.h"
 #include "run/startNewDay.h"
 
 namespace scenario {
@@ -608,6 +609,7 @@ const std::map<std::string, BotFn>& bots() {
         {"shooter", ownFile<playShooter>},
         {"trapped", noOption<trappedRow>},
         {"well", noOption<playWell>},
+        {"winch", ownFile<playWinch>},
     };
     return table;
 }

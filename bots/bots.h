@@ -44,6 +44,7 @@ struct BotReport {
 /// shuts himself in the wardrobe and is lost there.
 /// "attic" (bots/attic.h) follows her into the attic and is bitten by the spider ("attic:leave": backs out of its
 /// zone and watches it go home).
+/// "winch" (bots/winch.h) cranks the well's rope up with the winch handle and gets out of the cell it is shut in.
 const std::vector<std::string>& botNames();
 
 /// Whether `name` ("name" or "name:option") is a bot.

@@ -173,6 +173,7 @@ void PickUp::describe(Fields& f) {
         f.optional(n);
     describeExitTargets(f);
     describeSpiderPlate(f);
+    describeMechanismTargets(f);
     for (const Item& it : kItems) f.looksUpTag(it.tag);
     f.looksUpTag("arrow");
     f.looksUpTag("ammo");
@@ -377,6 +378,7 @@ void PickUp::loadWeapon(const std::string& tag, SceneObject& hit) { weapons::loa
 bool PickUp::useOnTarget(const std::string& tag, SceneObject& hit) {
     if (useExitTarget(*this, tag, hit)) return true;
     if (useSpiderPlate(*this, tag, hit)) return true;
+    if (useMechanismTarget(*this, tag, hit)) return true;
     // The other targets arrive with their own components.
     return false;
 }

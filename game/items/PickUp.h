@@ -15,8 +15,9 @@
 #include "engine/ui.h"
 #include "items/useExitTargets.h"
 #include "items/useSpiderPlate.h"
+#include "items/useMechanismTargets.h"
 
-class PickUp : public eng::Behaviour, public ExitTargetFields, public SpiderPlateFields {
+class PickUp : public eng::Behaviour, public ExitTargetFields, public SpiderPlateFields, public MechanismTargetFields {
     ENGINE_COMPONENT(PickUp)
 public:
     using Obj = eng::Ref<eng::SceneObject>;

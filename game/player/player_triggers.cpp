@@ -4,6 +4,7 @@
 #include "audio/backgroundSound.h"
 #include "audio/soundEffects.h"
 #include "doors/openDoors.h"
+#include "items/mechanisms.h"
 #include "player/FPSControllerNEW.h"
 
 using namespace eng;
@@ -78,7 +79,7 @@ void triggerFallFloor::onTriggerEnter(Collider& other) {
     if (!isPlayer(other)) return;
     for (const Ref<SceneObject>* bit : {&bit1, &bit2, &bit3, &bit4})
         if (auto* b = on<Body>(*bit)) b->setKinematic(false);
-    // The plank bridge over the hole (`placePlanka.holeOpen`) comes with the plank itself.
+    if (auto* hole = on<placePlanka>(placePlankTrigger)) hole->holeOpen = true;
     if (auto* fx = on<soundEffects>(soundHolder)) fx->playerFallFloor();
     engine().destroy(object());
 }

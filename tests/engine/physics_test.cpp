@@ -407,3 +407,30 @@ TEST(Physics, TheProjectsLayerCollisionsHoldInEveryScene) {
     EXPECT_TRUE(log.contains(file + ":8: field 'layerCollisions.4': expected a list of layers"));
     std::filesystem::remove_all(root);
 }
+
+TEST(Physics, KinematicPlankOnAHingeSwingsOnceDynamicAndFallsOnceTheHingeGoes) {
+    // A plank nailed at one end: still while kinematic; let loose, it hangs on its nail; with the
+    // nail gone, it drops.
+    World w;
+    w.ground();
+    SceneObject& plank = w.box("Plank", {0, 3, 0}, {2, 0.2f, 0.1f});
+    auto* b = plank.addComponent<Body>();
+    b->isKinematic = true;
+    auto* h = plank.addComponent<Hinge>();
+    h->anchor = {-1, 0, 0};
+    h->axis = {0, 0, 1};
+    const Vec3 nail = plank.transformPoint({-1, 0, 0});
+    runFrames(w.e, 25);
+    EXPECT_NEAR(plank.position().y, 3.0f, 1e-4f) << "a kinematic plank stays where it was nailed";
+
+    b->setKinematic(false);
+    runFrames(w.e, 100);
+    const Vec3 nailNow = plank.transformPoint({-1, 0, 0});
+    EXPECT_LT(glm::distance(nailNow, nail), 0.05f) << "it hangs on its nail";
+    EXPECT_LT(plank.position().y, 2.5f) << "its free end swung down";
+    EXPECT_GT(std::abs(h->angle()), 30.0f);
+
+    w.e.destroy(*h);
+    runFrames(w.e, 100);
+    EXPECT_LT(plank.position().y, 0.5f) << "without the hinge it falls to the ground";
+}

@@ -12,6 +12,7 @@ import weapons
 import traps
 import maniac
 import spider
+import mechanisms
 
 
 def wire(path_of, names=()):
@@ -221,6 +222,7 @@ def wire(path_of, names=()):
     traps.wire(extras, P)
     maniac.wire(extras, P)
     spider.wire(extras, P)
+    mechanisms.wire(extras, P)
     return extras
 
 

@@ -35,6 +35,7 @@ import weapons  # noqa: E402
 import traps  # noqa: E402
 import maniac  # noqa: E402
 import spider  # noqa: E402
+import mechanisms  # noqa: E402
 import surfaces  # noqa: E402
 import visibility  # noqa: E402
 import models  # noqa: E402
@@ -1591,6 +1592,7 @@ def build_scene():
     traps.build(objs, sys.modules[__name__])  # the traps' objects (traps.py)
     maniac.build(objs, sys.modules[__name__])  # the maniac, its woodshed and the bats (maniac.py)
     spider.build(objs, sys.modules[__name__])  # the attic spider, its volumes, plate and hatch (spider.py)
+    mechanisms.build(objs, sys.modules[__name__])  # the mechanisms' objects (mechanisms.py)
     gameover.add_to(objs, sys.modules[__name__])  # the game-over films, the cradle, the car ending
     creatures.build(objs, sys.modules[__name__])  # rats, mannequin, ghost's fading, flying head (creatures.py)
     objs += visibility.build(obj, group, ROOMS, PLAN, LEVELS, HOLES, SLAB, wall_height)
