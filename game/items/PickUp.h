@@ -14,8 +14,9 @@
 #include "engine/engine.h"
 #include "engine/ui.h"
 #include "items/useExitTargets.h"
+#include "items/useHouseTargets.h"
 
-class PickUp : public eng::Behaviour, public ExitTargetFields {
+class PickUp : public eng::Behaviour, public ExitTargetFields, public HouseTargetFields {
     ENGINE_COMPONENT(PickUp)
 public:
     using Obj = eng::Ref<eng::SceneObject>;
