@@ -13,6 +13,7 @@
 
 #include "bots/found_bot.h"
 #include "bots/held_item.h"
+#include "bots/keys.h"
 #include "bots/days_end.h"
 #include "engine/navigation.h"
 #include "engine/ui.h"
@@ -597,6 +598,7 @@ const std::map<std::string, BotFn>& bots() {
         {"hider", noOption<playHider>},
         {"home", ownFile<playHomeScreen>},
         {"items", ownFile<playItems>},
+        {"keys", ownFile<playKeys>},
         {"menu", playMenu},
         {"noisy", noOption<playNoisy>},
         {"shooter", ownFile<playShooter>},

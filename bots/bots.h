@@ -39,7 +39,8 @@ struct BotReport {
 /// starts, pauses and resumes, and walks out from the bed; "items" waits till she is away, walks to the nearest items
 /// of the run's layout, picks one up (its hint seen), swaps it for another and drops that one; "found" lets her see him
 /// slip under the bedroom's bed: she finds him there, the day ends under the bed and the next morning follows; "door"
-/// (bots/door.h) picks its difficulty in the menu ("door:Hard", "door:Easy,locks") and escapes by the main door.
+/// (bots/door.h) picks its difficulty in the menu ("door:Hard", "door:Easy,locks") and escapes by the main door; "keys"
+/// (bots/keys.h) completes the picture, opens the safe and is caught until the sixth day begins.
 const std::vector<std::string>& botNames();
 
 /// Whether `name` ("name" or "name:option") is a bot.

@@ -206,6 +206,12 @@ def _move_items(hg, objs):
     for layout in layouts["children"]:
         for marker in layout["children"]:
             marker["children"] = [c for c in marker.get("children", []) if c.get("tag") not in moved]
+    # the storage room's piece lay under the cellar stairs, out of reach of the hand: by the stairs' foot
+    marker = _find(objs, "tavelBit2_4")
+    marker["position"] = hg.vec((13.2, hg.LEVELS["B"] + 0.05, 7.4))
+    for entry in hg.PLAN:
+        if entry["name"] == "tavelBit2_4":
+            entry.update(x=13.2, z=7.4)
     for p in (1, 2, 3):
         for i, tag in enumerate(PIECES, start=1):
             _find(objs, "tavelBit%d_%d" % (p, i))["children"] = [items.loose(_row(tag), (0, 0, 0))]
