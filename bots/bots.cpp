@@ -16,6 +16,7 @@
 #include "bots/found_bot.h"
 #include "bots/held_item.h"
 #include "bots/maniac_bot.h"
+#include "bots/keys.h"
 #include "bots/days_end.h"
 #include "engine/navigation.h"
 #include "engine/ui.h"
@@ -603,6 +604,7 @@ const std::map<std::string, BotFn>& bots() {
         {"home", ownFile<playHomeScreen>},
         {"items", ownFile<playItems>},
         {"maniac", ownFile<playManiac>},
+        {"keys", ownFile<playKeys>},
         {"menu", playMenu},
         {"nightmare", ownFile<playNightmare>},
         {"noisy", noOption<playNoisy>},

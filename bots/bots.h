@@ -45,6 +45,8 @@ struct BotReport {
 /// "attic" (bots/attic.h) follows her into the attic and is bitten by the spider ("attic:leave": backs out of its
 /// zone and watches it go home).
 /// "winch" (bots/winch.h) cranks the well's rope up with the winch handle and gets out of the cell it is shut in.
+/// (bots/door.h) picks its difficulty in the menu ("door:Hard", "door:Easy,locks") and escapes by the main door; "keys"
+/// (bots/keys.h) completes the picture, opens the safe and is caught until the sixth day begins.
 const std::vector<std::string>& botNames();
 
 /// Whether `name` ("name" or "name:option") is a bot.

@@ -174,6 +174,7 @@ void PickUp::describe(Fields& f) {
     describeExitTargets(f);
     describeSpiderPlate(f);
     describeMechanismTargets(f);
+    describeHouseTargets(f);
     for (const Item& it : kItems) f.looksUpTag(it.tag);
     f.looksUpTag("arrow");
     f.looksUpTag("ammo");
@@ -379,6 +380,7 @@ bool PickUp::useOnTarget(const std::string& tag, SceneObject& hit) {
     if (useExitTarget(*this, tag, hit)) return true;
     if (useSpiderPlate(*this, tag, hit)) return true;
     if (useMechanismTarget(*this, tag, hit)) return true;
+    if (useHouseTarget(*this, tag, hit)) return true;
     // The other targets arrive with their own components.
     return false;
 }

@@ -15,9 +15,11 @@
 #include "engine/ui.h"
 #include "items/useExitTargets.h"
 #include "items/useSpiderPlate.h"
+#include "items/useHouseTargets.h"
 #include "items/useMechanismTargets.h"
 
-class PickUp : public eng::Behaviour, public ExitTargetFields, public SpiderPlateFields, public MechanismTargetFields {
+class PickUp : public eng::Behaviour, public ExitTargetFields, public SpiderPlateFields, public MechanismTargetFields,
+               public HouseTargetFields {
     ENGINE_COMPONENT(PickUp)
 public:
     using Obj = eng::Ref<eng::SceneObject>;

@@ -1,7 +1,7 @@
 // The items in the generated house: each of the five layouts puts every item (the teddy lives in
-// the children's room, the door's code and battery at its clue places) in the house exactly once,
-// at its own markers; PickUp on the player has a hand model, a tagged template and a hint for each
-// row; the teddy is one prefab.
+// the children's room, the door's code and battery at its clue places, the picture's pieces at
+// their places, the items behind a lock in it) in the house exactly once, at its own markers; PickUp on the player has
+// a hand model, a tagged template and a hint for each row; the teddy is one prefab.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -32,6 +32,10 @@ std::unique_ptr<Engine> houseWithLayout(int stored) {
     return e;
 }
 
+// The items that lie behind a lock, in the object they lie in, instead of in the layouts.
+const std::map<std::string, std::string> kBehindALock = {
+    {"playhousekey", "safeInside"}, {"book", "toyChestInside"}, {"specialkey", "secretNiche"}};
+
 /// The layout group ("OP3", "OP3_2", ...) an object lies under, or empty.
 std::string layoutOf(const SceneObject* o) {
     for (; o; o = o->parent())
@@ -55,10 +59,24 @@ TEST(HouseItems, EachLayoutPlacesEveryItemOnceAtItsMarkers) {
                     ++live;
                     where = layoutOf(o);
                 }
-            if (std::string(it.tag) != "battery") {
+            const std::string tag = it.tag;
+            const auto behind = kBehindALock.find(tag);
+            if (tag == "weaponkey") {
+                EXPECT_EQ(live, 0) << "the weapon cabinet key lies in the melon until the blade splits it";
+                continue;
+            }
+            if (tag != "battery") {
                 EXPECT_EQ(live, 1) << it.tag;
             }
-            if (std::string(it.tag) == "teddy") {
+            if (behind != kBehindALock.end()) {
+                SceneObject* o = e->findAllWithTag(tag).front();
+                EXPECT_EQ(where, "") << tag;
+                EXPECT_TRUE(o->parent() && o->parent()->name() == behind->second) << tag;
+            } else if (tag.size() == 3 && tag.rfind("tb", 0) == 0) {
+                SceneObject* o = e->findAllWithTag(tag).front();
+                EXPECT_EQ(where, "") << "the picture's pieces lie at its places";
+                EXPECT_TRUE(o->parent() && o->parent()->name().rfind("tavelBit", 0) == 0) << tag;
+            } else if (tag == "teddy") {
                 EXPECT_EQ(where, "") << "the teddy sits in the children's room";
             } else if (std::string(it.tag) == "dpadlockCode") {
                 EXPECT_EQ(where, "") << "the code lies at the door's clue place";

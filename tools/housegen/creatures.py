@@ -151,6 +151,18 @@ def _head(H, objs):
         objs.append(starter)
 
 
+def place_starter(objs):
+    """Hangs the flying head's starter under the book laid in its place, once the house has the
+    book (the keys module adds it after the creatures are built)."""
+    starter = next((o for o in objs if o.get("name") == "momHeadStarter"), None)
+    book, _ = _find(objs, "bookInPlace")
+    if starter is None or not book:
+        return
+    objs.remove(starter)
+    starter.pop("active", None)
+    book.setdefault("children", []).append(starter)
+
+
 def _face(looking_right):
     """The mother's face on black, the eyes turned to one side."""
     def pixel(u, v):

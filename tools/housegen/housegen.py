@@ -30,6 +30,7 @@ import behaviours  # noqa: E402
 import gameover  # noqa: E402
 import exitdoor  # noqa: E402
 import items  # noqa: E402
+import keys  # noqa: E402
 import sounds  # noqa: E402
 import weapons  # noqa: E402
 import traps  # noqa: E402
@@ -1617,6 +1618,8 @@ def build_scene():
     for path, comps in behaviours.wire(path_of, list(paths)).items():
         EXTRA_COMPONENTS.setdefault(path, []).extend(comps)
     exitdoor.apply(sys.modules[__name__], objs, path_of)
+    keys.apply(sys.modules[__name__], objs, path_of)  # the other locks and sockets (keys.py)
+    creatures.place_starter(objs)  # the flying head's starter under the book keys.py placed
     apply_extras(objs)
     settings = {
         "navigation": {"agentRadius": 0.4, "agentHeight": 1.8, "agentMaxClimb": 0.35, "agentMaxSlope": 45,

@@ -1,0 +1,25 @@
+#pragma once
+// The "keys" bot: on the run's stored item layout he carries the four pieces of the picture from
+// the cellar to its frame while she is up in the attic or far out (the extra-day message shows),
+// opens the safe with its key, and then lets her catch him every day until the sixth morning
+// begins. Caught on the way, he goes on the next morning. Each step stands alone, so that other
+// bots can chain them; splitTheMelon is one such step that playKeys does not take yet (the way
+// out to the guillotine through the living-room window does not hold up).
+#include "bots/bots.h"
+
+namespace scenario {
+
+/// Fetches the safe key and opens the safe ("opened the safe").
+bool openTheSafe(Bot& bot, BotReport& report);
+/// Carries each piece of the picture into the volume in front of its frame ("placed tb1" ...) and
+/// sees the extra-day message ("extra day").
+bool completeThePicture(Bot& bot, BotReport& report);
+/// Lays the melon on the guillotine's block, pulls the lever, sees the key in the split melon and
+/// picks it up ("melon split", "picked up weaponkey").
+bool splitTheMelon(Bot& bot, BotReport& report);
+/// Lets her catch him each day until the morning of `day` begins ("day N" from the watcher).
+bool caughtUntilDay(Bot& bot, BotReport& report, int day);
+
+bool playKeys(Bot& bot, BotReport& report);
+
+}  // namespace scenario

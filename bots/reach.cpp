@@ -1,0 +1,473 @@
+#include "bots/reach.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <vector>
+
+#include "bots/held_item.h"
+#include "engine/navigation.h"
+#include "engine/physics.h"
+
+namespace scenario::reach {
+
+using namespace eng;
+
+namespace {
+
+constexpr const char* kCamera = "Player/playerHead/Main Camera";
+constexpr const char* kEye = "Player/playerHead/Main Camera/seeHolder";
+constexpr float kEyeAboveFeet = 2.17f;  // the camera over the floor he stands on
+constexpr float kCentreToFeet = 1.38f;  // the player object over the floor
+constexpr float kRay = 4.8f;            // a little short of the action ray's 5 m
+constexpr double kSearchSeconds = 120;  // to walk to one place
+
+bool trace() { return std::getenv("BOT_TRACE") != nullptr; }
+
+float flat(const Vec3& a, const Vec3& b) { return glm::length(Vec2{a.x - b.x, a.z - b.z}); }
+
+float floorUnder(const Vec3& p) {
+    float best = -3.6f;
+    for (float f : {-3.6f, 0.0f, 3.6f, 7.2f})
+        if (f <= p.y + 0.3f) best = f;
+    return best;
+}
+
+// What the middle of the screen rests on: the object a ray from the eye meets (the body's object
+// for a part of a moving thing), as a player sees it under the centre ring.
+SceneObject* underTheRing(Bot& bot) {
+    SceneObject* eye = bot.object(kEye);
+    if (!eye) return nullptr;
+    auto hit = bot.engine().module<PhysicsModule>()->raycast(eye->position(), eye->forward(), kRay, -257);
+    if (!hit) return nullptr;
+    return hit->body ? &hit->body->object() : hit->object;
+}
+
+// Whether a line from an eye at `from` meets `target` first.
+bool seesFrom(Bot& bot, const Vec3& from, const Vec3& at, const SceneObject& target) {
+    const Vec3 d = at - from;
+    const float n = glm::length(d);
+    if (n < 0.05f || n > kRay) return false;
+    auto hit = bot.engine().module<PhysicsModule>()->raycast(from, d / n, kRay, -257);
+    if (!hit) return false;
+    const SceneObject* o = hit->body ? &hit->body->object() : hit->object;
+    return o == &target;
+}
+
+// How far he walks to a point over the navigation mesh (a straight line when it plans none).
+float walkLength(Bot& bot, const Vec3& to, float slack = 0.4f) {
+    SceneObject* p = bot.player();
+    auto* nav = bot.engine().module<NavModule>();
+    if (!p || !nav) return 1e9f;
+    const Vec3 feet = p->position() - Vec3(0, kCentreToFeet, 0);
+    const Vec3 from = nav->samplePosition(feet, 1.0f).value_or(feet);
+    const NavPath path = nav->findPath(from, to);
+    if (path.status == NavPathStatus::Invalid || path.corners.empty()) return 1e9f;
+    if (flat(path.corners.back(), to) > slack || std::fabs(path.corners.back().y - to.y) > 1.0f) return 1e9f;
+    float len = 0;
+    for (size_t i = 1; i < path.corners.size(); ++i) len += glm::distance(path.corners[i - 1], path.corners[i]);
+    return len;
+}
+
+// Where he can stand to reach `at` on `target` with the ray: a point on the walkable floor round
+// it from which his eye sees it, the one he walks to soonest.
+std::optional<Vec3> standPoint(Bot& bot, const SceneObject& target, const Vec3& at,
+                               const std::vector<Vec3>& avoid = {}) {
+    auto* nav = bot.engine().module<NavModule>();
+    if (!nav) return std::nullopt;
+    const float floor = floorUnder(at);
+    std::optional<Vec3> best;
+    float bestLen = 1e9f;
+    for (float r : {1.1f, 1.5f, 1.9f}) {
+        for (int k = 0; k < 16; ++k) {
+            const float a = static_cast<float>(k) * kPi / 8;
+            const Vec3 want{at.x + r * std::cos(a), floor, at.z + r * std::sin(a)};
+            const std::optional<Vec3> on = nav->samplePosition(want, 0.4f);
+            if (!on || flat(*on, want) > 0.3f || std::fabs(on->y - floor) > 0.5f) continue;
+            if (std::any_of(avoid.begin(), avoid.end(), [&](const Vec3& a) { return flat(a, *on) < 0.6f; })) continue;
+            // It must show square on, not only at its middle: a target seen edge-on past a wall
+            // slips out from under the ring.
+            const Vec3 eye = *on + Vec3(0, kEyeAboveFeet, 0);
+            Vec3 side = glm::cross(at - eye, Vec3(0, 1, 0));
+            side = glm::length(side) > 1e-4f ? glm::normalize(side) * 0.03f : Vec3(0.03f, 0, 0);
+            if (!seesFrom(bot, eye, at, target) || !seesFrom(bot, eye, at + side, target) ||
+                !seesFrom(bot, eye, at - side, target))
+                continue;
+            const float len = walkLength(bot, *on);
+            if (len < bestLen) {
+                bestLen = len;
+                best = *on;
+            }
+        }
+        if (best) return best;
+    }
+    return best;
+}
+
+// The nearest active object of a tag (by the walk to where he would stand for it).
+SceneObject* nearestTagged(Bot& bot, const std::string& tag) {
+    SceneObject* best = nullptr;
+    float bestLen = 1e9f;
+    for (SceneObject* o : bot.engine().findAllWithTag(tag)) {
+        if (!o->activeInHierarchy()) continue;
+        const Vec3 at = o->position();
+        const float len = walkLength(bot, Vec3{at.x, floorUnder(at), at.z}, 1.6f) + 0.01f * std::fabs(at.y);
+        if (len < bestLen || !best) {
+            bestLen = len;
+            best = o;
+        }
+    }
+    return best;
+}
+
+// Where on a target he aims: its middle; on the main door, its leaf above the locks.
+Vec3 aimPoint(const SceneObject& o) {
+    if (o.tag() == "exitdoor") return o.position() + o.rotation() * Vec3(1.1f, 2.65f, 0);
+    return o.position();
+}
+
+// She is close on his floor with nothing between her eyes and his.
+bool sheIsNear(Bot& bot, float within) {
+    SceneObject* v = bot.object("VorlaParent");
+    SceneObject* eye = bot.object("VorlaParent/VorlaEye");
+    SceneObject* cam = bot.object(kCamera);
+    SceneObject* p = bot.player();
+    if (!v || !eye || !cam || !p) return false;
+    const Vec3 feet = p->position() - Vec3(0, kCentreToFeet, 0);
+    if (std::fabs(v->position().y - feet.y) > 2.5f || flat(v->position(), feet) > within) return false;
+    const Vec3 d = cam->position() - eye->position();
+    const float n = glm::length(d);
+    auto hit = bot.engine().module<PhysicsModule>()->raycast(eye->position(), d / n, n, -257);
+    return !hit || hit->object == p || (hit->body && &hit->body->object() == p);
+}
+
+// She could see him: her eyes turned his way and nothing between, on any floor.
+bool inHerView(Bot& bot) {
+    SceneObject* eye = bot.object("VorlaParent/VorlaEye");
+    SceneObject* cam = bot.object(kCamera);
+    SceneObject* p = bot.player();
+    if (!eye || !cam || !p) return false;
+    const Vec3 d = cam->position() - eye->position();
+    const float n = glm::length(d);
+    if (n > 25 || n < 1e-3f) return n < 1e-3f;
+    if (glm::dot(eye->forward(), d / n) < std::cos(glm::radians(55.0f))) return false;
+    auto hit = bot.engine().module<PhysicsModule>()->raycast(eye->position(), d / n, n, -257);
+    return !hit || hit->object == p || (hit->body && &hit->body->object() == p);
+}
+
+// She is a danger: close on his floor (he hears her), or in sight of him further off.
+bool danger(Bot& bot) {
+    SceneObject* v = bot.object("VorlaParent");
+    SceneObject* p = bot.player();
+    if (!v || !p) return false;
+    const Vec3 feet = p->position() - Vec3(0, kCentreToFeet, 0);
+    if (inHerView(bot)) return true;
+    if (std::fabs(v->position().y - feet.y) > 2.5f) return false;
+    return flat(v->position(), feet) < 8 || sheIsNear(bot, 20);
+}
+
+// Whether the walk to `to` passes near her: a point of the planned path within `within` of her
+// on her floor (he hears her steps there).
+bool wayPassesHer(Bot& bot, const Vec3& to, float within) {
+    SceneObject* v = bot.object("VorlaParent");
+    SceneObject* p = bot.player();
+    auto* nav = bot.engine().module<NavModule>();
+    if (!v || !p || !nav) return false;
+    const Vec3 her = v->position();
+    const Vec3 feet = p->position() - Vec3(0, kCentreToFeet, 0);
+    const NavPath path = nav->findPath(nav->samplePosition(feet, 1.0f).value_or(feet), to);
+    for (size_t i = 1; i < path.corners.size(); ++i) {
+        const Vec3 a = path.corners[i - 1], b = path.corners[i];
+        const float n = glm::distance(a, b);
+        for (float t = 0; t <= n; t += 0.5f) {
+            const Vec3 q = n > 0 ? a + (b - a) * (t / n) : a;
+            if (std::fabs(q.y - her.y) < 2.0f && flat(q, her) < within) return true;
+        }
+    }
+    return false;
+}
+
+// Away from her: to the patrol point on his floor or the next that lies farthest from her and
+// not past her, until she is well behind him.
+void flee(Bot& bot) {
+    SceneObject* v = bot.object("VorlaParent");
+    SceneObject* p = bot.player();
+    if (!v || !p) return;
+    const Vec3 her = v->position(), me = p->position() - Vec3(0, kCentreToFeet, 0);
+    std::optional<Vec3> best;
+    float bestScore = -1e9f;
+    for (int i = 1; i <= 16; ++i) {
+        SceneObject* nav = bot.object("Nav" + std::to_string(i));
+        if (!nav) continue;
+        const Vec3 at = nav->position();
+        if (std::fabs(at.y - me.y) > 4.0f) continue;
+        const Vec3 toIt = at - me, toHer = her - me;
+        if (glm::dot(Vec2{toIt.x, toIt.z}, Vec2{toHer.x, toHer.z}) > 0 && std::fabs(her.y - me.y) < 2.5f) continue;
+        const float len = walkLength(bot, at);
+        if (len > 40) continue;
+        const float score = glm::distance(at, her) - 0.2f * len;
+        if (score > bestScore) {
+            bestScore = score;
+            best = at;
+        }
+    }
+    if (trace())
+        std::printf("bot %.1f: she is near (%.1f %.1f %.1f), in view %d; away from her\n", bot.elapsed(), her.x, her.y,
+                    her.z, int(inHerView(bot)));
+    if (!best) {
+        bot.run(1.0);
+        return;
+    }
+    const Vec3 to = *best;
+    bot.navigate([&] { return to; }, 0.5f, 4, [&] { return !bot.inControl(); });
+}
+
+// The hiding places he knows: the volume by each, its button and the hidden view it switches on.
+struct Hideout {
+    const char* volume;
+    const char* button;
+    const char* view;
+};
+constexpr Hideout kHideouts[] = {
+    {"bedTrigger1", "Canvas/allBedButtons/bedButton1", "bedCam1Holder"},
+    {"bedTrigger2", "Canvas/allBedButtons/bedButton2", "bedCam2Holder"},
+    {"bedTrigger3", "Canvas/allBedButtons/bedButton3", "bedCam3Holder"},
+    {"coffinTrigger4", "Canvas/allBedButtons/CoffinButton1", "coffinHead1"},
+};
+
+// Her distance from a point on its floor (far when she is on another).
+float herDistance(Bot& bot, const Vec3& at) {
+    SceneObject* v = bot.object("VorlaParent");
+    if (!v || std::fabs(v->position().y - at.y) > 2.5f) return 1e9f;
+    return flat(v->position(), at);
+}
+
+// Into the nearest hiding place he reaches before her, and out again once her steps are gone;
+// false when none is near (or she found him there: the day ends).
+bool hideFromHer(Bot& bot) {
+    SceneObject* p = bot.player();
+    if (!p) return false;
+    const Hideout* best = nullptr;
+    float bestLen = 9;
+    for (const Hideout& h : kHideouts) {
+        SceneObject* v = bot.object(h.volume);
+        if (!v) continue;
+        const Vec3 at{v->position().x, floorUnder(v->position()), v->position().z};
+        const float len = walkLength(bot, at);
+        if (len < bestLen && !wayPassesHer(bot, at, 2.5f)) {
+            bestLen = len;
+            best = &h;
+        }
+    }
+    if (!best) return false;
+    SceneObject* v = bot.object(best->volume);
+    const Vec3 at = v->position();
+    const Hideout h = *best;
+    if (trace()) std::printf("bot %.1f: hides at %s\n", bot.elapsed(), h.volume);
+    bot.navigate([&] { return at; }, 0.4f, 8, [&] { return !bot.inControl() || bot.object(h.button) != nullptr; });
+    bot.stick(0, 0);
+    if (!bot.inControl() || !bot.runUntil([&] { return bot.object(h.button) != nullptr; }, 1) || !bot.tap(h.button))
+        return false;
+    if (!bot.runUntil([&] { return bot.object(h.view) != nullptr; }, 1)) return false;
+    SceneObject* view = bot.object(h.view);
+    const Vec3 where = view ? view->position() : at;
+    double away = 0;
+    for (double t = 0; t < 240; t += bot.dt()) {
+        if (!bot.object(h.view)) return false;  // she found him: the day ends
+        away = herDistance(bot, where) > 11 ? away + bot.dt() : 0;
+        if (away > 4) break;
+        bot.frame();
+    }
+    if (trace()) std::printf("bot %.1f: out of %s\n", bot.elapsed(), h.volume);
+    bot.tap(h.button);
+    return bot.runUntil([&] { return bot.inControl(); }, 2);
+}
+
+// Keeps away from her until she has not been a danger for two seconds (half a minute at most):
+// into a hiding place near by, or away from her.
+void keepAway(Bot& bot) {
+    double calm = 0;
+    for (double t = 0; t < 30 && bot.inControl(); t += bot.dt()) {
+        if (danger(bot)) {
+            calm = 0;
+            const double before = bot.elapsed();
+            // Hidden while she is after him, she finds him: then he runs.
+            const bool seen =
+                inHerView(bot) || herDistance(bot, bot.player()->position() - Vec3(0, kCentreToFeet, 0)) < 5;
+            if ((seen || !hideFromHer(bot)) && bot.inControl()) flee(bot);
+            t += bot.elapsed() - before;
+            continue;
+        }
+        if ((calm += bot.dt()) > 2) return;
+        bot.frame();
+    }
+}
+
+// Turns the body (look pad across) and the head (look pad up and down) until the centre of the
+// screen rests on `target` at `at`.
+bool aimAt(Bot& bot, SceneObject& target, const Vec3& at, double maxSeconds) {
+    bot.stick(0, 0);
+    for (double t = 0; t < maxSeconds; t += bot.dt()) {
+        SceneObject* p = bot.player();
+        SceneObject* eye = bot.object(kEye);
+        if (!p || !eye || !bot.inControl()) return false;
+        const Vec3 to = at - eye->position();
+        const Vec3 f = p->forward();
+        const float yawErr = std::atan2(f.z * to.x - f.x * to.z, f.x * to.x + f.z * to.z) * kRad2Deg;
+        const Vec3 ef = eye->forward();
+        const float want = std::atan2(to.y, glm::length(Vec2{to.x, to.z})) * kRad2Deg;
+        const float have = std::asin(std::clamp(ef.y, -1.0f, 1.0f)) * kRad2Deg;
+        const float pitchErr = want - have;
+        if (danger(bot)) {
+            bot.look(0, 0);
+            return false;
+        }
+        if (std::fabs(yawErr) < 1.5f && std::fabs(pitchErr) < 1.5f && underTheRing(bot) == &target) {
+            bot.look(0, 0);
+            bot.frame();
+            return underTheRing(bot) == &target;
+        }
+        bot.look(std::clamp(yawErr * 5, -30.0f, 30.0f), std::clamp(pitchErr * 10, -30.0f, 30.0f));
+        bot.frame();
+    }
+    bot.look(0, 0);
+    return false;
+}
+
+}  // namespace
+
+Step pressOn(Bot& bot, SceneObject& target, const std::string& button) {
+    Ref<SceneObject> held(&target);
+    const double giveUpAt = bot.elapsed() + 900;
+    int attempt = 0;
+    std::vector<Vec3> avoid;  // where the door button took the press
+    while (attempt < 3 && bot.elapsed() < giveUpAt) {
+        if (!held) return Step::Done;
+        const Vec3 at = aimPoint(*held);
+        std::optional<Vec3> stand = standPoint(bot, *held, at, avoid);
+        if (!stand && !avoid.empty()) {
+            avoid.clear();
+            stand = standPoint(bot, *held, at);
+        }
+        if (!stand) {
+            // Out of sight from everywhere near (a shut door between): walk up to it over the
+            // mesh, opening the doors on the way, and look again.
+            auto* nav = bot.engine().module<NavModule>();
+            const std::optional<Vec3> near =
+                nav ? nav->samplePosition(Vec3{at.x, floorUnder(at), at.z}, 1.5f) : std::nullopt;
+            if (near && attempt < 2) {
+                ++attempt;
+                const Vec3 to = *near;
+                bot.navigate([&] { return to; }, 0.8f, kSearchSeconds, [&] { return !bot.inControl() || danger(bot); });
+                if (!bot.inControl()) return Step::Caught;
+                if (danger(bot)) keepAway(bot);
+                continue;
+            }
+        }
+        if (!stand) {
+            if (trace())
+                std::printf("bot %.1f: no place to reach %s at (%.2f %.2f %.2f)\n", bot.elapsed(), held->name().c_str(),
+                            at.x, at.y, at.z);
+            return Step::Failed;
+        }
+        if (trace())
+            std::printf("bot %.1f: to %s at (%.1f %.1f %.1f) from (%.1f %.1f %.1f)\n", bot.elapsed(),
+                        held->name().c_str(), at.x, at.y, at.z, stand->x, stand->y, stand->z);
+        // He listens first: with her steps on his way he waits where he is, out of her way when
+        // she comes.
+        while (bot.inControl() && bot.elapsed() < giveUpAt && wayPassesHer(bot, *stand, 7)) {
+            if (danger(bot)) {
+                keepAway(bot);
+            } else {
+                bot.run(0.2);
+            }
+        }
+        if (!bot.inControl()) return Step::Caught;
+        double checked = bot.elapsed();
+        const Bot::Walk w = bot.navigate([&] { return *stand; }, 0.3f, kSearchSeconds,
+                                         [&] {
+                                             if (!bot.inControl() || danger(bot)) return true;
+                                             if (bot.elapsed() - checked < 0.5) return false;
+                                             checked = bot.elapsed();
+                                             return wayPassesHer(bot, *stand, 6);
+                                         });
+        if (!bot.inControl()) return Step::Caught;
+        if (w == Bot::Walk::Stopped) {
+            // She came near or onto his way: away from her, then plan again.
+            if (danger(bot)) keepAway(bot);
+            if (!bot.inControl()) return Step::Caught;
+            continue;
+        }
+        ++attempt;
+        if (w != Bot::Walk::Arrived) {
+            if (trace()) std::printf("bot %.1f: did not get there (%d)\n", bot.elapsed(), static_cast<int>(w));
+            continue;
+        }
+        if (!held || !aimAt(bot, *held, aimPoint(*held), 6)) {
+            if (danger(bot)) {
+                --attempt;
+                keepAway(bot);
+                if (!bot.inControl()) return Step::Caught;
+                continue;
+            }
+            if (trace()) {
+                SceneObject* under = underTheRing(bot);
+                std::printf("bot %.1f: could not aim; under the ring: %s\n", bot.elapsed(),
+                            under ? under->name().c_str() : "nothing");
+            }
+            avoid.push_back(*stand);  // something stands between: from elsewhere
+            continue;
+        }
+        if (!bot.object(button)) {
+            if (trace()) std::printf("bot %.1f: the button does not show\n", bot.elapsed());
+            continue;
+        }
+        if (button == kAction && bot.object(kDoorButton)) {
+            // A door in view puts its own button over the action button: from elsewhere.
+            avoid.push_back(*stand);
+            --attempt;
+            if (avoid.size() > 6) return Step::Failed;
+            continue;
+        }
+        bot.tap(button);
+        bot.frame();
+        if (trace()) {
+            SceneObject* under = underTheRing(bot);
+            std::printf("bot %.1f: pressed; under the ring now: %s; door button %d\n", bot.elapsed(),
+                        under ? under->name().c_str() : "-", int(bot.object("Canvas/openDoorButton") != nullptr));
+        }
+        return bot.inControl() ? Step::Done : Step::Caught;
+    }
+    return bot.inControl() ? Step::Failed : Step::Caught;
+}
+
+float floorOf(const Vec3& p) { return floorUnder(p); }
+SceneObject* nearest(Bot& bot, const std::string& tag) { return nearestTagged(bot, tag); }
+bool inDanger(Bot& bot) { return danger(bot); }
+void keepAwayFromHer(Bot& bot) { keepAway(bot); }
+
+bool anyTagged(Bot& bot, const std::string& tag) {
+    for (SceneObject* o : bot.engine().findAllWithTag(tag))
+        if (o->activeInHierarchy()) return true;
+    return false;
+}
+
+bool holding(const Bot& bot, const std::string& tag) {
+    const PickUp::Item* it = itemInHand(bot);
+    return it && tag == it->tag;
+}
+
+Step fetch(Bot& bot, const std::string& tag) {
+    for (int attempt = 0; attempt < 4 && !holding(bot, tag); ++attempt) {
+        SceneObject* item = nearestTagged(bot, tag);
+        if (!item) return Step::Failed;
+        const Step s = pressOn(bot, *item);
+        if (s != Step::Done) return s;
+        bot.run(0.1);
+    }
+    return holding(bot, tag) ? Step::Done : Step::Failed;
+}
+
+}  // namespace scenario::reach

@@ -1,0 +1,61 @@
+// The keys bot on the real house, on a stored item layout at easy: he carries the four pieces of
+// the picture to its frame and sees the extra-day message, opens the safe with its key, and lets
+// her catch him until the sixth morning begins, which only the complete picture earns; twice with
+// the same layout and seed, the same house.
+#include <gtest/gtest.h>
+
+#include "bots/bots.h"
+#include "core/settings_keys.h"
+#include "engine/settings_store.h"
+#include "run/startNewDay.h"
+
+using namespace eng;
+
+namespace {
+
+constexpr int kLayout = 4;  // the safe key lies in the children's room
+constexpr int kEasy = 1;
+constexpr uint64_t kSeed = 9;  // the pieces lie in the cellar
+
+struct Played {
+    scenario::BotReport report;
+    uint64_t hash = 0;
+    bool picture = false;  // all four pieces in the frame
+};
+
+Played play() {
+    Played out;
+    auto e = scenario::startAt("Scene", kSeed, [](Engine& en) {
+        en.settings().setInt(keys::randomNR, kLayout);
+        en.settings().setInt(keys::DiffData, kEasy);
+    });
+    if (!e) return out;
+    scenario::Bot bot(*e);
+    scenario::playBot("keys", bot, out.report);
+    out.hash = e->stateHash();
+    if (SceneObject* gc = e->find("GameController"))
+        if (auto* d = gc->getComponent<startNewDay>()) out.picture = d->allaTavelbitarOnPlace;
+    return out;
+}
+
+}  // namespace
+
+TEST(KeysScenario, ThePictureAndTheSafeThenTheSixthDay) {
+    const Played a = play();
+    const auto& r = a.report;
+    ASSERT_TRUE(r.finished) << r.text();
+    EXPECT_TRUE(a.picture);
+    const double last = r.at("placed tb4");
+    for (const char* piece : {"placed tb1", "placed tb2", "placed tb3"}) {
+        EXPECT_GE(last, r.at(piece)) << piece << "\n" << r.text();
+        EXPECT_GE(r.at(piece), 0) << piece << "\n" << r.text();
+    }
+    EXPECT_GE(r.at("extra day"), last) << r.text();
+    EXPECT_GT(r.at("opened the safe"), r.at("picked up safekey")) << r.text();
+    EXPECT_GT(r.at("day 6"), last) << r.text();
+    EXPECT_EQ(r.count("menu"), 0) << "the run goes on into the sixth day\n" << r.text();
+
+    const Played b = play();
+    EXPECT_EQ(a.report.text(), b.report.text());
+    EXPECT_EQ(a.hash, b.hash);
+}
