@@ -17,6 +17,7 @@
 #include "engine/navigation.h"
 #include "engine/ui.h"
 #include "bots/weapon_bots.h"
+#include "bots/sauna_bot.h"
 #include "run/startNewDay.h"
 
 namespace scenario {
@@ -599,6 +600,7 @@ const std::map<std::string, BotFn>& bots() {
         {"items", ownFile<playItems>},
         {"menu", playMenu},
         {"noisy", noOption<playNoisy>},
+        {"sauna", ownFile<playSauna>},
         {"shooter", ownFile<playShooter>},
         {"trapped", noOption<trappedRow>},
         {"well", noOption<playWell>},
