@@ -17,6 +17,9 @@ namespace {
 
 constexpr double kMorning = 55;  // until the controls are handed over, after a capture too
 constexpr float kCellar = -3.6f;
+// How long he waits behind the sauna door for her to come to the noise: from the far end of the
+// yard or the attic at a run she is there within a minute.
+constexpr double kComeWithin = 75;
 // He drops the item standing here, facing the sauna's east wall: it lands at the far end, 5.5 m in
 // from the doorway, so that she comes well in before she counts as there (within 5 m of it, from
 // inside the sauna).
@@ -104,6 +107,18 @@ bool waitInTheBedroom(Bot& bot, const std::function<bool()>& away) {
     return bot.runUntil([&] { return (away() && !locked()) || caught(); }, 1800) && !caught();
 }
 
+// The nearest items of the run's layout lie in the children's room while its door is locked again
+// (the third morning locks it till she unlocks it on her rounds).
+bool nearestItemsLockedIn(const Bot& bot) {
+    SceneObject* p = bot.player();
+    SceneObject* door = bot.object("door2");
+    if (!p || !door || door->tag() != "innerdoorLocked") return false;
+    const auto markers = layoutItems(bot.engine(), p->position());
+    if (markers.empty() || markers.front().empty()) return false;
+    const Vec3 at = markers.front().front().object->position();
+    return at.x < 6 && at.z < 6 && at.y > 3.5f && at.y < 7.2f;
+}
+
 // Aims the ray at a fitting, waits for the open button and taps it; then waits for `done`.
 bool work(Bot& bot, const Vec3& at, const std::function<bool()>& done, double seconds, float toleranceDeg) {
     if (!aimAt(bot, at, toleranceDeg, 4)) return false;
@@ -120,7 +135,9 @@ bool trapHer(Bot& bot, BotReport& report) {
     const auto caught = [&] { return !bot.inControl(); };
     // 1. An item of the run's layout, fetched while she is down in the cellar or out of the house.
     if (!itemInHand(bot)) {
-        if (!waitInTheBedroom(bot, [&] { return sheIsInTheCellar(bot) || sheIsOutdoors(bot); })) return false;
+        if (!waitInTheBedroom(
+                bot, [&] { return (sheIsInTheCellar(bot) || sheIsOutdoors(bot)) && !nearestItemsLockedIn(bot); }))
+            return false;
         bool holding = false;
         for (const LooseItem& l : goToNearestItems(bot, report))
             if (!holding && fitForTheCorner(*l.item)) holding = pickUpItem(bot, report, l);
@@ -138,7 +155,8 @@ bool trapHer(Bot& bot, BotReport& report) {
     if (bot.navigate([&] { return kDropFrom; }, 0.3f, 90, caughtOrTrace) != Bot::Walk::Arrived) return false;
     if (!bot.face(kDropToward, 3, 5)) return false;
     bot.look(0, 0);
-    if (!dropHeldItem(bot, report) || caught()) return false;
+    const PickUp::Item* dropped = itemInHand(bot);
+    if (!dropped || !dropHeldItem(bot, report) || caught()) return false;
     SceneObject* marker = e.find("TempNavObjects(Clone)");
     if (!marker || marker->position().x < 15.1f) return false;
     note(bot, report, "noise in the sauna");
@@ -154,9 +172,20 @@ bool trapHer(Bot& bot, BotReport& report) {
                                 v->position().y, v->position().z);
                 return sheIsInTheSauna(bot) || caught();
             },
-            240) ||
-        caught())
+            kComeWithin)) {
+        // She has not come (she lost the noise on her way, after her 80 s): he takes the item up
+        // again and goes back up to wait for her to be far off once more.
+        if (caught()) return false;
+        note(bot, report, "she did not come");
+        for (SceneObject* copy : e.findAllNamed(std::string(dropped->templ) + "(Clone)"))
+            if (copy->position().x > 14 && copy->position().y < -1.8f &&
+                bot.navigate([&] { return kDropFrom; }, 0.3f, 30, caught) == Bot::Walk::Arrived) {
+                pickUpItem(bot, report, {Ref<SceneObject>(copy), dropped});
+                break;
+            }
         return false;
+    }
+    if (caught()) return false;
     note(bot, report, "she is in the sauna");
     // 4. The door shut on her, the bar dropped across it, the heater on.
     SceneObject* door = e.find("bastuDoor");
