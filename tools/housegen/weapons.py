@@ -8,6 +8,8 @@ object helpers); `wire(add, P, cam, extras)` puts the components on them; `prefa
 written beside the scene.
 """
 
+import attic_planks
+
 V = "VorlaParent"
 CANVAS_TEXTS = "Canvas/allTexts"
 
@@ -192,6 +194,8 @@ def build(objs, h):
     leaf = _find(objs, _door_path(objs, "bastuDoor"))
     leaf["children"].append(h.obj("bomdestroyer", (0.55, 1.0, 0), tag="bomdestroyer", layer=8,
                                   comps=[h.c_box((0.06, 0.06, 0.06))]))
+    # Her breaking the attic's boarded-up opening on her way (attic_planks.py).
+    attic_planks.build(objs, h)
 
 
 def _door_path(objs, name):
@@ -284,6 +288,7 @@ def wire(add, P, cam, extras):
     add(P("noiceObjectBastu"), {"type": "noiceObjectFalls", "ParentObject": P("noiceObjectBastu"),
                                 "spawnObject": "TempNavObjects"})
     _component(extras, P("bastuDoor"), "ClipPlayer")["clips"] = BASTU_DOOR_CLIPS
+    attic_planks.wire(add, P)
     _component(extras, "Player", "openDoors").update({"bastuSteam": P("bastuSteam"),
                                                       "noiceObjectBastu": P("noiceObjectBastu")})
 
