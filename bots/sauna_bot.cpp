@@ -67,7 +67,7 @@ bool sheIsFarOff(const Bot& bot) {
     SceneObject* v = her(bot);
     if (!v) return false;
     const Vec3 p = v->position();
-    if (p.y > 7.0f) return enemyWalkTo(bot, kFootOfTheAtticStairs) >= 14;
+    if (p.y > 7.0f) return enemyWalkTo(bot, kFootOfTheAtticStairs) >= 16;
     const bool outdoors = p.x < 0 || p.x > 16 || p.z < 0 || p.z > 12;
     return outdoors && enemyWalkTo(bot, kHall) >= 28;
 }
