@@ -371,4 +371,26 @@ Bot::Walk Bot::navigate(const std::function<Vec3()>& goal, float radius, double 
     return Walk::TimedOut;
 }
 
+float enemyWalkTo(const Bot& bot, const Vec3& to) {
+    SceneObject* v = bot.object("VorlaParent");
+    auto* nav = bot.engine().module<NavModule>();
+    if (!v || !nav) return 1e9f;
+    const NavPath path = nav->findPath(nav->samplePosition(v->position(), 1.0f).value_or(v->position()),
+                                       nav->samplePosition(to, 1.0f).value_or(to));
+    if (path.status == NavPathStatus::Invalid) return 1e9f;
+    float length = 0;
+    for (size_t i = 1; i < path.corners.size(); ++i) length += glm::distance(path.corners[i - 1], path.corners[i]);
+    return length;
+}
+
+bool enemyWellAwayInTheYard(const Bot& bot) {
+    constexpr Vec3 kHall{7.2f, 0, 6.0f};
+    constexpr float kFarFromTheHall = 20;
+    SceneObject* v = bot.object("VorlaParent");
+    if (!v) return false;
+    const Vec3 p = v->position();
+    const bool outdoors = p.x < 0 || p.x > 16 || p.z < 0 || p.z > 12;
+    return outdoors && enemyWalkTo(bot, kHall) >= kFarFromTheHall;
+}
+
 }  // namespace scenario

@@ -111,4 +111,13 @@ private:
     mutable std::map<std::string, eng::Ref<eng::SceneObject>, std::less<>> m_seen;
 };
 
+/// How far the enemy walks from where she is to `to` along the navigation mesh; 1e9 when there is
+/// no way (or no enemy).
+float enemyWalkTo(const Bot& bot, const eng::Vec3& to);
+
+/// The enemy is out in the yard and well away: she walks 20 m or more to the middle of the
+/// ground-floor hall, which every way in from the yard crosses (a step outside the back door she
+/// is a few metres from it, and back before an errand is done).
+bool enemyWellAwayInTheYard(const Bot& bot);
+
 }  // namespace scenario

@@ -22,6 +22,7 @@
 #include "engine/ui.h"
 #include "bots/weapon_bots.h"
 #include "bots/winch.h"
+#include "bots/sauna_bot.h"
 #include "run/startNewDay.h"
 
 namespace scenario {
@@ -608,6 +609,7 @@ const std::map<std::string, BotFn>& bots() {
         {"menu", playMenu},
         {"nightmare", ownFile<playNightmare>},
         {"noisy", noOption<playNoisy>},
+        {"sauna", ownFile<playSauna>},
         {"shooter", ownFile<playShooter>},
         {"trapped", noOption<trappedRow>},
         {"well", noOption<playWell>},

@@ -33,8 +33,10 @@ struct BotReport {
 /// living-room window and falls down the well (the fall kills; he wakes the next morning),
 /// "trapped" calls her with a noise and hides under the bed, walks into the trap she drops afterwards, is held,
 /// looks down at it and holds the remove button until free, "shooter" makes the shotgun, shoots her down and blinds her
-/// once she is back (weapon_bots.h), "home" plays the publisher's home screen (sign-in, prize wheel, stamina), "menu"
-/// comes in from the game's own start through the consent screen (reads the policy and agrees) and the menu
+/// once she is back (weapon_bots.h), "sauna" calls her into the sauna with a dropped item, shuts her in, bars the door
+/// and turns the heater on, sees her fall and waits for her back (sauna_bot.h), "home" plays the publisher's home
+/// screen (sign-in, prize wheel, stamina), "menu" comes in from the game's own start through the consent screen (reads
+/// the policy and agrees) and the menu
 /// ("menu:Hard" picks that difficulty: Extreme, Hard, Normal, Easy or Practice; Normal by default), turns fog on,
 /// starts, pauses and resumes, and walks out from the bed; "items" waits till she is away, walks to the nearest items
 /// of the run's layout, picks one up (its hint seen), swaps it for another and drops that one; "found" lets her see him

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <string>
 
-#include "engine/navigation.h"
 #include "engine/physics.h"
 #include "weapons/weapons.h"
 
@@ -242,33 +241,10 @@ bool inPlay(Bot& bot) {
 
 bool playerHolds(const Bot& bot, const std::string& hand) { return shown(bot, kHand + hand); }
 
-// How far she walks to `to` along the navigation mesh; 1e9 when there is no way.
-float herWalk(const Bot& bot, const Vec3& to) {
-    SceneObject* v = her(bot);
-    auto* nav = bot.engine().module<NavModule>();
-    if (!v || !nav) return 1e9f;
-    const NavPath path = nav->findPath(nav->samplePosition(v->position(), 1.0f).value_or(v->position()),
-                                       nav->samplePosition(to, 1.0f).value_or(to));
-    if (path.status == NavPathStatus::Invalid) return 1e9f;
-    float length = 0;
-    for (size_t i = 1; i < path.corners.size(); ++i) length += glm::distance(path.corners[i - 1], path.corners[i]);
-    return length;
-}
-
-// The middle of the ground-floor hall, which every way up from the cellar or in from the yard
-// crosses, and how far she walks to it at the least while she counts as well away: a step outside
-// the back door she is a few metres from it and back upstairs before an errand is done.
-constexpr Vec3 kHall{7.2f, 0, 6.0f};
-constexpr float kFarFromTheHall = 20;
-
 // She is well away: down in the cellar, or out in the yard far from the back door.
 bool away(const Bot& bot) {
     SceneObject* v = her(bot);
-    if (!v) return true;
-    const Vec3 p = v->position();
-    if (p.y < -1.8f) return true;
-    const bool outdoors = p.x < 0 || p.x > 16 || p.z < 0 || p.z > 12;
-    return outdoors && herWalk(bot, kHall) >= kFarFromTheHall;
+    return !v || v->position().y < -1.8f || enemyWellAwayInTheYard(bot);
 }
 
 // Keeps still until she is well away, so that there is time for an errand unseen. When she

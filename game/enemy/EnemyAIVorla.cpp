@@ -10,6 +10,7 @@
 #include "core/difficulty.h"
 #include "core/settings_keys.h"
 #include "core/stored_settings.h"
+#include "enemy/BastuTrigger.h"
 #include "enemy/EnemyEye.h"
 #include "enemy/VorlaSounds.h"
 #include "engine/mesh_renderer.h"
@@ -36,6 +37,19 @@ constexpr float kHalfStorey = 1.8f;
 void setEyeColour(SceneObject* eyes, const Color& c) {
     if (!eyes) return;
     if (auto* r = eyes->getComponent<MeshRenderer>(); r && r->materialCount() > 0) r->material(0).color = c;
+}
+
+// A noise in the sauna counts as reached only from inside it. The sauna is a small room walled in
+// beside the storage room and the cellar hall: 5 m from a noise at its far end she would stop on
+// the far side of its wall, or in the cellar hall short of the doorway, and never go in, and a
+// player could not call her in to shut her in. (Elsewhere a noise counts within 5 m, as it is.)
+bool noiseInTheSaunaFromOutside(Engine& e, const Vec3& noise, bool vorlaInBastu) {
+    if (vorlaInBastu) return false;
+    auto* physics = e.module<PhysicsModule>();
+    if (!physics) return false;
+    for (Collider* c : physics->overlapSphere(noise, 0.05f))
+        if (c->isTrigger && c->object().getComponent<BastuTrigger>()) return true;
+    return false;
 }
 }  // namespace
 
@@ -409,7 +423,10 @@ void EnemyAIVorla::fixedUpdate() {
             navComponent->setDestination(target->position());
             if (!seePlayer && !vorlaIsFollow && !VorlaSearching) {
                 const bool sameStorey = std::abs(target->position().y - object().position().y) < kHalfStorey;
-                if (prisondoorClosed || (distanceWaypoint < 5 && sameStorey)) {
+                const bool near =
+                    distanceWaypoint < 5 && !(target->name() == kMarker &&
+                                              noiseInTheSaunaFromOutside(engine(), target->position(), vorlaInBastu));
+                if (prisondoorClosed || (near && sameStorey)) {
                     if (waypointStart && !waypointStop) {
                         waypointStop = true;
                         waypointStart = false;

@@ -31,8 +31,8 @@ void ExitTargetFields::describeExitTargets(Fields& f) {
     f.field("doorLocked", doorLocked);
     f.field("placeBattery", placeBattery);
     f.field("drarIspak", drarIspak);
-    for (const char* t : {"bluekabel", "bluekabelcellar", "bluekabelvind", "planka", "exitdoor", "hanglock", "dpadlock",
-                          "batteryholder", "spak"})
+    for (const char* t : {"bluekabel", "bluekabelcellar", "bluekabelvind", "planka", "plankavind", "exitdoor",
+                          "hanglock", "dpadlock", "batteryholder", "spak"})
         f.looksUpTag(t);
 }
 
@@ -102,6 +102,7 @@ bool useExitTarget(PickUp& pu, const std::string& tag, SceneObject& hit) {
         {"bluekabelcellar", &PickUp::haveAvbitare, &PickUp::NeedAvbitarTongText},
         {"bluekabelvind", &PickUp::haveAvbitare, &PickUp::NeedAvbitarTongText},
         {"planka", &PickUp::haveHammare, &PickUp::NeedhammerText},
+        {"plankavind", &PickUp::haveHammare, &PickUp::NeedhammerText},
         {"exitdoor", &PickUp::haveexitKey, &PickUp::NeedHusnyckelText},
         {"hanglock", &PickUp::havehanglockKey, &PickUp::NeedhangLockKeyText},
         {"dpadlock", &PickUp::havepadlockCode, &PickUp::NeedpadlockCodeText},
@@ -139,6 +140,11 @@ bool useExitTarget(PickUp& pu, const std::string& tag, SceneObject& hit) {
         setActive(pu.avklipptKabelVind, true);
     } else if (tag == "planka") {
         knockPlank(pu, hit);
+    } else if (tag == "plankavind") {
+        // A plank nailed across the attic's old opening comes loose: the plank a player carries.
+        freeBody(hit);
+        play(pu, pu.taBortPlanka);
+        hit.setTag("plankawalk");
     } else if (tag == "exitdoor") {
         // Each press with the key tries again; the key stays in the hand.
         if (d) pu.startRoutine(d->openExitdoor());

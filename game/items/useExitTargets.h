@@ -1,8 +1,8 @@
 #pragma once
 // The held item used on the main door's locks: the three cables (two lamps and the attic fan),
-// the two planks, the hanging lock, the code padlock, the battery holder with its lever, the
-// extreme lock's lever and the door itself with the house key. PickUp hands the ray's target to
-// useExitTarget; the lock flags it sets live on CheckExitDoor.
+// the two planks (and the planks nailed across the attic's old opening), the hanging lock, the code padlock, the
+// battery holder with its lever, the extreme lock's lever and the door itself with the house key. PickUp hands the
+// ray's target to useExitTarget; the lock flags it sets live on CheckExitDoor.
 #include <string>
 
 #include "engine/engine.h"

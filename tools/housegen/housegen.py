@@ -693,7 +693,8 @@ DOORS = {
 # Doors swing into the room they close, never out into a hall or landing: an open door carves its
 # swept area out of the enemy's mesh, and a leaf lying across a corridor would cut it in two. A
 # leaf hinged at the low end of its doorway swings toward +x (walls along z) or -z (walls along x);
-# these are hinged at the other end and swing the other way.
+# these are hinged at the other end and swing the other way. The sauna door's own clips swing it
+# out instead (weapons.py).
 HINGED_HIGH = {"door1", "door2", "door4", "door5", "vindDoor"}
 # Doors the enemy never opens cut their doorway out of her mesh while shut, so that she plans round
 # them instead of walking into them: the main door stays shut until the player escapes by it.
@@ -1014,12 +1015,13 @@ def build_rooms():
     # sauna
     cellar += [box("saunaBench", (13.0, y[B] + 0.45, 0.6), (5.6, 0.9, 0.8), "sauna_wood"),
                box("saunaStove", (15.3, y[B] + 0.5, 3.3), (0.7, 1.0, 0.7), "metal"),
-               obj("bastuBom", (10.35, y[B] + 1.2, 2.0), active=False, scale=(0.1, 0.1, 1.6),
+               obj("bastuBom", (9.82, y[B] + 1.0, 2.0), active=False, scale=(0.1, 0.1, 1.6),
                    comps=[c_render("box", "wood_plank")]),
                obj("bastuDoorCarv", (10.0, y[B] + 1.5, 2.0), comps=[
                    {"type": "NavObstacle", "shape": "box", "size": [0.3, 3, 1.4], "carve": False,
                     "enabled": False}]),
-               obj("bastuSpak", (9.75, y[B] + 1.4, 3.1), tag="bastuspakOff", scale=(0.08, 0.4, 0.08),
+               # above the height of her door probe (1.2 m), which would take it for what is in her way
+               obj("bastuSpak", (9.75, y[B] + 1.8, 3.1), tag="bastuspakOff", scale=(0.08, 0.4, 0.08),
                    comps=[c_render("cylinder", "metal"), c_box(), c_kinematic()]),
                volume("BastuTrigger", B, 13.0, 2.0, (5.6, 2.6, 3.6)),
                obj("bastuSteamHolder", (13.0, y[B] + 1.0, 2.0), active=False, comps=[c_audio("noise_burst", loop=True)])]

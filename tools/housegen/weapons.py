@@ -8,6 +8,8 @@ object helpers); `wire(add, P, cam, extras)` puts the components on them; `prefa
 written beside the scene.
 """
 
+import attic_planks
+
 V = "VorlaParent"
 CANVAS_TEXTS = "Canvas/allTexts"
 
@@ -34,8 +36,16 @@ BENCH_TOP = 0.5
 LOOSE_AMMO = [("arrow", "G", 11.0, 6.6, 0.0), ("arrow", "U", 8.0, 1.0, 0.0), ("ammo", "B", 12.5, 11.3, 0.6)]
 
 CLIP_NAMES = ["Load", "OpenEmpty", "Shoot", "shootGun", "BastuBomNer", "BastuBomUpp", "BastuSpakOn", "BastuSpakOff"]
+# The sauna door opens out into the cellar hall, as sauna doors do, so that the bar dropped across
+# its outside holds it: its own clips swing it the other way from the inner doors', and answer to
+# their names too (the ray, her door probe and the door controller play and look for those). Open,
+# its leaf lies along the hall's east wall south of the doorway, leaving the way in free.
+BASTU_DOOR_CLIPS = ["BastuDoorOpen_InnerdoorOpen", "BastuDoorClose_InnerdoorClose", "BastuDoorLocked_InnerdoorLocked"]
 
 TA_BORT_PLANKA = "fall_wood"
+# How far over its brackets (1 m up, under the height of her door probe, which then meets the
+# barred door itself) the sauna bar hangs on its hooks: above the lintel, clear of the door's swing.
+BAR_RAISED = 2.2
 SHOT_NOISE = "vorlaHearSound"
 
 
@@ -123,8 +133,12 @@ def build(objs, h):
          "spreadAngle": 8, "collisions": True, "collisionMask": -257}]))
 
     texts = _find(objs, CANVAS_TEXTS)
+    # The gone texts stand switched on with their text off: their own VorlaGoneText shows the text
+    # for 5 s when her knock-out calls it, which it cannot do from a switched-off object.
     for name, words in GONE_TEXTS:
-        texts["children"].append(h.ui_text(name, words, pos=(0, 200), font=40, active=False))
+        text = h.ui_text(name, words, pos=(0, 200), font=40)
+        next(c for c in text["components"] if c["type"] == "Text")["enabled"] = False
+        texts["children"].append(text)
     texts["children"].append(h.ui_text("sprayEmptyText", "The pepper spray is empty.", pos=(0, -200), font=36,
                                        active=False))
 
@@ -157,18 +171,20 @@ def build(objs, h):
         GASCANS.append(path)
     objs += extra
 
-    # The sauna: the bar hangs on a frame across the inside of the door (its clips lower and lift it),
-    # the steam over the stove, the noise that keeps her inside, the door's edge that throws the bar off.
+    # The sauna: the bar hangs on hooks over the door's lintel on the cellar hall's side and drops
+    # into brackets across the outside of the door (its clips lower and lift it), the steam over the
+    # stove, the noise that keeps her inside, the door's edge that throws the bar off.
     bar, siblings = _find_named(objs, "bastuBom")
     pos = bar["position"]
     siblings.remove(bar)
     siblings.append(h.obj("bastuBomFrame", pos, children=[
-        h.obj("bastuBom", (0, 0.6, 0), tag="bastubomUppe",
+        h.obj("bastuBom", (0, BAR_RAISED, 0), tag="bastubomUppe",
               comps=[h.c_kinematic(), h.c_box((0.14, 0.14, 1.6), trigger=True), h.c_audio("ping", spatial=1)],
               children=[_model(h, "model", (0, 0, 0), (0.1, 0.1, 1.6), "box", "wood_plank"),
-                        # where the door's edge passes as it breaks open
-                        h.obj("bomSensor", (0.1, -0.05, -0.3), layer=8,
-                              comps=[h.c_box((0.5, 0.5, 0.6), trigger=True)])])]))
+                        # where the door's edge passes, a little way out, as it breaks open (not
+                        # where it rests shut)
+                        h.obj("bomSensor", (-0.14, 0, -0.3), layer=8,
+                              comps=[h.c_box((0.3, 0.3, 0.4), trigger=True)])])]))
     siblings.append(h.obj("bastuSteam", (15.3, h.LEVELS["B"] + 1.1, 3.3), comps=[
         {"type": "ParticleEmitter", "playOnAwake": False, "loop": True, "emissionRate": 12, "lifetime": 2.5,
          "startSpeed": 0.6, "startSize": 0.4, "startColor": [0.9, 0.9, 0.9, 0.35], "maxParticles": 40,
@@ -176,8 +192,10 @@ def build(objs, h):
     siblings.append(h.obj("noiceObjectBastu", (13.0, h.LEVELS["B"] + 0.1, 2.0), active=False, layer=8,
                           comps=[h.c_kinematic(), h.c_box((0.3, 0.3, 0.3), trigger=True)]))
     leaf = _find(objs, _door_path(objs, "bastuDoor"))
-    leaf["children"].append(h.obj("bomdestroyer", (0.55, 1.2, 0), tag="bomdestroyer", layer=8,
+    leaf["children"].append(h.obj("bomdestroyer", (0.55, 1.0, 0), tag="bomdestroyer", layer=8,
                                   comps=[h.c_box((0.06, 0.06, 0.06))]))
+    # Her breaking the attic's boarded-up opening on her way (attic_planks.py).
+    attic_planks.build(objs, h)
 
 
 def _door_path(objs, name):
@@ -269,6 +287,8 @@ def wire(add, P, cam, extras):
     add(P("BastuTrigger"), {"type": "BastuTrigger", "vorla": V})
     add(P("noiceObjectBastu"), {"type": "noiceObjectFalls", "ParentObject": P("noiceObjectBastu"),
                                 "spawnObject": "TempNavObjects"})
+    _component(extras, P("bastuDoor"), "ClipPlayer")["clips"] = BASTU_DOOR_CLIPS
+    attic_planks.wire(add, P)
     _component(extras, "Player", "openDoors").update({"bastuSteam": P("bastuSteam"),
                                                       "noiceObjectBastu": P("noiceObjectBastu")})
 
@@ -361,10 +381,16 @@ def clips():
         # the arms take the recoil (the hand holder rests 0.5 in front of the eye)
         "shootGun": once(0.3, _curve("localPosition.z", [[0, 0.5], [0.05, 0.38], [0.3, 0.5]])),
         # the bar drops from its hooks across the door and is lifted again
-        "BastuBomNer": once(0.5, _curve("localPosition.y", [[0, 0.6], [0.5, 0]])),
-        "BastuBomUpp": once(0.5, _curve("localPosition.y", [[0, 0], [0.5, 0.6]])),
+        "BastuBomNer": once(0.5, _curve("localPosition.y", [[0, BAR_RAISED], [0.5, 0]])),
+        "BastuBomUpp": once(0.5, _curve("localPosition.y", [[0, 0], [0.5, BAR_RAISED]])),
         "BastuSpakOn": once(0.3, _curve("localRotation.x", [[0, 0], [0.3, -40]])),
         "BastuSpakOff": once(0.3, _curve("localRotation.x", [[0, -40], [0.3, 0]])),
+        # the sauna door swings out and back, and rattles against its bar
+        "BastuDoorOpen_InnerdoorOpen": once(1, _curve("localRotation.y", [[0, 0], [1, -90]])),
+        "BastuDoorClose_InnerdoorClose": once(1, _curve("localRotation.y", [[0, -90], [1, 0]])),
+        "BastuDoorLocked_InnerdoorLocked": {"length": 0.4, "wrap": "once", "curves": [
+            {"path": "", "property": "localRotation.y", "interpolation": "linear",
+             "keys": [[0, 0], [0.1, -2], [0.2, 0], [0.3, -2], [0.4, 0]]}]},
     }
 
 
