@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -161,15 +162,43 @@ bool inHerView(Bot& bot) {
     return !hit || hit->object == p || (hit->body && &hit->body->object() == p);
 }
 
-// She is a danger: close on his floor (he hears her), or in sight of him further off.
+// How far she walks to a point over the navigation mesh (far when no way is planned): her steps
+// carry up and down the stairs, so this is how near he hears her.
+float herWalk(Bot& bot, const Vec3& to) {
+    SceneObject* v = bot.object("VorlaParent");
+    auto* nav = bot.engine().module<NavModule>();
+    if (!v || !nav) return 1e9f;
+    const std::optional<Vec3> from = nav->samplePosition(v->position(), 1.5f);
+    const std::optional<Vec3> end = nav->samplePosition(to, 1.5f);
+    if (!from || !end) return 1e9f;
+    const NavPath path = nav->findPath(*from, *end);
+    if (path.status == NavPathStatus::Invalid || path.corners.empty()) return 1e9f;
+    // A way that stops short (a locked door between) does not bring her.
+    if (flat(path.corners.back(), *end) > 0.5f || std::fabs(path.corners.back().y - end->y) > 1.0f) return 1e9f;
+    float len = 0;
+    for (size_t i = 1; i < path.corners.size(); ++i) len += glm::distance(path.corners[i - 1], path.corners[i]);
+    return len;
+}
+
+Vec3 feetOf(Bot& bot) {
+    SceneObject* p = bot.player();
+    return p ? p->position() - Vec3(0, kCentreToFeet, 0) : Vec3(0);
+}
+
+// Her steps are heard this far off by the way she walks (up or down the stairs too).
+constexpr float kHearWalk = 11;
+
+// She is a danger: close on his floor (he hears her), in sight of him further off, or close by
+// way of the stairs.
 bool danger(Bot& bot) {
     SceneObject* v = bot.object("VorlaParent");
     SceneObject* p = bot.player();
     if (!v || !p) return false;
     const Vec3 feet = p->position() - Vec3(0, kCentreToFeet, 0);
     if (inHerView(bot)) return true;
-    if (std::fabs(v->position().y - feet.y) > 2.5f) return false;
-    return flat(v->position(), feet) < 8 || sheIsNear(bot, 20);
+    if (std::fabs(v->position().y - feet.y) < 2.5f && (flat(v->position(), feet) < 8 || sheIsNear(bot, 20)))
+        return true;
+    return glm::distance(v->position(), feet) < kHearWalk + 4 && herWalk(bot, feet) < kHearWalk;
 }
 
 // Whether the walk to `to` passes near her: a point of the planned path within `within` of her
@@ -289,6 +318,41 @@ bool hideFromHer(Bot& bot) {
     return bot.runUntil([&] { return bot.inControl(); }, 2);
 }
 
+// The crawl hole in the cellar hall: crouched in it he is hidden and she cannot take him, even
+// when she saw him go in. He goes in from the east and waits there until she is long gone.
+constexpr Vec3 kHoleMouth{7.7f, -3.6f, 11.4f};
+constexpr Vec3 kHoleInside{6.55f, -3.6f, 11.45f};
+
+bool crouching(Bot& bot) {
+    SceneObject* cam = bot.object(kCamera);
+    return cam && cam->position().y - floorUnder(cam->position() - Vec3(0, 2.0f, 0)) < 1.9f;
+}
+
+bool intoTheHole(Bot& bot) {
+    const Vec3 me = feetOf(bot);
+    if (std::fabs(me.y - kHoleMouth.y) > 1.0f) return false;
+    const float len = walkLength(bot, kHoleMouth);
+    if (len > 12 || herWalk(bot, kHoleMouth) < len + 1.5f || wayPassesHer(bot, kHoleMouth, 2.5f)) return false;
+    if (trace()) std::printf("bot %.1f: to the crawl hole\n", bot.elapsed());
+    bot.navigate([] { return kHoleMouth; }, 0.4f, 10, [&] { return !bot.inControl(); });
+    if (!bot.inControl() || flat(feetOf(bot), kHoleMouth) > 0.6f) return false;
+    if (!crouching(bot)) bot.tap("Canvas/crouchButton");
+    bot.run(0.3);
+    bot.walkTo(kHoleInside, 0.25f, 4);
+    bot.stick(0, 0);
+    double away = 0;
+    for (double t = 0; t < 300 && bot.inControl(); t += bot.dt()) {
+        away = herWalk(bot, kHoleMouth) > 16 ? away + bot.dt() : 0;
+        if (away > 5) break;
+        bot.frame();
+    }
+    if (trace()) std::printf("bot %.1f: out of the crawl hole\n", bot.elapsed());
+    bot.walkTo(kHoleMouth, 0.3f, 4);
+    if (crouching(bot)) bot.tap("Canvas/crouchButton");
+    bot.run(0.3);
+    return bot.inControl();
+}
+
 // Keeps away from her until she has not been a danger for two seconds (half a minute at most):
 // into a hiding place near by, or away from her.
 void keepAway(Bot& bot) {
@@ -300,6 +364,10 @@ void keepAway(Bot& bot) {
             // Hidden while she is after him, she finds him: then he runs.
             const bool seen =
                 inHerView(bot) || herDistance(bot, bot.player()->position() - Vec3(0, kCentreToFeet, 0)) < 5;
+            if (intoTheHole(bot)) {
+                t += bot.elapsed() - before;
+                continue;
+            }
             if ((seen || !hideFromHer(bot)) && bot.inControl()) flee(bot);
             t += bot.elapsed() - before;
             continue;
@@ -549,6 +617,22 @@ bool playDoor(Bot& bot, BotReport& report, const std::string& option) {
     };
     if (!throughTheMenu(bot, report, parse(option))) return false;
     note("house");
+    // Traced, where she is once a second next to where he walks.
+    struct TraceHer {
+        Bot& bot;
+        std::function<void()> previous;
+        ~TraceHer() { bot.observer = previous; }
+    } traceHer{bot, bot.observer};
+    if (trace())
+        bot.observer = [&bot, prev = traceHer.previous, last = -1.0]() mutable {
+            if (prev) prev();
+            if (bot.elapsed() - last < 1.0) return;
+            last = bot.elapsed();
+            SceneObject* v = bot.object("VorlaParent");
+            if (v)
+                std::printf("bot %.1f: she is at (%.1f %.1f %.1f)%s\n", bot.elapsed(), v->position().x, v->position().y,
+                            v->position().z, inHerView(bot) ? " seeing him" : "");
+        };
     int day = 1;
     // Each morning he waits in the bedroom's far corner (she passes the bed on her rounds without
     // seeing him there) until she is down in the cellar, up in the attic (off its stairs: from
@@ -577,6 +661,14 @@ bool playDoor(Bot& bot, BotReport& report, const std::string& option) {
         return bot.inControl();
     };
     if (!morning()) return false;
+    // He knows the boards that creak (the run has put its set down by now) and the clock that
+    // strikes when he passes in front of it: he walks round them where there is room.
+    for (const char* prefix : {"knarr", "knarrX"})
+        for (int i = 1; i <= 16; ++i)
+            if (SceneObject* o = e.find(prefix + std::to_string(i)))
+                bot.quietSpots.push_back({o->position() - Vec3(0, 0.2f, 0), 1.3f});
+    if (SceneObject* clock = e.find("klockaTrigger"))
+        bot.quietSpots.push_back({clock->position() - Vec3(0, 1.3f, 0), 1.4f});
 
     // What the door carries, as he sees it on the first morning.
     std::vector<Job> jobs = {{"hammer", "planka", {}},

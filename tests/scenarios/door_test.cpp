@@ -62,12 +62,6 @@ TEST_P(DoorScenario, EscapesByTheMainDoorAndReachesTheMenu) {
     EXPECT_EQ(a.hash, b.hash) << "the same run twice gives the same state";
 }
 
-INSTANTIATE_TEST_SUITE_P(EachDifficulty, DoorScenario, testing::Values(DoorCase{"Practice", 3}),
-                         [](const testing::TestParamInfo<DoorCase>& i) { return std::string(i.param.difficulty); });
-// Switched off, not deleted: since the house gained her dropped traps, the guillotine yard and the
-// other rooms' new pieces, the bot's plans no longer get past her on these (on Easy she catches
-// him in the cellar on the way to the coffin, every day; on Extreme he frees all but the code
-// padlock and the extreme lock by the last day). Run them with --gtest_also_run_disabled_tests.
-INSTANTIATE_TEST_SUITE_P(DISABLED_NotYetPastHer, DoorScenario,
-                         testing::Values(DoorCase{"Easy", 1}, DoorCase{"Extreme", 2}),
+INSTANTIATE_TEST_SUITE_P(EachDifficulty, DoorScenario,
+                         testing::Values(DoorCase{"Practice", 1}, DoorCase{"Easy", 1}, DoorCase{"Extreme", 4}),
                          [](const testing::TestParamInfo<DoorCase>& i) { return std::string(i.param.difficulty); });
