@@ -74,6 +74,11 @@ float walkLength(Bot& bot, const Vec3& to, float slack = 0.4f) {
     return len;
 }
 
+// Out in the yard (the garage too): on the ground outside the house's walls.
+bool outdoors(const Vec3& feet) {
+    return feet.y > -1.0f && feet.y < 2.0f && (feet.x < 0 || feet.x > 16 || feet.z < 0 || feet.z > 12);
+}
+
 // Where he can stand to reach `at` on `target` with the ray: a point on the walkable floor round
 // it from which his eye sees it, the one he walks to soonest.
 std::optional<Vec3> standPoint(Bot& bot, const SceneObject& target, const Vec3& at,
@@ -90,6 +95,8 @@ std::optional<Vec3> standPoint(Bot& bot, const SceneObject& target, const Vec3& 
             const std::optional<Vec3> on = nav->samplePosition(want, 0.4f);
             if (!on || flat(*on, want) > 0.3f || std::fabs(on->y - floor) > 0.5f) continue;
             if (std::any_of(avoid.begin(), avoid.end(), [&](const Vec3& a) { return flat(a, *on) < 0.6f; })) continue;
+            // The main door he opens from the hall, the way out of the house.
+            if (target.tag() == "exitdoor" && outdoors(*on)) continue;
             // It must show square on, not only at its middle: a target seen edge-on past a wall
             // slips out from under the ring.
             const Vec3 eye = *on + Vec3(0, kEyeAboveFeet, 0);
@@ -408,8 +415,46 @@ bool aimAt(Bot& bot, SceneObject& target, const Vec3& at, double maxSeconds) {
     return false;
 }
 
+// The back door stays locked for him and the main door is the way out at the end, so he goes
+// between house and yard by the living-room window: into the volume by it, facing it, the open
+// button; then a step away from it on the other side (the button there takes him back).
+bool throughTheWindow(Bot& bot, bool out) {
+    const Vec3 by = out ? Vec3{1.0f, 0, 3.0f} : Vec3{-1.0f, 0, 3.0f};
+    const Vec3 beyond = out ? Vec3{-3.0f, 0, 3.0f} : Vec3{2.6f, 0, 3.0f};
+    if (trace()) std::printf("bot %.1f: through the window %s\n", bot.elapsed(), out ? "out" : "in");
+    if (bot.navigate([&] { return by; }, 0.3f, kSearchSeconds, [&] { return !bot.inControl() || danger(bot); }) !=
+        Bot::Walk::Arrived)
+        return false;
+    SceneObject* p = bot.player();
+    if (!p || !bot.face({out ? -2.0f : 2.0f, p->position().y, 3.0f}, 2.0f, 5)) return false;
+    // Head up: he may still look down at the last thing he picked up, and the ray would meet the wall.
+    for (double t = 0; t < 2; t += bot.dt()) {
+        SceneObject* eye = bot.object(kEye);
+        if (!eye || std::fabs(eye->forward().y) < 0.05f) break;
+        bot.look(0, std::clamp(-std::asin(std::clamp(eye->forward().y, -1.0f, 1.0f)) * kRad2Deg * 10, -30.0f, 30.0f));
+        bot.frame();
+    }
+    if (!bot.runUntil([&] { return bot.object("Canvas/openDoorButton") != nullptr; }, 2)) {
+        if (trace()) {
+            SceneObject* under = underTheRing(bot);
+            SceneObject* eye = bot.object(kEye);
+            std::printf(
+                "bot %.1f: no open button at the window; under the ring: %s; eye (%.2f %.2f %.2f) "
+                "looking (%.2f %.2f %.2f)\n",
+                bot.elapsed(), under ? under->name().c_str() : "nothing", eye->position().x, eye->position().y,
+                eye->position().z, eye->forward().x, eye->forward().y, eye->forward().z);
+        }
+        return false;
+    }
+    bot.tap("Canvas/openDoorButton");
+    if (!bot.runUntil([&] { return bot.player() && (bot.player()->position().x < 0) == out; }, 5)) return false;
+    if (!bot.runUntil([&] { return bot.inControl(); }, 5)) return false;
+    p = bot.player();
+    return p && bot.walkTo({beyond.x, p->position().y, beyond.z}, 0.4f, 10);
+}
+
 // Walks to where he reaches it and presses the action button on it.
-Step pressOn(Bot& bot, SceneObject& target) {
+Step pressOn(Bot& bot, SceneObject& target, BotReport* report = nullptr) {
     Ref<SceneObject> held(&target);
     const double giveUpAt = bot.elapsed() + 900;
     int attempt = 0;
@@ -446,6 +491,19 @@ Step pressOn(Bot& bot, SceneObject& target) {
         if (trace())
             std::printf("bot %.1f: to %s at (%.1f %.1f %.1f) from (%.1f %.1f %.1f)\n", bot.elapsed(),
                         held->name().c_str(), at.x, at.y, at.z, stand->x, stand->y, stand->z);
+        if (outdoors(*stand) != outdoors(feetOf(bot))) {
+            const bool out = outdoors(*stand);
+            if (throughTheWindow(bot, out)) {
+                if (report)
+                    report->milestones.push_back({out ? "out by the window" : "in by the window", bot.elapsed()});
+            } else {
+                if (!bot.inControl()) return Step::Caught;
+                if (danger(bot)) keepAway(bot);
+                if (!bot.inControl()) return Step::Caught;
+                ++attempt;
+            }
+            continue;
+        }
         // He listens first: with her steps on his way he waits where he is, out of her way when
         // she comes.
         while (bot.inControl() && bot.elapsed() < giveUpAt && wayPassesHer(bot, *stand, 7)) {
@@ -545,11 +603,11 @@ bool holding(Bot& bot, const std::string& tag) {
 }
 
 // Picks up the nearest loose item of the tag (a copy dropped when she caught him counts).
-Step fetch(Bot& bot, const std::string& tag) {
+Step fetch(Bot& bot, const std::string& tag, BotReport* report = nullptr) {
     for (int attempt = 0; attempt < 4 && !holding(bot, tag); ++attempt) {
         SceneObject* item = nearestTagged(bot, tag);
         if (!item) return Step::Failed;
-        const Step s = pressOn(bot, *item);
+        const Step s = pressOn(bot, *item, report);
         if (s != Step::Done) return s;
         bot.run(0.1);
     }
@@ -750,7 +808,7 @@ bool playDoor(Bot& bot, BotReport& report, const std::string& option) {
         }
         if (next) {
             if (!next->item.empty() && !holding(bot, next->item)) {
-                s = fetch(bot, next->item);
+                s = fetch(bot, next->item, &report);
                 if (s == Step::Done) note("picked up " + next->item);
             }
             while (s == Step::Done && anyTagged(bot, next->target)) {
@@ -758,17 +816,17 @@ bool playDoor(Bot& bot, BotReport& report, const std::string& option) {
                 if (!t) break;
                 Ref<SceneObject> target(t);
                 const std::string tag = t->tag();
-                s = pressOn(bot, *t);
+                s = pressOn(bot, *t, &report);
                 bot.run(0.3);
                 if (s == Step::Done && (!target || target->tag() != tag)) note("freed " + tag);
             }
         } else {
             // Every lock is gone: the house key, and the door.
-            s = fetch(bot, "exitkey");
+            s = fetch(bot, "exitkey", &report);
             if (s == Step::Done) note("picked up exitkey");
             SceneObject* door = s == Step::Done ? nearestTagged(bot, "exitdoor") : nullptr;
             if (s == Step::Done && !door) s = Step::Failed;
-            if (s == Step::Done) s = pressOn(bot, *door);
+            if (s == Step::Done) s = pressOn(bot, *door, &report);
             if (s == Step::Done) note("tried the door");
             if (s == Step::Done || s == Step::Caught) {
                 // The escape freezes him and blacks out the screen.
