@@ -243,6 +243,8 @@ void flee(Bot& bot) {
         if (!nav) continue;
         const Vec3 at = nav->position();
         if (std::fabs(at.y - me.y) > 4.0f) continue;
+        // The back door stays locked for him: no running out to the yard by it, or in.
+        if (outdoors(at) != outdoors(me)) continue;
         const Vec3 toIt = at - me, toHer = her - me;
         if (glm::dot(Vec2{toIt.x, toIt.z}, Vec2{toHer.x, toHer.z}) > 0 && std::fabs(her.y - me.y) < 2.5f) continue;
         const float len = walkLength(bot, at);
@@ -360,6 +362,26 @@ bool intoTheHole(Bot& bot) {
     return bot.inControl();
 }
 
+bool throughTheWindow(Bot& bot, bool out, bool fleeing);
+
+// Out of the living room by the window when she comes: she has to go round by the back door. He
+// waits outside till she is well away from the window, or goes back in if she comes out.
+bool outByTheWindow(Bot& bot) {
+    const Vec3 me = feetOf(bot), by{1.0f, 0, 3.0f};
+    if (std::fabs(me.y) > 1.0f || me.x < 0 || me.x > 6 || me.z < 0 || me.z > 6.5f) return false;
+    if (walkLength(bot, by) > 7 || wayPassesHer(bot, by, 2.0f)) return false;
+    if (!throughTheWindow(bot, true, true)) return false;
+    double calm = 0;
+    for (double t = 0; t < 180 && bot.inControl(); t += bot.dt()) {
+        SceneObject* v = bot.object("VorlaParent");
+        if (v && outdoors(v->position()) && herWalk(bot, feetOf(bot)) < 14) break;  // she came out
+        calm = (!inHerView(bot) && herWalk(bot, by) > 14) ? calm + bot.dt() : 0;
+        if (calm > 6) break;
+        bot.frame();
+    }
+    return bot.inControl();
+}
+
 // Keeps away from her until she has not been a danger for two seconds (half a minute at most):
 // into a hiding place near by, or away from her.
 void keepAway(Bot& bot) {
@@ -371,7 +393,7 @@ void keepAway(Bot& bot) {
             // Hidden while she is after him, she finds him: then he runs.
             const bool seen =
                 inHerView(bot) || herDistance(bot, bot.player()->position() - Vec3(0, kCentreToFeet, 0)) < 5;
-            if (intoTheHole(bot)) {
+            if (intoTheHole(bot) || outByTheWindow(bot)) {
                 t += bot.elapsed() - before;
                 continue;
             }
@@ -418,12 +440,12 @@ bool aimAt(Bot& bot, SceneObject& target, const Vec3& at, double maxSeconds) {
 // The back door stays locked for him and the main door is the way out at the end, so he goes
 // between house and yard by the living-room window: into the volume by it, facing it, the open
 // button; then a step away from it on the other side (the button there takes him back).
-bool throughTheWindow(Bot& bot, bool out) {
+bool throughTheWindow(Bot& bot, bool out, bool fleeing) {
     const Vec3 by = out ? Vec3{1.0f, 0, 3.0f} : Vec3{-1.0f, 0, 3.0f};
     const Vec3 beyond = out ? Vec3{-3.0f, 0, 3.0f} : Vec3{2.6f, 0, 3.0f};
     if (trace()) std::printf("bot %.1f: through the window %s\n", bot.elapsed(), out ? "out" : "in");
-    if (bot.navigate([&] { return by; }, 0.3f, kSearchSeconds, [&] { return !bot.inControl() || danger(bot); }) !=
-        Bot::Walk::Arrived)
+    if (bot.navigate([&] { return by; }, 0.3f, fleeing ? 8 : kSearchSeconds,
+                     [&] { return !bot.inControl() || (!fleeing && danger(bot)); }) != Bot::Walk::Arrived)
         return false;
     SceneObject* p = bot.player();
     if (!p || !bot.face({out ? -2.0f : 2.0f, p->position().y, 3.0f}, 2.0f, 5)) return false;
@@ -493,7 +515,7 @@ Step pressOn(Bot& bot, SceneObject& target, BotReport* report = nullptr) {
                         held->name().c_str(), at.x, at.y, at.z, stand->x, stand->y, stand->z);
         if (outdoors(*stand) != outdoors(feetOf(bot))) {
             const bool out = outdoors(*stand);
-            if (throughTheWindow(bot, out)) {
+            if (throughTheWindow(bot, out, false)) {
                 if (report)
                     report->milestones.push_back({out ? "out by the window" : "in by the window", bot.elapsed()});
             } else {
@@ -570,6 +592,14 @@ Step pressOn(Bot& bot, SceneObject& target, BotReport* report = nullptr) {
         return bot.inControl() ? Step::Done : Step::Caught;
     }
     return bot.inControl() ? Step::Failed : Step::Caught;
+}
+
+// The attic door locks itself again each time it closes, and only she opens it: what lies up
+// there waits till she has opened it (he is up there, or it stands open).
+bool behindTheAtticDoor(Bot& bot, const Vec3& at) {
+    if (at.y < 6.5f || feetOf(bot).y > 6.5f) return false;
+    SceneObject* d = bot.object("vindDoor");
+    return d && d->tag() == "innerdoorLocked";
 }
 
 // One job: the item in the hand (none for the lever) and the targets it frees.
@@ -761,11 +791,11 @@ bool playDoor(Bot& bot, BotReport& report, const std::string& option) {
                 if (!item) continue;
                 const Vec3 at = item->position();
                 // Not where she is now: he comes back for it once she has gone on.
-                if (herDistance(bot, Vec3{at.x, floorUnder(at), at.z}) < 10) continue;
+                if (herDistance(bot, Vec3{at.x, floorUnder(at), at.z}) < 10 || behindTheAtticDoor(bot, at)) continue;
                 len = walkLength(bot, Vec3{at.x, floorUnder(at), at.z}, 1.6f);
             } else if (SceneObject* t = nearestTagged(bot, j.target)) {
                 const Vec3 at = t->position();
-                if (herDistance(bot, Vec3{at.x, floorUnder(at), at.z}) < 10) continue;
+                if (herDistance(bot, Vec3{at.x, floorUnder(at), at.z}) < 10 || behindTheAtticDoor(bot, at)) continue;
             }
             if (len < bestLen) {
                 bestLen = len;

@@ -68,8 +68,8 @@ TEST_P(DoorScenario, EscapesByTheMainDoorAndReachesTheMenu) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachDifficulty, DoorScenario,
-                         testing::Values(DoorCase{"Practice", 1}, DoorCase{"Easy", 1}, DoorCase{"Extreme", 4},
-                                         DoorCase{"Easy", 2, 2}),
+                         testing::Values(DoorCase{"Practice", 2}, DoorCase{"Easy", 1}, DoorCase{"Normal", 5},
+                                         DoorCase{"Extreme", 6}, DoorCase{"Easy", 2, 2}),
                          [](const testing::TestParamInfo<DoorCase>& i) {
                              return std::string(i.param.difficulty) + "_Layout" + std::to_string(i.param.layout);
                          });
