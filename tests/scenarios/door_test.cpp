@@ -19,7 +19,8 @@ struct Played {
 };
 
 // The layout stored from an earlier run: 4 shows layout 4 and puts the code and the battery at
-// their first places; 2 puts the wire cutters and the house key in the garage, out by the window.
+// their first places; 2 puts the wire cutters and the house key in the garage, out by the window;
+// 0 is a first run, which draws its layout.
 Played play(const std::string& option, uint64_t seed, int layout) {
     Played out;
     auto e = scenario::startAt("Menu", seed, [&](Engine& en) { en.settings().setInt(keys::randomNR, layout); });
@@ -69,7 +70,7 @@ TEST_P(DoorScenario, EscapesByTheMainDoorAndReachesTheMenu) {
 
 INSTANTIATE_TEST_SUITE_P(EachDifficulty, DoorScenario,
                          testing::Values(DoorCase{"Practice", 2}, DoorCase{"Easy", 1}, DoorCase{"Normal", 5},
-                                         DoorCase{"Extreme", 6}, DoorCase{"Easy", 2, 2}),
+                                         DoorCase{"Hard", 5, 0}, DoorCase{"Extreme", 6}, DoorCase{"Easy", 2, 2}),
                          [](const testing::TestParamInfo<DoorCase>& i) {
                              return std::string(i.param.difficulty) + "_Layout" + std::to_string(i.param.layout);
                          });
