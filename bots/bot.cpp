@@ -234,6 +234,43 @@ std::optional<Vec3> roundATrap(Engine& e, NavModule& nav, const Vec3& from, cons
         }
     return std::nullopt;
 }
+
+// The way round the first quiet spot on the walk from `a` to `b` that the mesh leaves room for: a
+// point beside it from which neither leg comes within its clearance, the shortest way; none when
+// no spot lies on the way or there is no room round it (then he walks on over it).
+std::optional<Vec3> roundAQuietSpot(NavModule& nav, const std::vector<Bot::QuietSpot>& spots, const Vec3& from,
+                                    const Vec3& to, const Vec3& goal) {
+    const Vec2 a{from.x, from.z}, b{to.x, to.z};
+    for (const Bot::QuietSpot& q : spots) {
+        const Vec3 sp = q.at;
+        if (std::min(std::fabs(sp.y - from.y), std::fabs(sp.y - to.y)) > 1.0f || flatDistance(sp, goal) < q.clearance)
+            continue;
+        const Vec2 c{sp.x, sp.z};
+        if (glm::length(c - a) < q.clearance || fromSegment(c, a, b) >= q.clearance) continue;
+        std::optional<Vec3> best;
+        float bestLen = 1e9f;
+        for (float r : {q.clearance + 0.3f, q.clearance + 0.7f}) {
+            for (int k = 0; k < 24; ++k) {
+                const float ang = static_cast<float>(k) * kPi / 12;
+                const Vec2 w = c + Vec2{std::cos(ang), std::sin(ang)} * r;
+                if (fromSegment(c, a, w) < q.clearance || fromSegment(c, w, b) < q.clearance) continue;
+                const Vec3 want{w.x, sp.y, w.y};
+                const std::optional<Vec3> on = nav.samplePosition(want, 0.3f);
+                if (!on || flatDistance(*on, want) > 0.15f) continue;
+                // Both legs must stay on the mesh: a point past a wall is no way round.
+                const NavPath leg = nav.findPath(nav.samplePosition(from, 1.0f).value_or(from), *on);
+                if (leg.status != NavPathStatus::Complete || leg.corners.size() > 2) continue;
+                const float len = glm::length(w - a) + glm::length(b - w);
+                if (len < bestLen) {
+                    bestLen = len;
+                    best = on;
+                }
+            }
+            if (best) return best;
+        }
+    }
+    return std::nullopt;
+}
 }  // namespace
 
 bool Bot::shove(SceneObject& thing, const std::function<bool()>& done, double maxSeconds) {
@@ -316,6 +353,8 @@ Bot::Walk Bot::navigate(const std::function<Vec3()>& goal, float radius, double 
             if (!detour && !blocked && next + 1 < corners.size() && flatDistance(at, aim) < 2.0f)
                 detour = roundATrap(m_engine, *nav, aim, corners[next + 1], g, blocked);
         }
+        if (!detour && !blocked && nav && !quietSpots.empty())
+            detour = roundAQuietSpot(*nav, quietSpots, at - Vec3(0, kCentreToFeet, 0), aim, g);
         if (detour) aim = *detour;
         if (blocked && flatDistance(at, aim) < 2.5f) {
             // A trap fills the way with no room round it: he waits for it to go (it lies a few

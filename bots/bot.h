@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/engine.h"
 
@@ -79,6 +80,14 @@ public:
     /// corner). Ends when within `radius` of the goal, when `stop()` is true, or at `maxSeconds`.
     Walk navigate(const std::function<eng::Vec3()>& goal, float radius, double maxSeconds,
                   const std::function<bool()>& stop = {}, double replanSeconds = 0.5);
+
+    /// Spots a walk goes round where the mesh leaves room (the floorboards that creak, the volume in
+    /// front of the clock): a soft `navigate` detour, unlike her traps, which it never steps into.
+    struct QuietSpot {
+        eng::Vec3 at;
+        float clearance;  // how far off its middle his walk passes
+    };
+    std::vector<QuietSpot> quietSpots;
 
     /// Walks into a loose object and on after it as it moves (steering at where it is now, stick
     /// held forward) until `done()` or `maxSeconds`; true when `done()`.

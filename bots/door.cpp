@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -73,6 +74,11 @@ float walkLength(Bot& bot, const Vec3& to, float slack = 0.4f) {
     return len;
 }
 
+// Out in the yard (the garage too): on the ground outside the house's walls.
+bool outdoors(const Vec3& feet) {
+    return feet.y > -1.0f && feet.y < 2.0f && (feet.x < 0 || feet.x > 16 || feet.z < 0 || feet.z > 12);
+}
+
 // Where he can stand to reach `at` on `target` with the ray: a point on the walkable floor round
 // it from which his eye sees it, the one he walks to soonest.
 std::optional<Vec3> standPoint(Bot& bot, const SceneObject& target, const Vec3& at,
@@ -89,6 +95,8 @@ std::optional<Vec3> standPoint(Bot& bot, const SceneObject& target, const Vec3& 
             const std::optional<Vec3> on = nav->samplePosition(want, 0.4f);
             if (!on || flat(*on, want) > 0.3f || std::fabs(on->y - floor) > 0.5f) continue;
             if (std::any_of(avoid.begin(), avoid.end(), [&](const Vec3& a) { return flat(a, *on) < 0.6f; })) continue;
+            // The main door he opens from the hall, the way out of the house.
+            if (target.tag() == "exitdoor" && outdoors(*on)) continue;
             // It must show square on, not only at its middle: a target seen edge-on past a wall
             // slips out from under the ring.
             const Vec3 eye = *on + Vec3(0, kEyeAboveFeet, 0);
@@ -161,15 +169,43 @@ bool inHerView(Bot& bot) {
     return !hit || hit->object == p || (hit->body && &hit->body->object() == p);
 }
 
-// She is a danger: close on his floor (he hears her), or in sight of him further off.
+// How far she walks to a point over the navigation mesh (far when no way is planned): her steps
+// carry up and down the stairs, so this is how near he hears her.
+float herWalk(Bot& bot, const Vec3& to) {
+    SceneObject* v = bot.object("VorlaParent");
+    auto* nav = bot.engine().module<NavModule>();
+    if (!v || !nav) return 1e9f;
+    const std::optional<Vec3> from = nav->samplePosition(v->position(), 1.5f);
+    const std::optional<Vec3> end = nav->samplePosition(to, 1.5f);
+    if (!from || !end) return 1e9f;
+    const NavPath path = nav->findPath(*from, *end);
+    if (path.status == NavPathStatus::Invalid || path.corners.empty()) return 1e9f;
+    // A way that stops short (a locked door between) does not bring her.
+    if (flat(path.corners.back(), *end) > 0.5f || std::fabs(path.corners.back().y - end->y) > 1.0f) return 1e9f;
+    float len = 0;
+    for (size_t i = 1; i < path.corners.size(); ++i) len += glm::distance(path.corners[i - 1], path.corners[i]);
+    return len;
+}
+
+Vec3 feetOf(Bot& bot) {
+    SceneObject* p = bot.player();
+    return p ? p->position() - Vec3(0, kCentreToFeet, 0) : Vec3(0);
+}
+
+// Her steps are heard this far off by the way she walks (up or down the stairs too).
+constexpr float kHearWalk = 11;
+
+// She is a danger: close on his floor (he hears her), in sight of him further off, or close by
+// way of the stairs.
 bool danger(Bot& bot) {
     SceneObject* v = bot.object("VorlaParent");
     SceneObject* p = bot.player();
     if (!v || !p) return false;
     const Vec3 feet = p->position() - Vec3(0, kCentreToFeet, 0);
     if (inHerView(bot)) return true;
-    if (std::fabs(v->position().y - feet.y) > 2.5f) return false;
-    return flat(v->position(), feet) < 8 || sheIsNear(bot, 20);
+    if (std::fabs(v->position().y - feet.y) < 2.5f && (flat(v->position(), feet) < 8 || sheIsNear(bot, 20)))
+        return true;
+    return glm::distance(v->position(), feet) < kHearWalk + 4 && herWalk(bot, feet) < kHearWalk;
 }
 
 // Whether the walk to `to` passes near her: a point of the planned path within `within` of her
@@ -207,6 +243,8 @@ void flee(Bot& bot) {
         if (!nav) continue;
         const Vec3 at = nav->position();
         if (std::fabs(at.y - me.y) > 4.0f) continue;
+        // The back door stays locked for him: no running out to the yard by it, or in.
+        if (outdoors(at) != outdoors(me)) continue;
         const Vec3 toIt = at - me, toHer = her - me;
         if (glm::dot(Vec2{toIt.x, toIt.z}, Vec2{toHer.x, toHer.z}) > 0 && std::fabs(her.y - me.y) < 2.5f) continue;
         const float len = walkLength(bot, at);
@@ -289,6 +327,61 @@ bool hideFromHer(Bot& bot) {
     return bot.runUntil([&] { return bot.inControl(); }, 2);
 }
 
+// The crawl hole in the cellar hall: crouched in it he is hidden and she cannot take him, even
+// when she saw him go in. He goes in from the east and waits there until she is long gone.
+constexpr Vec3 kHoleMouth{7.7f, -3.6f, 11.4f};
+constexpr Vec3 kHoleInside{6.55f, -3.6f, 11.45f};
+
+bool crouching(Bot& bot) {
+    SceneObject* cam = bot.object(kCamera);
+    return cam && cam->position().y - floorUnder(cam->position() - Vec3(0, 2.0f, 0)) < 1.9f;
+}
+
+bool intoTheHole(Bot& bot) {
+    const Vec3 me = feetOf(bot);
+    if (std::fabs(me.y - kHoleMouth.y) > 1.0f) return false;
+    const float len = walkLength(bot, kHoleMouth);
+    if (len > 12 || herWalk(bot, kHoleMouth) < len + 1.5f || wayPassesHer(bot, kHoleMouth, 2.5f)) return false;
+    if (trace()) std::printf("bot %.1f: to the crawl hole\n", bot.elapsed());
+    bot.navigate([] { return kHoleMouth; }, 0.4f, 10, [&] { return !bot.inControl(); });
+    if (!bot.inControl() || flat(feetOf(bot), kHoleMouth) > 0.6f) return false;
+    if (!crouching(bot)) bot.tap("Canvas/crouchButton");
+    bot.run(0.3);
+    bot.walkTo(kHoleInside, 0.25f, 4);
+    bot.stick(0, 0);
+    double away = 0;
+    for (double t = 0; t < 300 && bot.inControl(); t += bot.dt()) {
+        away = herWalk(bot, kHoleMouth) > 16 ? away + bot.dt() : 0;
+        if (away > 5) break;
+        bot.frame();
+    }
+    if (trace()) std::printf("bot %.1f: out of the crawl hole\n", bot.elapsed());
+    bot.walkTo(kHoleMouth, 0.3f, 4);
+    if (crouching(bot)) bot.tap("Canvas/crouchButton");
+    bot.run(0.3);
+    return bot.inControl();
+}
+
+bool throughTheWindow(Bot& bot, bool out, bool fleeing);
+
+// Out of the living room by the window when she comes: she has to go round by the back door. He
+// waits outside till she is well away from the window, or goes back in if she comes out.
+bool outByTheWindow(Bot& bot) {
+    const Vec3 me = feetOf(bot), by{1.0f, 0, 3.0f};
+    if (std::fabs(me.y) > 1.0f || me.x < 0 || me.x > 6 || me.z < 0 || me.z > 6.5f) return false;
+    if (walkLength(bot, by) > 7 || wayPassesHer(bot, by, 2.0f)) return false;
+    if (!throughTheWindow(bot, true, true)) return false;
+    double calm = 0;
+    for (double t = 0; t < 180 && bot.inControl(); t += bot.dt()) {
+        SceneObject* v = bot.object("VorlaParent");
+        if (v && outdoors(v->position()) && herWalk(bot, feetOf(bot)) < 14) break;  // she came out
+        calm = (!inHerView(bot) && herWalk(bot, by) > 14) ? calm + bot.dt() : 0;
+        if (calm > 6) break;
+        bot.frame();
+    }
+    return bot.inControl();
+}
+
 // Keeps away from her until she has not been a danger for two seconds (half a minute at most):
 // into a hiding place near by, or away from her.
 void keepAway(Bot& bot) {
@@ -300,6 +393,10 @@ void keepAway(Bot& bot) {
             // Hidden while she is after him, she finds him: then he runs.
             const bool seen =
                 inHerView(bot) || herDistance(bot, bot.player()->position() - Vec3(0, kCentreToFeet, 0)) < 5;
+            if (intoTheHole(bot) || outByTheWindow(bot)) {
+                t += bot.elapsed() - before;
+                continue;
+            }
             if ((seen || !hideFromHer(bot)) && bot.inControl()) flee(bot);
             t += bot.elapsed() - before;
             continue;
@@ -340,8 +437,46 @@ bool aimAt(Bot& bot, SceneObject& target, const Vec3& at, double maxSeconds) {
     return false;
 }
 
+// The back door stays locked for him and the main door is the way out at the end, so he goes
+// between house and yard by the living-room window: into the volume by it, facing it, the open
+// button; then a step away from it on the other side (the button there takes him back).
+bool throughTheWindow(Bot& bot, bool out, bool fleeing) {
+    const Vec3 by = out ? Vec3{1.0f, 0, 3.0f} : Vec3{-1.0f, 0, 3.0f};
+    const Vec3 beyond = out ? Vec3{-3.0f, 0, 3.0f} : Vec3{2.6f, 0, 3.0f};
+    if (trace()) std::printf("bot %.1f: through the window %s\n", bot.elapsed(), out ? "out" : "in");
+    if (bot.navigate([&] { return by; }, 0.3f, fleeing ? 8 : kSearchSeconds,
+                     [&] { return !bot.inControl() || (!fleeing && danger(bot)); }) != Bot::Walk::Arrived)
+        return false;
+    SceneObject* p = bot.player();
+    if (!p || !bot.face({out ? -2.0f : 2.0f, p->position().y, 3.0f}, 2.0f, 5)) return false;
+    // Head up: he may still look down at the last thing he picked up, and the ray would meet the wall.
+    for (double t = 0; t < 2; t += bot.dt()) {
+        SceneObject* eye = bot.object(kEye);
+        if (!eye || std::fabs(eye->forward().y) < 0.05f) break;
+        bot.look(0, std::clamp(-std::asin(std::clamp(eye->forward().y, -1.0f, 1.0f)) * kRad2Deg * 10, -30.0f, 30.0f));
+        bot.frame();
+    }
+    if (!bot.runUntil([&] { return bot.object("Canvas/openDoorButton") != nullptr; }, 2)) {
+        if (trace()) {
+            SceneObject* under = underTheRing(bot);
+            SceneObject* eye = bot.object(kEye);
+            std::printf(
+                "bot %.1f: no open button at the window; under the ring: %s; eye (%.2f %.2f %.2f) "
+                "looking (%.2f %.2f %.2f)\n",
+                bot.elapsed(), under ? under->name().c_str() : "nothing", eye->position().x, eye->position().y,
+                eye->position().z, eye->forward().x, eye->forward().y, eye->forward().z);
+        }
+        return false;
+    }
+    bot.tap("Canvas/openDoorButton");
+    if (!bot.runUntil([&] { return bot.player() && (bot.player()->position().x < 0) == out; }, 5)) return false;
+    if (!bot.runUntil([&] { return bot.inControl(); }, 5)) return false;
+    p = bot.player();
+    return p && bot.walkTo({beyond.x, p->position().y, beyond.z}, 0.4f, 10);
+}
+
 // Walks to where he reaches it and presses the action button on it.
-Step pressOn(Bot& bot, SceneObject& target) {
+Step pressOn(Bot& bot, SceneObject& target, BotReport* report = nullptr) {
     Ref<SceneObject> held(&target);
     const double giveUpAt = bot.elapsed() + 900;
     int attempt = 0;
@@ -378,6 +513,19 @@ Step pressOn(Bot& bot, SceneObject& target) {
         if (trace())
             std::printf("bot %.1f: to %s at (%.1f %.1f %.1f) from (%.1f %.1f %.1f)\n", bot.elapsed(),
                         held->name().c_str(), at.x, at.y, at.z, stand->x, stand->y, stand->z);
+        if (outdoors(*stand) != outdoors(feetOf(bot))) {
+            const bool out = outdoors(*stand);
+            if (throughTheWindow(bot, out, false)) {
+                if (report)
+                    report->milestones.push_back({out ? "out by the window" : "in by the window", bot.elapsed()});
+            } else {
+                if (!bot.inControl()) return Step::Caught;
+                if (danger(bot)) keepAway(bot);
+                if (!bot.inControl()) return Step::Caught;
+                ++attempt;
+            }
+            continue;
+        }
         // He listens first: with her steps on his way he waits where he is, out of her way when
         // she comes.
         while (bot.inControl() && bot.elapsed() < giveUpAt && wayPassesHer(bot, *stand, 7)) {
@@ -446,6 +594,14 @@ Step pressOn(Bot& bot, SceneObject& target) {
     return bot.inControl() ? Step::Failed : Step::Caught;
 }
 
+// The attic door locks itself again each time it closes, and only she opens it: what lies up
+// there waits till she has opened it (he is up there, or it stands open).
+bool behindTheAtticDoor(Bot& bot, const Vec3& at) {
+    if (at.y < 6.5f || feetOf(bot).y > 6.5f) return false;
+    SceneObject* d = bot.object("vindDoor");
+    return d && d->tag() == "innerdoorLocked";
+}
+
 // One job: the item in the hand (none for the lever) and the targets it frees.
 struct Job {
     std::string item;
@@ -477,11 +633,11 @@ bool holding(Bot& bot, const std::string& tag) {
 }
 
 // Picks up the nearest loose item of the tag (a copy dropped when she caught him counts).
-Step fetch(Bot& bot, const std::string& tag) {
+Step fetch(Bot& bot, const std::string& tag, BotReport* report = nullptr) {
     for (int attempt = 0; attempt < 4 && !holding(bot, tag); ++attempt) {
         SceneObject* item = nearestTagged(bot, tag);
         if (!item) return Step::Failed;
-        const Step s = pressOn(bot, *item);
+        const Step s = pressOn(bot, *item, report);
         if (s != Step::Done) return s;
         bot.run(0.1);
     }
@@ -549,6 +705,22 @@ bool playDoor(Bot& bot, BotReport& report, const std::string& option) {
     };
     if (!throughTheMenu(bot, report, parse(option))) return false;
     note("house");
+    // Traced, where she is once a second next to where he walks.
+    struct TraceHer {
+        Bot& bot;
+        std::function<void()> previous;
+        ~TraceHer() { bot.observer = previous; }
+    } traceHer{bot, bot.observer};
+    if (trace())
+        bot.observer = [&bot, prev = traceHer.previous, last = -1.0]() mutable {
+            if (prev) prev();
+            if (bot.elapsed() - last < 1.0) return;
+            last = bot.elapsed();
+            SceneObject* v = bot.object("VorlaParent");
+            if (v)
+                std::printf("bot %.1f: she is at (%.1f %.1f %.1f)%s\n", bot.elapsed(), v->position().x, v->position().y,
+                            v->position().z, inHerView(bot) ? " seeing him" : "");
+        };
     int day = 1;
     // Each morning he waits in the bedroom's far corner (she passes the bed on her rounds without
     // seeing him there) until she is down in the cellar, up in the attic (off its stairs: from
@@ -577,6 +749,14 @@ bool playDoor(Bot& bot, BotReport& report, const std::string& option) {
         return bot.inControl();
     };
     if (!morning()) return false;
+    // He knows the boards that creak (the run has put its set down by now) and the clock that
+    // strikes when he passes in front of it: he walks round them where there is room.
+    for (const char* prefix : {"knarr", "knarrX"})
+        for (int i = 1; i <= 16; ++i)
+            if (SceneObject* o = e.find(prefix + std::to_string(i)))
+                bot.quietSpots.push_back({o->position() - Vec3(0, 0.2f, 0), 1.3f});
+    if (SceneObject* clock = e.find("klockaTrigger"))
+        bot.quietSpots.push_back({clock->position() - Vec3(0, 1.3f, 0), 1.4f});
 
     // What the door carries, as he sees it on the first morning.
     std::vector<Job> jobs = {{"hammer", "planka", {}},
@@ -611,11 +791,11 @@ bool playDoor(Bot& bot, BotReport& report, const std::string& option) {
                 if (!item) continue;
                 const Vec3 at = item->position();
                 // Not where she is now: he comes back for it once she has gone on.
-                if (herDistance(bot, Vec3{at.x, floorUnder(at), at.z}) < 10) continue;
+                if (herDistance(bot, Vec3{at.x, floorUnder(at), at.z}) < 10 || behindTheAtticDoor(bot, at)) continue;
                 len = walkLength(bot, Vec3{at.x, floorUnder(at), at.z}, 1.6f);
             } else if (SceneObject* t = nearestTagged(bot, j.target)) {
                 const Vec3 at = t->position();
-                if (herDistance(bot, Vec3{at.x, floorUnder(at), at.z}) < 10) continue;
+                if (herDistance(bot, Vec3{at.x, floorUnder(at), at.z}) < 10 || behindTheAtticDoor(bot, at)) continue;
             }
             if (len < bestLen) {
                 bestLen = len;
@@ -658,7 +838,7 @@ bool playDoor(Bot& bot, BotReport& report, const std::string& option) {
         }
         if (next) {
             if (!next->item.empty() && !holding(bot, next->item)) {
-                s = fetch(bot, next->item);
+                s = fetch(bot, next->item, &report);
                 if (s == Step::Done) note("picked up " + next->item);
             }
             while (s == Step::Done && anyTagged(bot, next->target)) {
@@ -666,17 +846,17 @@ bool playDoor(Bot& bot, BotReport& report, const std::string& option) {
                 if (!t) break;
                 Ref<SceneObject> target(t);
                 const std::string tag = t->tag();
-                s = pressOn(bot, *t);
+                s = pressOn(bot, *t, &report);
                 bot.run(0.3);
                 if (s == Step::Done && (!target || target->tag() != tag)) note("freed " + tag);
             }
         } else {
             // Every lock is gone: the house key, and the door.
-            s = fetch(bot, "exitkey");
+            s = fetch(bot, "exitkey", &report);
             if (s == Step::Done) note("picked up exitkey");
             SceneObject* door = s == Step::Done ? nearestTagged(bot, "exitdoor") : nullptr;
             if (s == Step::Done && !door) s = Step::Failed;
-            if (s == Step::Done) s = pressOn(bot, *door);
+            if (s == Step::Done) s = pressOn(bot, *door, &report);
             if (s == Step::Done) note("tried the door");
             if (s == Step::Done || s == Step::Caught) {
                 // The escape freezes him and blacks out the screen.

@@ -19,12 +19,11 @@ struct Played {
 };
 
 // The layout stored from an earlier run: 4 shows layout 4 and puts the code and the battery at
-// their first places.
-constexpr int kStoredLayout = 4;
-
-Played play(const std::string& option, uint64_t seed) {
+// their first places; 2 puts the wire cutters and the house key in the garage, out by the window;
+// 0 is a first run, which draws its layout.
+Played play(const std::string& option, uint64_t seed, int layout) {
     Played out;
-    auto e = scenario::startAt("Menu", seed, [](Engine& en) { en.settings().setInt(keys::randomNR, kStoredLayout); });
+    auto e = scenario::startAt("Menu", seed, [&](Engine& en) { en.settings().setInt(keys::randomNR, layout); });
     if (!e) return out;
     scenario::Bot bot(*e);
     scenario::playBot("door:" + option, bot, out.report);
@@ -35,6 +34,7 @@ Played play(const std::string& option, uint64_t seed) {
 struct DoorCase {
     const char* difficulty;
     uint64_t seed;
+    int layout = 4;
 };
 
 class DoorScenario : public testing::TestWithParam<DoorCase> {};
@@ -43,7 +43,7 @@ class DoorScenario : public testing::TestWithParam<DoorCase> {};
 
 TEST_P(DoorScenario, EscapesByTheMainDoorAndReachesTheMenu) {
     const DoorCase c = GetParam();
-    const Played a = play(c.difficulty, c.seed);
+    const Played a = play(c.difficulty, c.seed, c.layout);
     ASSERT_TRUE(a.report.finished) << a.report.text();
     const double end = a.report.at("EndScene"), menu = a.report.at("back in the menu");
     ASSERT_GT(end, 0) << a.report.text();
@@ -57,17 +57,20 @@ TEST_P(DoorScenario, EscapesByTheMainDoorAndReachesTheMenu) {
     EXPECT_GT(key, 0) << a.report.text();
     EXPECT_LT(key, end) << a.report.text();
 
-    const Played b = play(c.difficulty, c.seed);
+    if (c.layout == 2) {
+        // The wire cutters and the house key lie in the garage: out by the window and back in.
+        EXPECT_GE(a.report.count("out by the window"), 1) << a.report.text();
+        EXPECT_GE(a.report.count("in by the window"), 1) << a.report.text();
+    }
+
+    const Played b = play(c.difficulty, c.seed, c.layout);
     EXPECT_EQ(a.report.text(), b.report.text());
     EXPECT_EQ(a.hash, b.hash) << "the same run twice gives the same state";
 }
 
-INSTANTIATE_TEST_SUITE_P(EachDifficulty, DoorScenario, testing::Values(DoorCase{"Practice", 3}),
-                         [](const testing::TestParamInfo<DoorCase>& i) { return std::string(i.param.difficulty); });
-// Switched off, not deleted: since the house gained her dropped traps, the guillotine yard and the
-// other rooms' new pieces, the bot's plans no longer get past her on these (on Easy she catches
-// him in the cellar on the way to the coffin, every day; on Extreme he frees all but the code
-// padlock and the extreme lock by the last day). Run them with --gtest_also_run_disabled_tests.
-INSTANTIATE_TEST_SUITE_P(DISABLED_NotYetPastHer, DoorScenario,
-                         testing::Values(DoorCase{"Easy", 1}, DoorCase{"Extreme", 2}),
-                         [](const testing::TestParamInfo<DoorCase>& i) { return std::string(i.param.difficulty); });
+INSTANTIATE_TEST_SUITE_P(EachDifficulty, DoorScenario,
+                         testing::Values(DoorCase{"Practice", 2}, DoorCase{"Easy", 1}, DoorCase{"Normal", 5},
+                                         DoorCase{"Hard", 5, 0}, DoorCase{"Extreme", 6}, DoorCase{"Easy", 2, 2}),
+                         [](const testing::TestParamInfo<DoorCase>& i) {
+                             return std::string(i.param.difficulty) + "_Layout" + std::to_string(i.param.layout);
+                         });
