@@ -172,6 +172,7 @@ void PickUp::describe(Fields& f) {
                           "plankaHole", "newArrow", "SpraysoundHolder", "soundHolder"})
         f.optional(n);
     describeExitTargets(f);
+    describeCarTargets(f);
     for (const Item& it : kItems) f.looksUpTag(it.tag);
     f.looksUpTag("arrow");
     f.looksUpTag("ammo");
@@ -375,6 +376,7 @@ void PickUp::loadWeapon(const std::string& tag, SceneObject& hit) { weapons::loa
 
 bool PickUp::useOnTarget(const std::string& tag, SceneObject& hit) {
     if (useExitTarget(*this, tag, hit)) return true;
+    if (useCarTarget(*this, tag, hit)) return true;
     // The other targets arrive with their own components.
     return false;
 }

@@ -13,9 +13,10 @@
 
 #include "engine/engine.h"
 #include "engine/ui.h"
+#include "car/useCarTargets.h"
 #include "items/useExitTargets.h"
 
-class PickUp : public eng::Behaviour, public ExitTargetFields {
+class PickUp : public eng::Behaviour, public ExitTargetFields, public CarTargetFields {
     ENGINE_COMPONENT(PickUp)
 public:
     using Obj = eng::Ref<eng::SceneObject>;
