@@ -3,6 +3,7 @@
 
 #include "bots/trapped.h"
 
+#include "bots/car_bot.h"
 #include "bots/door.h"
 
 #include <cstdio>
@@ -590,6 +591,7 @@ bool ownFile(Bot& bot, BotReport& report, Watcher&, const std::string&) {
 const std::map<std::string, BotFn>& bots() {
     // One row per bot, in name order.
     static const std::map<std::string, BotFn> table{
+        {"car", [](Bot& b, BotReport& r, Watcher&, const std::string& o) { return playCar(b, r, o); }},
         {"caught", noOption<playCaught>},
         {"days", noOption<playDays>},
         {"door", [](Bot& b, BotReport& r, Watcher&, const std::string& o) { return playDoor(b, r, o); }},
@@ -630,7 +632,7 @@ std::string botStartScene(const std::string& name) {
     const std::string bare = splitName(name).first;
     if (bare == "menu") return "";
     if (bare == "home") return "Home";
-    if (bare == "door") return "Menu";
+    if (bare == "door" || bare == "car") return "Menu";
     return "Scene";
 }
 

@@ -89,18 +89,18 @@ def _hit_volume(h, name, z):
 def garage(h):
     """The car (tag "car", facing the port) and the pieces of the garage the car's runs meet."""
     G = "G"
-    screws = [h.obj("topplocksskruv%d" % (i + 1), (sx * 0.28, 0.8, 1.2 + 0.22 * k), tag="topplocksskruv",
+    screws = [h.obj("topplocksskruv%d" % (i + 1), (sx * 0.28, 0.8, 1.45 + 0.2 * k), tag="topplocksskruv",
                     comps=[_body(False), h.c_box((0.1, 0.1, 0.1), trigger=True)],
                     children=[h.obj("model", (0, 0, 0), scale=(0.06, 0.06, 0.06), comps=[h.c_render("box", "brass")])])
               for i, (sx, k) in enumerate([(-1, 0), (-1, 1), (-1, 2), (1, 0), (1, 1), (1, 2)])]
     bay = h.obj("engineBay", (0, 0, 0), children=[
-        _place(h, "topplockPlace", "topplockPlace", (0, 0.78, 1.42), (0.4, 0.08, 0.5)),
-        _shown(h, "topplockInPlace", (0, 0.8, 1.42), (0.4, 0.12, 0.5), "metal"),
-        _place(h, "carbatteryPlace", "carbatteryPlace", (0.62, 0.78, 1.75), (0.3, 0.08, 0.25), "rubber"),
-        _shown(h, "carbatteryInPlace", (0.62, 0.85, 1.75), (0.3, 0.2, 0.18), "rubber"),
-        _place(h, "sparkplugPlace", "sparkplugPlace", (-0.62, 0.78, 1.6), (0.14, 0.08, 0.14), "enamel"),
-        _shown(h, "sparkPlugInPlace", (-0.62, 0.84, 1.6), (0.03, 0.09, 0.03), "enamel"),
-        h.obj("sparkPlugCable", (-0.55, 0.8, 1.45), scale=(0.02, 0.02, 0.3), comps=[h.c_render("box", "rubber")]),
+        _place(h, "topplockPlace", "topplockPlace", (0, 0.78, 1.65), (0.4, 0.08, 0.5)),
+        _shown(h, "topplockInPlace", (0, 0.8, 1.65), (0.4, 0.12, 0.5), "metal"),
+        _place(h, "carbatteryPlace", "carbatteryPlace", (0.62, 0.78, 1.85), (0.3, 0.08, 0.25), "rubber"),
+        _shown(h, "carbatteryInPlace", (0.62, 0.85, 1.85), (0.3, 0.2, 0.18), "rubber"),
+        _place(h, "sparkplugPlace", "sparkplugPlace", (-0.62, 0.78, 1.7), (0.14, 0.08, 0.14), "enamel"),
+        _shown(h, "sparkPlugInPlace", (-0.62, 0.84, 1.7), (0.03, 0.09, 0.03), "enamel"),
+        h.obj("sparkPlugCable", (-0.55, 0.8, 1.5), scale=(0.02, 0.02, 0.3), comps=[h.c_render("box", "rubber")]),
     ] + screws)
     tank = h.obj("fueltank", (0.93, 0.62, -1.45), children=[
         h.obj("fueltankPlace", (0, 0, 0), tag="fueltankPlace", comps=[_body(False), h.c_box((0.08, 0.2, 0.2), trigger=True)]),
