@@ -117,24 +117,25 @@ SceneObject* nearestTagged(Bot& bot, const std::string& tag) {
     return best;
 }
 
-// Turns body and head until the centre of the screen rests on the target.
-bool aimAt(Bot& bot, SceneObject& target, double maxSeconds) {
+// Turns body and head until the centre of the screen rests on the target (or, without one, on the
+// point `at`).
+bool aimAt(Bot& bot, SceneObject* target, const Vec3& at, double maxSeconds) {
     bot.stick(0, 0);
-    const Ref<SceneObject> held(&target);
+    const Ref<SceneObject> held(target);
     for (double t = 0; t < maxSeconds; t += bot.dt()) {
         SceneObject* p = bot.player();
         SceneObject* eye = bot.object(kEye);
-        if (!p || !eye || !held) return false;
-        const Vec3 to = held->position() - eye->position();
+        if (!p || !eye || (target && !held)) return false;
+        const Vec3 to = (held ? held->position() : at) - eye->position();
         const Vec3 f = p->forward();
         const float yawErr = std::atan2(f.z * to.x - f.x * to.z, f.x * to.x + f.z * to.z) * kRad2Deg;
         const float want = std::atan2(to.y, glm::length(Vec2{to.x, to.z})) * kRad2Deg;
         const float have = std::asin(std::clamp(eye->forward().y, -1.0f, 1.0f)) * kRad2Deg;
         const float pitchErr = want - have;
-        if (std::fabs(yawErr) < 1.0f && std::fabs(pitchErr) < 1.0f && underTheRing(bot) == held.get()) {
+        if (std::fabs(yawErr) < 1.0f && std::fabs(pitchErr) < 1.0f && (!target || underTheRing(bot) == held.get())) {
             bot.look(0, 0);
             bot.frame();
-            return held && underTheRing(bot) == held.get();
+            return !target || (held && underTheRing(bot) == held.get());
         }
         bot.look(std::clamp(yawErr * 5, -30.0f, 30.0f), std::clamp(pitchErr * 10, -30.0f, 30.0f));
         bot.frame();
@@ -142,14 +143,24 @@ bool aimAt(Bot& bot, SceneObject& target, double maxSeconds) {
     bot.look(0, 0);
     return false;
 }
+bool aimAt(Bot& bot, SceneObject& target, double maxSeconds) { return aimAt(bot, &target, Vec3(0), maxSeconds); }
 
 // Out of the house's walls (it stands on x 0..16, z 0..12).
 bool outdoors(const Vec3& p) { return p.x < 0 || p.x > 16 || p.z < 0 || p.z > 12; }
+
+// She is far from his way: down in the cellar or up in the attic.
+bool sheIsAway(Bot& bot) {
+    SceneObject* v = bot.object("VorlaParent");
+    return !v || v->position().y < -1.8f || v->position().y > 7.0f;
+}
 
 // Through the living-room window, the player's one way between the house and the yard: into the
 // volume by it, facing it, the open button; he comes down on the other side.
 bool throughTheWindow(Bot& bot, bool out) {
     const float side = out ? 1.0f : -1.0f;
+    // In only once she is down in the cellar or up in the attic: the window comes down in the
+    // living room, on her rounds.
+    if (!out && !bot.runUntil([&] { return !bot.inControl() || sheIsAway(bot); }, 900)) return false;
     const Bot::Walk w = bot.navigate([&] { return Vec3{side, 0, 3.0f}; }, 0.3f, kWalkSeconds);
     SceneObject* p = bot.player();
     if (trace() && p)
@@ -209,8 +220,25 @@ bool pressOn(Bot& bot, SceneObject& target, const char* button) {
     if (!reach(bot, target)) return false;
     // A door's button left on from the way the ray swept stands over the action button: wait a
     // frame for the rays to settle on the target.
-    if (!bot.runUntil([&] { return bot.object(button) != nullptr; }, 0.5)) return false;
-    if (std::string(button) == kAction && bot.object(kOpen)) return false;
+    const Ref<SceneObject> held(&target);
+    for (int i = 0; i < 3 && std::string(button) == kAction && bot.object(kOpen) && held; ++i) {
+        // The open button left on by a lid the view swept over stands over the action button: a
+        // look at the floor takes it away, and back up onto the target from below.
+        SceneObject* p = bot.player();
+        const Vec3 at = held->position();
+        const Vec3 me = p ? p->position() : at;
+        aimAt(bot, nullptr, Vec3{me.x + (at.x - me.x) * 0.3f, floorUnder(at), me.z + (at.z - me.z) * 0.3f}, 3);
+        bot.run(0.1);
+        if (!held || !aimAt(bot, *held, 4)) return false;
+    }
+    const bool shows = held && bot.runUntil([&] { return bot.object(button) != nullptr; }, 0.5);
+    if (trace()) {
+        SceneObject* under = underTheRing(bot);
+        std::printf("bot %.1f: at %s: button %d, open button %d, under the ring %s\n", bot.elapsed(),
+                    held ? held->name().c_str() : "-", int(shows), int(bot.object(kOpen) != nullptr),
+                    under ? under->path().c_str() : "nothing");
+    }
+    if (!shows || (std::string(button) == kAction && bot.object(kOpen))) return false;
     bot.tap(button);
     bot.run(0.2);
     return true;
@@ -278,12 +306,6 @@ bool drive(Bot& bot, BotReport& report, const char* button, const char* next, co
     if (!bot.runUntil([&] { return bot.object(std::string(kCarButtons) + next) != nullptr; }, 10)) return false;
     report.milestones.push_back({what, bot.elapsed()});
     return true;
-}
-
-// She is far from his way: down in the cellar or up in the attic.
-bool sheIsAway(Bot& bot) {
-    SceneObject* v = bot.object("VorlaParent");
-    return !v || v->position().y < -1.8f || v->position().y > 7.0f;
 }
 
 enum class Step { Done, Failed, Caught };
