@@ -16,6 +16,7 @@ using namespace eng;
 
 namespace {
 
+constexpr const char* kCamera = "Player/playerHead/Main Camera";
 constexpr const char* kEye = "Player/playerHead/Main Camera/seeHolder";
 constexpr const char* kHand = "Player/playerHead/Main Camera/handHolder/";
 constexpr const char* kAction = "Canvas/pickupButton";
@@ -145,6 +146,185 @@ bool aimAt(Bot& bot, SceneObject* target, const Vec3& at, double maxSeconds) {
 }
 bool aimAt(Bot& bot, SceneObject& target, double maxSeconds) { return aimAt(bot, &target, Vec3(0), maxSeconds); }
 
+// Keeping out of her way, as the door bot does: into a hiding place near by, or away from her.
+
+// She is close on his floor with nothing between her eyes and his.
+bool sheIsNear(Bot& bot, float within) {
+    SceneObject* v = bot.object("VorlaParent");
+    SceneObject* eye = bot.object("VorlaParent/VorlaEye");
+    SceneObject* cam = bot.object(kCamera);
+    SceneObject* p = bot.player();
+    if (!v || !eye || !cam || !p) return false;
+    const Vec3 feet = p->position() - Vec3(0, kCentreToFeet, 0);
+    if (std::fabs(v->position().y - feet.y) > 2.5f || flat(v->position(), feet) > within) return false;
+    const Vec3 d = cam->position() - eye->position();
+    const float n = glm::length(d);
+    auto hit = bot.engine().module<PhysicsModule>()->raycast(eye->position(), d / n, n, -257);
+    return !hit || hit->object == p || (hit->body && &hit->body->object() == p);
+}
+
+// She could see him: her eyes turned his way and nothing between, on any floor.
+bool inHerView(Bot& bot) {
+    SceneObject* eye = bot.object("VorlaParent/VorlaEye");
+    SceneObject* cam = bot.object(kCamera);
+    SceneObject* p = bot.player();
+    if (!eye || !cam || !p) return false;
+    const Vec3 d = cam->position() - eye->position();
+    const float n = glm::length(d);
+    if (n > 25 || n < 1e-3f) return n < 1e-3f;
+    if (glm::dot(eye->forward(), d / n) < std::cos(glm::radians(55.0f))) return false;
+    auto hit = bot.engine().module<PhysicsModule>()->raycast(eye->position(), d / n, n, -257);
+    return !hit || hit->object == p || (hit->body && &hit->body->object() == p);
+}
+
+// She is a danger: close on his floor (he hears her), or in sight of him further off.
+bool danger(Bot& bot) {
+    SceneObject* v = bot.object("VorlaParent");
+    SceneObject* p = bot.player();
+    if (!v || !p) return false;
+    const Vec3 feet = p->position() - Vec3(0, kCentreToFeet, 0);
+    if (inHerView(bot)) return true;
+    if (std::fabs(v->position().y - feet.y) > 2.5f) return false;
+    return flat(v->position(), feet) < 8 || sheIsNear(bot, 20);
+}
+
+// Whether the walk to `to` passes near her: a point of the planned path within `within` of her
+// on her floor (he hears her steps there).
+bool wayPassesHer(Bot& bot, const Vec3& to, float within) {
+    SceneObject* v = bot.object("VorlaParent");
+    SceneObject* p = bot.player();
+    auto* nav = bot.engine().module<NavModule>();
+    if (!v || !p || !nav) return false;
+    const Vec3 her = v->position();
+    const Vec3 feet = p->position() - Vec3(0, kCentreToFeet, 0);
+    const NavPath path = nav->findPath(nav->samplePosition(feet, 1.0f).value_or(feet), to);
+    for (size_t i = 1; i < path.corners.size(); ++i) {
+        const Vec3 a = path.corners[i - 1], b = path.corners[i];
+        const float n = glm::distance(a, b);
+        for (float t = 0; t <= n; t += 0.5f) {
+            const Vec3 q = n > 0 ? a + (b - a) * (t / n) : a;
+            if (std::fabs(q.y - her.y) < 2.0f && flat(q, her) < within) return true;
+        }
+    }
+    return false;
+}
+
+// Away from her: to the patrol point on his floor or the next that lies farthest from her and
+// not past her, until she is well behind him.
+void flee(Bot& bot) {
+    SceneObject* v = bot.object("VorlaParent");
+    SceneObject* p = bot.player();
+    if (!v || !p) return;
+    const Vec3 her = v->position(), me = p->position() - Vec3(0, kCentreToFeet, 0);
+    std::optional<Vec3> best;
+    float bestScore = -1e9f;
+    for (int i = 1; i <= 16; ++i) {
+        SceneObject* nav = bot.object("Nav" + std::to_string(i));
+        if (!nav) continue;
+        const Vec3 at = nav->position();
+        if (std::fabs(at.y - me.y) > 4.0f) continue;
+        const Vec3 toIt = at - me, toHer = her - me;
+        if (glm::dot(Vec2{toIt.x, toIt.z}, Vec2{toHer.x, toHer.z}) > 0 && std::fabs(her.y - me.y) < 2.5f) continue;
+        const float len = walkLength(bot, at);
+        if (len > 40) continue;
+        const float score = glm::distance(at, her) - 0.2f * len;
+        if (score > bestScore) {
+            bestScore = score;
+            best = at;
+        }
+    }
+    if (trace())
+        std::printf("bot %.1f: she is near (%.1f %.1f %.1f), in view %d; away from her\n", bot.elapsed(), her.x, her.y,
+                    her.z, int(inHerView(bot)));
+    if (!best) {
+        bot.run(1.0);
+        return;
+    }
+    const Vec3 to = *best;
+    bot.navigate([&] { return to; }, 0.5f, 4, [&] { return !bot.inControl(); });
+}
+
+// The hiding places he knows: the volume by each, its button and the hidden view it switches on.
+struct Hideout {
+    const char* volume;
+    const char* button;
+    const char* view;
+};
+constexpr Hideout kHideouts[] = {
+    {"bedTrigger1", "Canvas/allBedButtons/bedButton1", "bedCam1Holder"},
+    {"bedTrigger2", "Canvas/allBedButtons/bedButton2", "bedCam2Holder"},
+    {"bedTrigger3", "Canvas/allBedButtons/bedButton3", "bedCam3Holder"},
+    {"coffinTrigger4", "Canvas/allBedButtons/CoffinButton1", "coffinHead1"},
+};
+
+// Her distance from a point on its floor (far when she is on another).
+float herDistance(Bot& bot, const Vec3& at) {
+    SceneObject* v = bot.object("VorlaParent");
+    if (!v || std::fabs(v->position().y - at.y) > 2.5f) return 1e9f;
+    return flat(v->position(), at);
+}
+
+// Into the nearest hiding place he reaches before her, and out again once her steps are gone;
+// false when none is near (or she found him there: the day ends).
+bool hideFromHer(Bot& bot) {
+    SceneObject* p = bot.player();
+    if (!p) return false;
+    const Hideout* best = nullptr;
+    float bestLen = 9;
+    for (const Hideout& h : kHideouts) {
+        SceneObject* v = bot.object(h.volume);
+        if (!v) continue;
+        const Vec3 at{v->position().x, floorUnder(v->position()), v->position().z};
+        const float len = walkLength(bot, at);
+        if (len < bestLen && !wayPassesHer(bot, at, 2.5f)) {
+            bestLen = len;
+            best = &h;
+        }
+    }
+    if (!best) return false;
+    SceneObject* v = bot.object(best->volume);
+    const Vec3 at = v->position();
+    const Hideout h = *best;
+    if (trace()) std::printf("bot %.1f: hides at %s\n", bot.elapsed(), h.volume);
+    bot.navigate([&] { return at; }, 0.4f, 8, [&] { return !bot.inControl() || bot.object(h.button) != nullptr; });
+    bot.stick(0, 0);
+    if (!bot.inControl() || !bot.runUntil([&] { return bot.object(h.button) != nullptr; }, 1) || !bot.tap(h.button))
+        return false;
+    if (!bot.runUntil([&] { return bot.object(h.view) != nullptr; }, 1)) return false;
+    SceneObject* view = bot.object(h.view);
+    const Vec3 where = view ? view->position() : at;
+    double away = 0;
+    for (double t = 0; t < 240; t += bot.dt()) {
+        if (!bot.object(h.view)) return false;  // she found him: the day ends
+        away = herDistance(bot, where) > 11 ? away + bot.dt() : 0;
+        if (away > 4) break;
+        bot.frame();
+    }
+    if (trace()) std::printf("bot %.1f: out of %s\n", bot.elapsed(), h.volume);
+    bot.tap(h.button);
+    return bot.runUntil([&] { return bot.inControl(); }, 2);
+}
+
+// Keeps away from her until she has not been a danger for two seconds (half a minute at most):
+// into a hiding place near by, or away from her.
+void keepAway(Bot& bot) {
+    double calm = 0;
+    for (double t = 0; t < 30 && bot.inControl(); t += bot.dt()) {
+        if (danger(bot)) {
+            calm = 0;
+            const double before = bot.elapsed();
+            // Hidden while she is after him, she finds him: then he runs.
+            const bool seen =
+                inHerView(bot) || herDistance(bot, bot.player()->position() - Vec3(0, kCentreToFeet, 0)) < 5;
+            if ((seen || !hideFromHer(bot)) && bot.inControl()) flee(bot);
+            t += bot.elapsed() - before;
+            continue;
+        }
+        if ((calm += bot.dt()) > 2) return;
+        bot.frame();
+    }
+}
+
 // Out of the house's walls (it stands on x 0..16, z 0..12).
 bool outdoors(const Vec3& p) { return p.x < 0 || p.x > 16 || p.z < 0 || p.z > 12; }
 
@@ -180,6 +360,7 @@ bool throughTheWindow(Bot& bot, bool out) {
 // Walks to where he sees the target and aims at it; false when there is no such place.
 bool reach(Bot& bot, SceneObject& target) {
     const Ref<SceneObject> held(&target);
+    int retreats = 0;
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (!held) return false;
         const Vec3 at = held->position();
@@ -202,7 +383,15 @@ bool reach(Bot& bot, SceneObject& target) {
         if (trace())
             std::printf("bot %.1f: to %s from (%.1f %.1f %.1f)\n", bot.elapsed(), held->name().c_str(), to.x, to.y,
                         to.z);
-        if (bot.navigate([&] { return to; }, 0.3f, kWalkSeconds) != Bot::Walk::Arrived) continue;
+        const Bot::Walk w =
+            bot.navigate([&] { return to; }, 0.3f, kWalkSeconds, [&] { return !bot.inControl() || danger(bot); });
+        if (!bot.inControl()) return false;
+        if (w == Bot::Walk::Stopped) {
+            keepAway(bot);
+            if (++retreats < 12) --attempt;
+            continue;
+        }
+        if (w != Bot::Walk::Arrived) continue;
         if (held && aimAt(bot, *held, 6)) return true;
         if (trace()) {
             SceneObject* under = underTheRing(bot);
