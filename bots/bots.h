@@ -39,13 +39,14 @@ struct BotReport {
 /// starts, pauses and resumes, and walks out from the bed; "items" waits till she is away, walks to the nearest items
 /// of the run's layout, picks one up (its hint seen), swaps it for another and drops that one; "found" lets her see him
 /// slip under the bedroom's bed: she finds him there, the day ends under the bed and the next morning follows; "door"
-/// (bots/door.h) picks its difficulty in the menu ("door:Hard", "door:Easy,locks") and escapes by the main door.
+/// (bots/door.h) picks its difficulty in the menu ("door:Hard", "door:Easy,locks") and escapes by the main door;
+/// "car" (bots/car_bot.h) picks its difficulty in the menu (Practice by default) and repairs the car for the escape.
 const std::vector<std::string>& botNames();
 
 /// Whether `name` ("name" or "name:option") is a bot.
 bool isBot(const std::string& name);
 
-/// The scene a bot starts in: "Scene" for the house bots, "Home" for "home", "Menu" for "door", empty
+/// The scene a bot starts in: "Scene" for the house bots, "Home" for "home", "Menu" for "door" and "car", empty
 /// for "menu" (the game's own start).
 std::string botStartScene(const std::string& name);
 
