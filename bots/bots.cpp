@@ -4,6 +4,7 @@
 
 #include "bots/trapped.h"
 
+#include "bots/car_bot.h"
 #include "bots/door.h"
 #include "bots/nightmare.h"
 
@@ -597,6 +598,7 @@ const std::map<std::string, BotFn>& bots() {
     // One row per bot, in name order.
     static const std::map<std::string, BotFn> table{
         {"attic", [](Bot& b, BotReport& r, Watcher&, const std::string& o) { return playAttic(b, r, o); }},
+        {"car", [](Bot& b, BotReport& r, Watcher&, const std::string& o) { return playCar(b, r, o); }},
         {"caught", noOption<playCaught>},
         {"days", noOption<playDays>},
         {"door", [](Bot& b, BotReport& r, Watcher&, const std::string& o) { return playDoor(b, r, o); }},
@@ -642,7 +644,7 @@ std::string botStartScene(const std::string& name) {
     const std::string bare = splitName(name).first;
     if (bare == "menu") return "";
     if (bare == "home") return "Home";
-    if (bare == "door" || bare == "nightmare" || bare == "maniac") return "Menu";
+    if (bare == "door" || bare == "nightmare" || bare == "maniac" || bare == "car") return "Menu";
     return "Scene";
 }
 

@@ -49,12 +49,14 @@ struct BotReport {
 /// "winch" (bots/winch.h) cranks the well's rope up with the winch handle and gets out of the cell it is shut in.
 /// (bots/door.h) picks its difficulty in the menu ("door:Hard", "door:Easy,locks") and escapes by the main door; "keys"
 /// (bots/keys.h) completes the picture, opens the safe and is caught until the sixth day begins.
+/// "car" (bots/car_bot.h) picks its difficulty in the menu (Practice by default) and repairs the car for the escape.
 const std::vector<std::string>& botNames();
 
 /// Whether `name` ("name" or "name:option") is a bot.
 bool isBot(const std::string& name);
 
 /// The scene a bot starts in: "Scene" for the house bots, "Home" for "home", "Menu" for "door" and "maniac", empty
+/// The scene a bot starts in: "Scene" for the house bots, "Home" for "home", "Menu" for "door" and "car", empty
 /// for "menu" (the game's own start).
 std::string botStartScene(const std::string& name);
 

@@ -175,6 +175,7 @@ void PickUp::describe(Fields& f) {
     describeSpiderPlate(f);
     describeMechanismTargets(f);
     describeHouseTargets(f);
+    describeCarTargets(f);
     for (const Item& it : kItems) f.looksUpTag(it.tag);
     f.looksUpTag("arrow");
     f.looksUpTag("ammo");
@@ -381,6 +382,7 @@ bool PickUp::useOnTarget(const std::string& tag, SceneObject& hit) {
     if (useSpiderPlate(*this, tag, hit)) return true;
     if (useMechanismTarget(*this, tag, hit)) return true;
     if (useHouseTarget(*this, tag, hit)) return true;
+    if (useCarTarget(*this, tag, hit)) return true;
     // The other targets arrive with their own components.
     return false;
 }

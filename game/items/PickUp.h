@@ -13,13 +13,14 @@
 
 #include "engine/engine.h"
 #include "engine/ui.h"
+#include "car/useCarTargets.h"
 #include "items/useExitTargets.h"
 #include "items/useSpiderPlate.h"
 #include "items/useHouseTargets.h"
 #include "items/useMechanismTargets.h"
 
 class PickUp : public eng::Behaviour, public ExitTargetFields, public SpiderPlateFields, public MechanismTargetFields,
-               public HouseTargetFields {
+               public HouseTargetFields, public CarTargetFields {
     ENGINE_COMPONENT(PickUp)
 public:
     using Obj = eng::Ref<eng::SceneObject>;

@@ -99,8 +99,8 @@ TEST(HouseDoors, TheOpenButtonWorksEachFixture) {
     const Vec3 garage{22.5f, 0.02f, 0};
     const Row rows[] = {
         {"boot lid without the car key",
-         garage + Vec3(0, 0, -3.2f),
-         {22.5f, 0.94f, -1.25f},
+         garage + Vec3(0, 0, 3.4f),
+         {22.5f, 0.88f, 2.25f},
          "baklucka",
          nullptr,
          [](House& h) {
@@ -108,8 +108,8 @@ TEST(HouseDoors, TheOpenButtonWorksEachFixture) {
              EXPECT_TRUE(h.get("Canvas/allTexts/needCarkeyText")->activeSelf());
          }},
         {"boot lid with the car key",
-         garage + Vec3(0, 0, -3.2f),
-         {22.5f, 0.94f, -1.25f},
+         garage + Vec3(0, 0, 3.4f),
+         {22.5f, 0.88f, 2.25f},
          "baklucka",
          [](House& h) { h.on<PickUp>("Player")->havecarKey = true; },
          [](House& h) {
@@ -118,13 +118,13 @@ TEST(HouseDoors, TheOpenButtonWorksEachFixture) {
              EXPECT_FALSE(h.get("Canvas/allTexts/needCarkeyText")->activeSelf());
          }},
         {"bonnet",
-         garage + Vec3(0, 0, 3.4f),
-         {22.5f, 0.94f, 2.45f},
+         garage + Vec3(0, 0, -2.6f),
+         {22.5f, 0.88f, -1.2f},
          "motorhuv",
          nullptr,
          [](House& h) {
              EXPECT_EQ(h.get("motorhuv")->tag(), "motorhuvOpen");
-             EXPECT_GT(h.get("motorhuv/panel")->position().y, 1.3f);
+             EXPECT_GT(h.get("motorhuv/MotorhuvCar")->position().y, 1.3f);
          }},
         {"garage port, padlock still on",
          garage + Vec3(0, 0, -2.6f),

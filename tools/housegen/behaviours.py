@@ -7,6 +7,7 @@ Kept apart from the geometry so the wiring reads as a list. `wire(path_of, names
 
 import re
 
+import car
 import items
 import weapons
 import traps
@@ -162,7 +163,7 @@ def wire(path_of, names=()):
 
     # A capture ends the day: the caught sequence on the player, the end of day, the house reset.
     bed_buttons = {"bedButton%d" % i: "Canvas/allBedButtons/bedButton%d" % i for i in (1, 2, 3)}
-    add("Player", items.pickup(cam))
+    add("Player", dict(items.pickup(cam), **car.pickup_refs(P)))
     add("Canvas/pickupButton", {"type": "SeeObjects", "handHolder": "Player", "btn1": "Canvas/pickupButton"})
     add("Canvas/dropButtonHolder/dropButton",
         {"type": "dropObjects", "handHolder": "Player", "btn1": "Canvas/dropButtonHolder/dropButton"})
@@ -219,6 +220,7 @@ def wire(path_of, names=()):
     hiding(add, P, cam)
     duct(add, P)
     weapons.wire(add, P, cam, extras)
+    car.wire(add, P, cam)
     traps.wire(extras, P)
     maniac.wire(extras, P)
     spider.wire(extras, P)
@@ -259,6 +261,7 @@ def hiding(add, P, cam):
                       "lockRotXNer": 0, "lockRotXUpp": -70})
         if comp == "insideCarButton":
             c.update({"gameController": "GameController", "objectsHolder": cam + "/handHolder"})
+            c.update(car.car_button_refs(P))
         add(path, c)
         add(P(trig), {"type": "bedTrigger", "button": path})
     add(P("crawlHoleTrigger"), {"type": "crawlHoleTrigger", "vorla": V, "crouchButton": "Canvas/crouchButton"},
@@ -491,7 +494,6 @@ def garage(add, P):
     """The garage port rolls up on its own clip (the open button plays it); the car's front sensor
     learns that the port is open."""
     add(P("garagePort"), {"type": "ClipPlayer", "clips": ["garageportOpen"], "playAutomatically": False})
-    add(P("carSensorFront"), {"type": "carFrontSensor"})
 
 
 def vorla(add, P, cam):
@@ -519,6 +521,8 @@ def vorla(add, P, cam):
               "PlayerCoffinPos", "PlayerCoffinBYPos", "PlayerCarPos", "coffinLock", "coffinLockBY", "Spider"):
         ai[f] = P(f)
     ai["playerSounds"] = "ljudHolder"
+    ai.update(car.car_button_refs(P), startCarButton=car.BUTTONS + "startCarButton", ObjectHolder=cam + "/handHolder")
+    del ai["startButton"]
     ai["playerHukaKnappParent"] = "Canvas/crouchButton"
     add(V, ai)
     for i in (1, 2, 3):

@@ -28,10 +28,8 @@ CLIPS = {
     # she reaches up for the rope and pulls it down
     "VorlaPullGiljotin": (0.8, [("upper", "localRotation.x", [[0, 28], [0.8, 10]]),
                                 ("upper/armR", "localRotation.x", [[0, -20], [0.3, -165], [0.8, -60]])]),
-    # (the blade's drop is the guillotine trap's own clip "giljotinOn", played on the film's blade)
-    # the car backs up to the rear wall and then runs forward into the player
-    "CarReverse": (3.0, [("", "localPosition.z", [[0, 0.5], [3.0, 1.5]])]),
-    "CarForward": (0.8, [("", "localPosition.z", [[0, 1.5], [0.8, -1.3]])]),
+    # (the blade's drop is the guillotine trap's own clip "giljotinOn", played on the film's blade; the
+    # car's "CarReverse" and "CarForward" are the car's own runs, car.py)
 }
 
 GHOST = ("Legacy Shaders/Transparent/VertexLit", (0.82, 0.88, 1.0, 0.5))
@@ -170,6 +168,7 @@ def add_to(objs, H):
     gc, _ = find(objs, "GameController")
     _, door6 = find(objs, "door6")
     _, motorhuv = find(objs, "motorhuv")
+    _, car_sensors = find(objs, "carSensors")
     gc.setdefault("components", []).append({
         "type": "playerDead", "blackScreenTexture": "Canvas/blackScreenTexture",
         "cam1": "gameOverBedroom/gameOverCam1", "cam2": "gameOverBedroom/gameOverCam2", "endScene2": "endScene2",
@@ -183,11 +182,9 @@ def add_to(objs, H):
         "carCrashSound": "gameOverGarage/carCrashSound", "vorlaLaughSound": "gameOverGarage/vorlaLaughSound",
         "vorlaInCar": car_path + "/vorlaInCar", "Motorhuv": motorhuv, "Car": car_path,
         "carReverseSound": "gameOverGarage/carReverseSound", "carForwardSound": "gameOverGarage/carForwardSound",
-        "carSensors": car_path + "/carSensorFront", "CarStartPos": "gameOverGarage/CarStartPos",
+        "carSensors": car_sensors, "carBumper": car_path + "/CarBumper", "CarStartPos": "gameOverGarage/CarStartPos",
         "playerInBed": "playerInBed", "giljoAnimHolder": "endScene2/giljotin/blade",
         "giljoSoundHolder": "endScene2/giljoSoundHolder", "vorlaAnimHolder": "endScene2/vorlaGiljotin"})
-    car.setdefault("components", []).append(
-        {"type": "ClipPlayer", "clips": ["CarReverse", "CarForward"], "playAutomatically": False})
     cradle["components"].append({"type": "teddyInVagga", "ilvane": "ilvane", "gameController": "GameController",
                                  "vorla": "VorlaParent", "VorlaStartPos": "VorlaStartPos"})
     car_end["components"] = [

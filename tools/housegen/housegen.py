@@ -27,6 +27,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import behaviours  # noqa: E402
+import car  # noqa: E402
 import gameover  # noqa: E402
 import exitdoor  # noqa: E402
 import items  # noqa: E402
@@ -1054,17 +1055,6 @@ def build_rooms():
     return out
 
 
-def car_lid(name, hinge, length, tag, toward=1):
-    """The bonnet or the boot lid: hinged at its edge by the cabin, lying flat along the car away from
-    it (`toward` +1 to the front, -1 to the back: the frame turns it round); its clips lift the far
-    edge. A layer-8 volume round it lets the moving lid sweep through the player, as a door's does."""
-    z = length / 2
-    comps = [c_kinematic(), c_box((1.7, 0.05, length), (0, 0, z))]
-    kids = [obj("panel", (0, 0, z), scale=(1.7, 0.05, length), comps=[c_render("box", "car_paint")]),
-            obj("trigger", (0, 0, z), layer=8, comps=[c_box((1.9, 1.0, length + 0.6), trigger=True)])]
-    return hinged(name, hinge, (0, 0 if toward > 0 else 180, 0), tag=tag, comps=comps, children=kids)
-
-
 def build_yard():
     out = []
     G = "G"
@@ -1108,23 +1098,7 @@ def build_yard():
                             latch])
     plan(G, "door", "garagePort", 22.5, -4, 3.2, 0.12)
     gar.append(port)
-    # The car's box stops at the top of its body so that the open button's ray meets the bonnet and
-    # the boot lid lying on it; the cabin has its own box.
-    car = obj("car", (22.5, 0, 0.5), tag="car", comps=[
-        c_kinematic(), c_box((1.8, 0.85, 4.2), (0, 0.475, 0)),
-        {"type": "NavObstacle", "shape": "box", "center": [0, 0.75, 0], "size": [1.9, 1.5, 4.3], "carve": True}],
-        children=[
-            obj("carBody", (0, 0.55, 0), scale=(1.8, 0.7, 4.2), comps=[c_render("box", "car_paint")]),
-            obj("carCabin", (0, 1.2, -0.2), scale=(1.6, 0.6, 2.2), comps=[c_render("box", "glass"), c_box()]),
-            car_lid("motorhuv", (0, 0.92, 0.85), 1.2, "motorhuvClosed"),
-            car_lid("baklucka", (0, 0.92, -1.4), 0.7, "bakluckaLocked", toward=-1),
-            obj("carSensorFront", (0, 0.75, 2.2)),
-            obj("carHead", (-0.4, 1.55, 0), active=False, children=[obj("cam", (0, 0, 0), comps=[c_camera()])]),
-        ] + [obj("wheel%d" % i, (sx * 0.85, 0.35, sz * 1.35), rot=(0, 0, 90), scale=(0.7, 0.12, 0.7),
-                 comps=[c_render("cylinder", "rubber")]) for i, (sx, sz) in enumerate(((-1, 1), (1, 1), (-1, -1), (1, -1)))])
-    plan(G, "hide", "car", 22.5, 0.5, 1.8, 4.2)
-    gar += [car, volume("carTrigger", G, 20.8, 0.5, (1.2, 2.6, 3.0)),
-            marker("cartargetTemp", G, 20.6, 0.5), marker("PlayerCarPos", G, 20.4, 1.6, dy=1.4, plan_it=False)]
+    gar += car.garage(sys.modules[__name__])  # the car and its pieces in the garage (car.py)
     gar += furniture("MetalCanOuthouse", G, 25.3, 3.3, (0.4, 0.6, 0.4), material="metal", dy=0.02)  # on the garage floor
     gar.append(box("generator", (25.3, 0.42, 1.6), (0.6, 0.8, 0.9), "metal"))
     gar[-1]["components"].append(c_audio("generator_run", loop=True, spatial=1))
@@ -1598,6 +1572,7 @@ def build_scene():
     mechanisms.build(objs, sys.modules[__name__])  # the mechanisms' objects (mechanisms.py)
     gameover.add_to(objs, sys.modules[__name__])  # the game-over films, the cradle, the car ending
     creatures.build(objs, sys.modules[__name__])  # rats, mannequin, ghost's fading, flying head (creatures.py)
+    car.add_to(objs, sys.modules[__name__])  # the car's escape: the wall, the cameras, its buttons (car.py)
     objs += visibility.build(obj, group, ROOMS, PLAN, LEVELS, HOLES, SLAB, wall_height)
     # The game's behaviours, wired by object path (behaviours.py).
     paths = {}
@@ -2094,6 +2069,7 @@ def main():
         with open(os.path.join(ROOT, "content", "prefabs", name + ".json"), "w", encoding="utf-8") as f:
             f.write(json.dumps(prefab, indent=1, ensure_ascii=False) + "\n")
     weapons.write(ROOT)
+    car.write(ROOT, write_png)  # the car's clips and the cracked wall (car.py)
     traps.write(ROOT)  # the trap templates and clips
     creatures.write(ROOT, write_png)  # the rats' clips and animator, the head's sprites
     maniac.write(ROOT)  # the maniac's and the bats' clips

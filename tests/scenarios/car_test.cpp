@@ -1,0 +1,44 @@
+// The car bot on the real menu and house (practice): it opens the bonnet, fastens the six
+// cylinder-head screws with the wrench and puts the cylinder head in, through the stick, the look
+// pad and the buttons only; played twice, it comes out the same. (The whole escape needs the items
+// the attic holds in every layout, behind the door she opens on her rounds; the bot does not yet
+// wait for it.)
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "bots/bots.h"
+
+using namespace eng;
+
+namespace {
+
+struct Played {
+    scenario::BotReport report;
+    uint64_t hash = 0;
+};
+
+constexpr long long kFrames = 40000;  // 800 game seconds
+
+Played play(uint64_t seed) {
+    Played out;
+    auto e = scenario::startAt("Menu", seed);
+    if (!e) return out;
+    scenario::Bot bot(*e);
+    bot.limitFrames(kFrames);
+    scenario::playBot("car", bot, out.report);
+    out.hash = e->stateHash();
+    return out;
+}
+
+}  // namespace
+
+TEST(CarScenario, OpensTheBonnetFastensTheScrewsAndPutsTheCylinderHeadIn) {
+    const Played a = play(1);
+    EXPECT_GT(a.report.at("bonnet open"), 0) << a.report.text();
+    EXPECT_EQ(a.report.count("fixed topplocksskruv"), 6) << a.report.text();
+    EXPECT_GT(a.report.at("fixed topplockPlace"), a.report.at("picked up topplock")) << a.report.text();
+    const Played b = play(1);
+    EXPECT_EQ(a.report.text(), b.report.text());
+    EXPECT_EQ(a.hash, b.hash) << "the same run twice gives the same state";
+}
