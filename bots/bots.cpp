@@ -244,16 +244,10 @@ struct Hideout {
 // The middle of a door leaf (it hangs from its hinge along its own x axis).
 Vec3 leafMiddle(const SceneObject& door) { return door.position() + door.rotation() * Vec3(0.65f, 1.5f, 0); }
 
-// Where she is: down in the cellar, or out of the house (it stands on x 0..16, z 0..12).
+// Where she is: down in the cellar.
 bool inTheCellar(const Bot& bot) {
     SceneObject* v = bot.object("VorlaParent");
     return v && v->position().y < -1.8f;
-}
-bool outdoors(const Bot& bot) {
-    SceneObject* v = bot.object("VorlaParent");
-    if (!v) return false;
-    const Vec3 p = v->position();
-    return p.x < 0 || p.x > 16 || p.z < 0 || p.z > 12;
 }
 
 // How long he waits for her to be well away: her rounds pick waypoints at random and can go a
@@ -398,24 +392,6 @@ float herDistanceOnMyFloor(const Bot& bot) {
     return glm::distance(Vec3(a.x, 0, a.z), Vec3(b.x, 0, b.z));
 }
 
-// How far she has to walk to `to` along the navigation mesh; 1e9 when there is no way.
-float herWalk(const Bot& bot, const Vec3& to) {
-    SceneObject* v = bot.object("VorlaParent");
-    auto* nav = bot.engine().module<NavModule>();
-    if (!v || !nav) return 1e9f;
-    const NavPath path = nav->findPath(nav->samplePosition(v->position(), 1.0f).value_or(v->position()),
-                                       nav->samplePosition(to, 1.0f).value_or(to));
-    if (path.status == NavPathStatus::Invalid) return 1e9f;
-    float length = 0;
-    for (size_t i = 1; i < path.corners.size(); ++i) length += glm::distance(path.corners[i - 1], path.corners[i]);
-    return length;
-}
-// The middle of the ground-floor hall, which the way down to the cellar crosses, and how far she
-// walks from the yard to it at the least while she counts as well away (from the back door's step
-// it is about 6 m: she comes in that way, since the main door stays shut for her).
-constexpr Vec3 kHall{7.2f, 0, 6.0f};
-constexpr float kFarFromTheHall = 20;
-
 // Hides in a place through its button: walks into the volume beside it until the button shows,
 // taps it; true once the player is switched off (in the hidden view).
 bool hideIn(Bot& bot, const std::string& volume, const std::string& button, double maxSeconds) {
@@ -492,7 +468,7 @@ bool playHider(Bot& bot, BotReport& report, Watcher& w) {
     // few metres from the hall, and the first creaking board on his way brings her straight back.
     const auto farAway = [&] {
         SceneObject* v = bot.object("VorlaParent");
-        return (outdoors(bot) && herWalk(bot, kHall) >= kFarFromTheHall) || (v && v->position().y > 6.5f);
+        return enemyWellAwayInTheYard(bot) || (v && v->position().y > 6.5f);
     };
     if (!bot.runUntil(farAway, kAwayWithinSeconds)) return false;
     note("she is far away");

@@ -19,8 +19,12 @@
 #include "items/useHouseTargets.h"
 #include "items/useMechanismTargets.h"
 
-class PickUp : public eng::Behaviour, public ExitTargetFields, public SpiderPlateFields, public MechanismTargetFields,
-               public HouseTargetFields, public CarTargetFields {
+class PickUp : public eng::Behaviour,
+               public ExitTargetFields,
+               public SpiderPlateFields,
+               public MechanismTargetFields,
+               public HouseTargetFields,
+               public CarTargetFields {
     ENGINE_COMPONENT(PickUp)
 public:
     using Obj = eng::Ref<eng::SceneObject>;

@@ -20,8 +20,7 @@ struct HouseTargetFields {
     Obj specialkeyLock, specialkeyDoor;        // the attic lock and its door, each with its clip and sound
     Obj specialkeyInPlace;                     // the key in the lock
     Obj secretWall, bookInPlace;               // the wall that moves aside, the book on its shelf
-    std::string safeDoordoorLocked, safeDoorOpen, vapenDoorOpen, placeMelon, vind2Lockopen,
-        vind2Dooropen;
+    std::string safeDoordoorLocked, safeDoorOpen, vapenDoorOpen, placeMelon, vind2Lockopen, vind2Dooropen;
 
     void describeHouseTargets(eng::Fields& f);
 };

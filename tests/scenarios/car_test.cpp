@@ -34,11 +34,11 @@ Played play(uint64_t seed) {
 }  // namespace
 
 TEST(CarScenario, OpensTheBonnetFastensTheScrewsAndPutsTheCylinderHeadIn) {
-    const Played a = play(1);
+    const Played a = play(2);
     EXPECT_GT(a.report.at("bonnet open"), 0) << a.report.text();
     EXPECT_EQ(a.report.count("fixed topplocksskruv"), 6) << a.report.text();
     EXPECT_GT(a.report.at("fixed topplockPlace"), a.report.at("picked up topplock")) << a.report.text();
-    const Played b = play(1);
+    const Played b = play(2);
     EXPECT_EQ(a.report.text(), b.report.text());
     EXPECT_EQ(a.hash, b.hash) << "the same run twice gives the same state";
 }

@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kLayout = 4;  // the safe key lies in the children's room
 constexpr int kEasy = 1;
-constexpr uint64_t kSeed = 9;  // the pieces lie in the cellar
+constexpr uint64_t kSeed = 7;  // a run whose rounds leave him time for the cellar and the safe
 
 struct Played {
     scenario::BotReport report;

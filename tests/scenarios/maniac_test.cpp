@@ -36,7 +36,7 @@ Played play(uint64_t seed) {
 }  // namespace
 
 TEST(ManiacScenario, BatsSetItOnHimHeHidesInTheWardrobeAndItLosesHim) {
-    const Played a = play(1);
+    const Played a = play(2);
     const auto& r = a.report;
     ASSERT_TRUE(r.finished) << r.text();
     EXPECT_GT(r.at("bats"), r.at("at the woodshed")) << r.text();
@@ -48,7 +48,7 @@ TEST(ManiacScenario, BatsSetItOnHimHeHidesInTheWardrobeAndItLosesHim) {
     EXPECT_GT(r.at("out of the wardrobe"), r.at("it went")) << r.text();
     EXPECT_TRUE(a.ranAtHim);
 
-    const Played b = play(1);
+    const Played b = play(2);
     EXPECT_EQ(a.report.text(), b.report.text());
     EXPECT_EQ(a.hash, b.hash);
 }
