@@ -294,9 +294,7 @@ bool noisyDay(Bot& bot, BotReport& report) {
     if (!waitInTheBedroomCorner(bot, awayOrCaught) || !bot.inControl()) return false;
     // The noise: he fetches the nearest item of the run's layout and lets it fall in the bedroom.
     const std::vector<LooseItem> items = goToNearestItems(bot, report);
-    bool holding = false;
-    for (const LooseItem& l : items)
-        if (!holding) holding = pickUpItem(bot, report, l);
+    const bool holding = pickUpOneOf(bot, report, items);
     // With it in his hand, back to the corner till she is down in the cellar again: while he
     // fetched it she may have come back from the yard.
     const auto at = [floor](Vec3 p) { return Vec3{p.x, floor, p.z}; };

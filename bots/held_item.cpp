@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include "enemy/noise_makers.h"
 #include "engine/navigation.h"
@@ -226,6 +227,29 @@ std::vector<LooseItem> goToNearestItems(Bot& bot, BotReport& report) {
     }
     note(bot, report, "at the items");
     return here;
+}
+
+bool pickUpOneOf(Bot& bot, BotReport& report, const std::vector<LooseItem>& items) {
+    const auto tryAll = [&] {
+        for (const LooseItem& l : items)
+            if (bot.inControl() && pickUpItem(bot, report, l)) return true;
+        return false;
+    };
+    if (items.empty() || tryAll()) return true;
+    SceneObject* p = bot.player();
+    auto* nav = bot.engine().module<NavModule>();
+    if (!p || !nav) return false;
+    const Vec3 marker = items.front().object->position();
+    const float floor = p->position().y - kCentreToFeet;
+    for (int k = 0; k < 8 && bot.inControl(); ++k) {
+        const float a = static_cast<float>(k) * 0.785398f;
+        const Vec3 want{marker.x + kReachFromMarker * std::cos(a), floor, marker.z + kReachFromMarker * std::sin(a)};
+        const std::optional<Vec3> spot = nav->samplePosition(want, 0.3f);
+        if (!spot || std::fabs(spot->y - floor) > 0.3f) continue;
+        if (bot.navigate([&] { return *spot; }, 0.3f, 10) != Bot::Walk::Arrived) continue;
+        if (tryAll()) return true;
+    }
+    return false;
 }
 
 bool playItems(Bot& bot, BotReport& report) {

@@ -44,6 +44,10 @@ bool dropHeldItem(Bot& bot, BotReport& report);
 /// a step back from it) and notes "at the items"; its items nearest first, or none when he did
 /// not get there.
 std::vector<LooseItem> goToNearestItems(Bot& bot, BotReport& report);
+/// Picks up the first of `items` it can from where he stands; failing that (an open door leaf or a
+/// piece of furniture between), from each of eight spots round them in turn. True once one is in
+/// the hand.
+bool pickUpOneOf(Bot& bot, BotReport& report, const std::vector<LooseItem>& items);
 
 /// Bot "items": waits in the bedroom's corner till she is down in the cellar or out of the house,
 /// walks to the nearest marker of the run's layout on his floor, picks up an item there (its hint
