@@ -22,6 +22,7 @@ import json
 import os
 
 import items
+from exitdoor import _find, _item_row as _row, _player  # the same clip-player, lookup and item-row helpers
 
 # The sounds of the locks and sockets (from the generated set).
 CLIPS = {"safeDoordoorLocked": "door_cupboard_locked", "safeDoorOpen": "door_vitrine_open",
@@ -49,23 +50,6 @@ ANIMS = dict([
     _clip("fakeWallMove", [("", "localPosition.x", [[0, 0], [2.0, 1.4]])], 2.0),
 ])
 
-
-def _player(anims):
-    return {"type": "ClipPlayer", "clips": anims, "playAutomatically": False}
-
-
-def _find(objs, name):
-    for o in objs:
-        if o["name"] == name:
-            return o
-        hit = _find(o.get("children", []), name)
-        if hit:
-            return hit
-    return None
-
-
-def _row(tag):
-    return next(row for row in items.ITEMS if row[0] == tag)
 
 
 def _open_box(hg, name, center, size, material, open_side):
