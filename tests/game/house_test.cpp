@@ -291,8 +291,12 @@ TEST(HouseScene, PlayerStandsOnTheBedroomFloorAndTheCameraIsFoundByTag) {
     EXPECT_FLOAT_EQ(cam->getComponent<Camera>()->farClip, 35.0f);
 }
 
+// Walks him through the hall's volumes, some of which remove themselves once entered, so it plays
+// in a house of its own and leaves the shared one as it loaded.
 TEST(HouseScene, PlayerClimbsTheStairsToTheUpperFloorAndTheAttic) {
-    Engine& e = house().engine;
+    LoadedHouse h;
+    ASSERT_TRUE(h.started);
+    Engine& e = h.engine;
     SceneObject* player = e.findAllNamed("Player").front();
     e.findAllNamed("playerInBed").front()->setActive(false);
     player->setActive(true);
