@@ -226,6 +226,8 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     // Touching pairs of the last step and of this one, sorted by key. Plain vectors that
     // keep their storage: building events allocates nothing once the world has warmed up.
     std::vector<physics_detail::PairState> prevPairs, curPairs;
+    std::vector<physics_detail::PairState> sortedPairs;    // scratch of the sort
+    std::vector<std::pair<uint64_t, uint32_t>> pairOrder;  // scratch: key and place of each pair
     std::vector<TriggerEvent> triggerEvents;
     std::vector<CollisionEvent> collisionEvents;
     float lastDt = 0.02f;
