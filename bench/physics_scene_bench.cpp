@@ -93,8 +93,17 @@ static void BM_HouseSceneFrame(benchmark::State& state) {
     const bool awake = state.range(0) == 1;
     auto e = std::make_unique<Engine>();
     build(*e);
-    if (!awake)
-        for (int i = 0; i < 400; ++i) e->frame(0.02);
+    if (!awake) {
+        // Until every loose body has gone to sleep (the last ones take some thousand steps),
+        // so that the figure is the settled house's alone.
+        auto allAsleep = [&] {
+            for (Body* b : e->findObjectsOfType<Body>())
+                if (!b->isSleeping()) return false;
+            return true;
+        };
+        for (int i = 0; i < 400 || (i < 6000 && (i % 50 != 0 || !allAsleep())); ++i) e->frame(0.02);
+        if (!allAsleep()) state.SkipWithError("the loose bodies never went to sleep");
+    }
     int n = 0;
     benchinstr::Counter instr;
     instr.start();

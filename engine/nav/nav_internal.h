@@ -193,6 +193,10 @@ struct NavWorld::Impl {
     };
     std::vector<Pin> pins;  // reused every frame
     bool allHeld() const;
+    /// Steering obstacles' stand-ins that sit out this frame's crowd update (see benchFarStandIns).
+    std::vector<int> benched;
+    std::vector<int> reachFrom;  // scratch: crowd slots whose neighbourhood is being widened
+    void benchFarStandIns();
 
     explicit Impl(int max);
 

@@ -126,8 +126,49 @@ void NavWorld::Impl::steer(float dt) {
         }
     });
     if (allHeld()) return;  // holdPins() would undo all the crowd's update did
+    benchFarStandIns();
     crowd->update(dt, nullptr);
+    for (int idx : benched) crowd->getEditableAgent(idx)->active = true;
     ++counts.crowdUpdates;
+}
+
+// Bench far stand-ins. A steering obstacle's stand-in is pinned: what the crowd's update does to
+// it is undone, and it matters only through the agents it can reach within the update: those whose
+// neighbour search finds it (avoidance, collision resolution), and through them, in a chain, any
+// stand-in that can push one of those. Every stand-in that no chain from a real agent (walking or
+// halted) reaches is switched off for the update and back on after it, so its neighbour search
+// and steering are not worked out for nothing. The reach is wider than the crowd's own: its
+// neighbour search looks in a square of the querying agent's range, then keeps the ones within
+// it, so a stand-in outside range * 1.5 plus both radii and a metre cannot be among them.
+void NavWorld::Impl::benchFarStandIns() {
+    benched.clear();
+    reachFrom.clear();
+    for (int i = 0; i < crowd->getAgentCount(); ++i) {
+        const dtCrowdAgent* c = crowd->getAgent(i);
+        if (!c->active) continue;
+        benched.push_back(i);  // every active slot to begin with; real agents leave below
+    }
+    obstacles.forEach([&](SlotKey, const Obstacle& o) {
+        if (o.phantom >= 0) crowd->getEditableAgent(o.phantom)->active = false;  // marks stand-ins
+    });
+    // Real agents start the chains; the slots still active now are exactly they.
+    std::erase_if(benched, [&](int i) {
+        if (!crowd->getAgent(i)->active) return false;
+        reachFrom.push_back(i);
+        return true;
+    });
+    for (size_t k = 0; k < reachFrom.size(); ++k) {
+        const dtCrowdAgent* from = crowd->getAgent(reachFrom[k]);
+        const float range = from->params.collisionQueryRange * 1.5f + from->params.radius + 1.0f;
+        std::erase_if(benched, [&](int i) {
+            dtCrowdAgent* s = crowd->getEditableAgent(i);
+            const float reach = range + s->params.radius;
+            if (dtVdist2DSqr(from->npos, s->npos) > reach * reach) return false;
+            s->active = true;  // within reach: it takes part, and its own reach counts too
+            reachFrom.push_back(i);
+            return true;
+        });
+    }
 }
 
 // Whether every crowd agent is pinned this frame and none has a target: the crowd's update

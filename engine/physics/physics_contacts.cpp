@@ -90,9 +90,16 @@ void PhysicsWorld::Impl::buildEvents() {
         }
     }
     // Sort by pair, then fold repeats (compound bodies) in the order they were seen.
-    std::sort(curPairs.begin(), curPairs.end(), [](const PairState& x, const PairState& y) {
-        return x.key < y.key || (x.key == y.key && x.seq < y.seq);
-    });
+    // The records are large: sort their keys with their places (a place is seq - 1), then
+    // move each record once.
+    pairOrder.clear();
+    for (size_t i = 0; i < curPairs.size(); ++i) pairOrder.emplace_back(curPairs[i].key, uint32_t(i));
+    if (!std::is_sorted(pairOrder.begin(), pairOrder.end())) {
+        std::sort(pairOrder.begin(), pairOrder.end());
+        sortedPairs.clear();
+        for (const auto& [key, at] : pairOrder) sortedPairs.push_back(curPairs[at]);
+        std::swap(curPairs, sortedPairs);
+    }
     size_t out = 0;
     for (size_t i = 0; i < curPairs.size(); ++i) {
         if (out > 0 && curPairs[out - 1].key == curPairs[i].key) {

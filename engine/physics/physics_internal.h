@@ -77,6 +77,7 @@ struct ColliderRec {
     bool enabled = true;
     bool character = false;
     int layer = 0;
+    uint32_t ignores = 0;  // ignore rules naming this collider (none: no rule lookup)
     uint64_t userData = 0;
     PhysicsMaterial material;
     btTransform local = btTransform::getIdentity();
@@ -225,6 +226,8 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     // Touching pairs of the last step and of this one, sorted by key. Plain vectors that
     // keep their storage: building events allocates nothing once the world has warmed up.
     std::vector<physics_detail::PairState> prevPairs, curPairs;
+    std::vector<physics_detail::PairState> sortedPairs;    // scratch of the sort
+    std::vector<std::pair<uint64_t, uint32_t>> pairOrder;  // scratch: key and place of each pair
     std::vector<TriggerEvent> triggerEvents;
     std::vector<CollisionEvent> collisionEvents;
     float lastDt = 0.02f;
@@ -272,7 +275,8 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
     bool staticTreeDirty = true;
     bool movableTreeDirty = true;
     bool movablesMoved = false;
-    int movableRefits = 0;
+    int movableRefits = 0;  // boxes refitted since the movable tree was built
+    static constexpr int kRefitsPerLeaf = 4;
 
     Impl();
     ~Impl() override;
@@ -347,7 +351,7 @@ struct PhysicsWorld::Impl : btOverlapFilterCallback {
         const ColliderRec& cb = colliderAt(b);
         if (ca.body != kNone && ca.body == cb.body) return false;
         if (!(layerMatrix[ca.layer] & (1u << cb.layer))) return false;
-        return ignoredPairs.empty() || !ignoredPairs.count(physics_detail::pairKey(a, b));
+        return ca.ignores == 0 || cb.ignores == 0 || !ignoredPairs.count(physics_detail::pairKey(a, b));
     }
     /// Whether an object stops the character whose capsule is `charCollider`.
     bool blocksCharacter(uint32_t charCollider, const btCollisionObject* o) const {

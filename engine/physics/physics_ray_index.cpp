@@ -283,15 +283,21 @@ void PhysicsWorld::Impl::rebuildMovableTree() {
 }
 void PhysicsWorld::Impl::refreshRayTrees() {
     if (staticTreeDirty) rebuildStaticTree();
-    // Refitting keeps the shape of the tree while bodies wander; rebuild now and then so
-    // it stays tight.
-    if (movablesMoved && ++movableRefits > 60) movableTreeDirty = true;
+    // Refitting keeps the shape of the tree while bodies wander; it is rebuilt once the boxes
+    // refitted since the last build add up to a few times the tree's leaves, so that it stays
+    // tight. A walker refits one or two leaves many times a frame (every query after a move);
+    // counting refits rather than boxes rebuilt the whole tree for that every few frames.
     if (movableTreeDirty) {
         rebuildMovableTree();
     } else if (movablesMoved) {
         gatherMovableBoxes();
-        movableTree.refit(movableBoxes, movedItems);
-        movablesMoved = false;
+        movableRefits += int(movedItems.size());
+        if (movableRefits > kRefitsPerLeaf * int(movableObjs.size()) + kRefitsPerLeaf * 16) {
+            rebuildMovableTree();
+        } else {
+            movableTree.refit(movableBoxes, movedItems);
+            movablesMoved = false;
+        }
     }
 }
 

@@ -167,8 +167,16 @@ void PhysicsWorld::Impl::refilter(uint32_t slot) {
 }
 
 void PhysicsWorld::Impl::forgetIgnored(uint32_t slot) {
-    for (auto it = ignoredPairs.begin(); it != ignoredPairs.end();)
-        it = (uint32_t(*it >> 32) == slot || uint32_t(*it) == slot) ? ignoredPairs.erase(it) : std::next(it);
+    for (auto it = ignoredPairs.begin(); it != ignoredPairs.end();) {
+        const uint32_t a = uint32_t(*it >> 32), b = uint32_t(*it);
+        if (a != slot && b != slot) {
+            ++it;
+            continue;
+        }
+        --colliderAt(a).ignores;
+        --colliderAt(b).ignores;
+        it = ignoredPairs.erase(it);
+    }
 }
 
 void PhysicsWorld::Impl::applyBodyType(BodyRec& b) {
@@ -314,8 +322,13 @@ void PhysicsWorld::setIgnoreCollision(ColliderId a, ColliderId b, bool ignore) {
     const uint64_t key = pairKey(a.index, b.index);
     if (ignore) {
         if (!w.ignoredPairs.insert(key).second) return;
+        ++w.colliderAt(a.index).ignores;
+        ++w.colliderAt(b.index).ignores;
     } else if (w.ignoredPairs.erase(key) == 0) {
         return;  // never ignored: nothing to undo
+    } else {
+        --w.colliderAt(a.index).ignores;
+        --w.colliderAt(b.index).ignores;
     }
     w.refilter(a.index);
     w.refilter(b.index);
