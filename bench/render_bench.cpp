@@ -4,12 +4,16 @@
 // the GL calls and the swap, where the driver (Mesa llvmpipe under Xvfb here) does the drawing.
 // Goals in the house: at least 120 frames a second, at most 100 draw calls from every place.
 // Arguments: [frames] [quality level] [place ...] (default: every house place; "grid" for the
-// synthetic scene); BENCH_GLES=1 for the GLES 3.0 context, BENCH_SCREENSHOT=PREFIX to save each
-// place's last frame as PREFIX-PLACE.png, BENCH_ROOMS=1 to list the rooms drawn from each place.
+// synthetic scene). It measures on the GL 3.3 context and then (run again as a child process,
+// a context per process) on GLES 3.0, the phone's path, and sets the two side by side;
+// BENCH_API=gl or BENCH_API=gles measures on one only. BENCH_SCREENSHOT=PREFIX saves each
+// place's last frame as PREFIX-PLACE.png, BENCH_ROOMS=1 lists the rooms drawn from each place.
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -26,6 +30,14 @@
 using namespace eng;
 
 namespace {
+
+// CPU time of every thread of the process (the driver's rasteriser threads included), in ms:
+// the work a frame costs, steadier than its wall time on a shared machine.
+double processCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+}
 
 double median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -187,7 +199,7 @@ const Place kPlaces[] = {
 struct Result {
     std::string name;
     RenderStats last;
-    double medianMs, meanMs, build, submit, present;
+    double medianMs, meanMs, cpuMs, build, submit, present;
 };
 
 // Only `only` draws; null: any. The game switches its own cameras on again as it goes, so their
@@ -201,7 +213,8 @@ void keepOnly(Engine& e, const Camera* only) {
 Result measure(Engine& e, Platform& p, const std::string& name, int frames, const char* shotPrefix,
                const Camera* only = nullptr) {
     std::vector<double> total, build, submit, present;
-    Result r{name, {}, 0, 0, 0, 0, 0};
+    Result r{name, {}, 0, 0, 0, 0, 0, 0};
+    const double cpu0 = processCpuMs();
     for (int i = 0; i < frames; ++i) {
         keepOnly(e, only);
         const auto t0 = std::chrono::steady_clock::now();
@@ -213,6 +226,7 @@ Result measure(Engine& e, Platform& p, const std::string& name, int frames, cons
         submit.push_back(r.last.submitMs);
         present.push_back(r.last.presentMs);
     }
+    r.cpuMs = (processCpuMs() - cpu0) / frames;
     // The last frame kept, to compare pictures across renderer changes.
     if (shotPrefix && *shotPrefix) {
         keepOnly(e, only);
@@ -232,10 +246,10 @@ Result measure(Engine& e, Platform& p, const std::string& name, int frames, cons
 void print(const Result& r) {
     std::printf(
         "  %-8s %6.2f ms median %6.2f mean -> %6.1f frames/s | %3d draws %4d visible %4d culled (%4d by room) "
-        "%2d rooms %6d tris %d lights | build %.2f GL %.2f swap %.2f ms\n",
+        "%2d rooms %6d tris %d lights | build %.2f GL %.2f swap %.2f ms | cpu %.1f ms\n",
         r.name.c_str(), r.medianMs, r.meanMs, 1000.0 / r.meanMs, r.last.drawCalls, r.last.visibleRenderers,
         r.last.culledRenderers, r.last.roomCulledRenderers, r.last.visibleRooms, r.last.sceneTriangles,
-        r.last.lightsUsed, r.build, r.submit, r.present);
+        r.last.lightsUsed, r.build, r.submit, r.present, r.cpuMs);
 }
 
 // The house with its behaviours running; every camera the game has is switched off and one of
@@ -293,9 +307,33 @@ bool runHouse(Engine& e, Platform& p, const std::vector<std::string>& names, int
     return true;
 }
 
+// The GLES figures from a run of this program as a child; its other lines are passed on.
+std::map<std::string, Result> runGlesChild(int argc, char** argv) {
+    std::string cmd = "BENCH_API=gles BENCH_FIGURES=1";
+    for (int i = 0; i < argc; ++i) cmd += std::string(" '") + argv[i] + "'";
+    std::map<std::string, Result> out;
+    FILE* f = popen(cmd.c_str(), "r");
+    if (!f) return out;
+    char line[1024];
+    while (std::fgets(line, sizeof line, f)) {
+        char name[64];
+        Result r{};
+        if (std::sscanf(line, "= %63s %lf %lf %d %d", name, &r.meanMs, &r.cpuMs, &r.last.drawCalls,
+                        &r.last.visibleRenderers) == 5) {
+            r.name = name;
+            out[name] = r;
+        } else {
+            std::fputs(line, stdout);
+        }
+    }
+    pclose(f);
+    return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    const std::string api = std::getenv("BENCH_API") ? std::getenv("BENCH_API") : "both";
     int frames = 120;
     if (argc > 1) frames = std::max(10, std::atoi(argv[1]));
     std::vector<std::string> names;
@@ -313,7 +351,7 @@ int main(int argc, char** argv) {
     pc.height = 720;
     pc.hidden = true;
     pc.vsync = false;
-    if (std::getenv("BENCH_GLES")) pc.api = GraphicsApi::GLES30;
+    if (api == "gles" || std::getenv("BENCH_GLES")) pc.api = GraphicsApi::GLES30;
     Platform* p = Platform::open(e, pc);
     if (!p) {
         std::fprintf(stderr, "bench_render: no window or GL context (run under xvfb-run -a)\n");
@@ -322,7 +360,10 @@ int main(int argc, char** argv) {
     // Highest level (8 pixel lights) unless a level is given.
     const int levels = static_cast<int>(e.module<RenderModule>()->qualityLevels().size());
     e.module<RenderModule>()->setQualityLevel(argc > 2 ? std::clamp(std::atoi(argv[2]), 0, levels - 1) : levels - 1);
-    const char* shot = std::getenv("BENCH_SCREENSHOT");
+    // The GLES child's pictures beside the GL ones: PREFIX-gles-PLACE.png.
+    const std::string shotPrefix = std::string(std::getenv("BENCH_SCREENSHOT") ? std::getenv("BENCH_SCREENSHOT") : "") +
+                                   (std::getenv("BENCH_SCREENSHOT") && std::getenv("BENCH_FIGURES") ? "-gles" : "");
+    const char* shot = shotPrefix.c_str();
     std::vector<Result> results;
     if (grid) {
         buildScene(e);
@@ -346,5 +387,34 @@ int main(int argc, char** argv) {
     }
     std::printf("  slowest place %.1f frames/s (goal >= 120), most draw calls %d (goal <= 100)\n", 1000.0 / worst,
                 worstDraws);
+    if (std::getenv("BENCH_FIGURES"))
+        for (const Result& r : results)
+            std::printf("= %s %.3f %.3f %d %d\n", r.name.c_str(), r.meanMs, r.cpuMs, r.last.drawCalls,
+                        r.last.visibleRenderers);
+    std::fflush(stdout);
+    if (api != "both" || pc.api == GraphicsApi::GLES30) return 0;
+    // The phone's path, measured the same way; goal: within 10% of GL 3.3.
+    const std::map<std::string, Result> gles = runGlesChild(argc, argv);
+    if (gles.empty()) return 0;
+    std::printf("GL 3.3 against GLES 3.0 (mean ms, process CPU ms a frame, draws, visible):\n");
+    double gl = 0, es = 0, glCpu = 0, esCpu = 0;
+    for (const Result& r : results) {
+        const auto it = gles.find(r.name);
+        if (it == gles.end()) continue;
+        const Result& g = it->second;
+        gl += r.meanMs;
+        es += g.meanMs;
+        glCpu += r.cpuMs;
+        esCpu += g.cpuMs;
+        std::printf(
+            "  %-8s GL %6.2f ms %6.1f cpu %3d draws %4d visible | GLES %6.2f ms %6.1f cpu %3d draws %4d "
+            "visible | GLES/GL %.2f (cpu %.2f)\n",
+            r.name.c_str(), r.meanMs, r.cpuMs, r.last.drawCalls, r.last.visibleRenderers, g.meanMs, g.cpuMs,
+            g.last.drawCalls, g.last.visibleRenderers, g.meanMs / r.meanMs, g.cpuMs / r.cpuMs);
+    }
+    // Over all places: single places swing with the machine's load between the two runs.
+    if (gl > 0 && glCpu > 0)
+        std::printf("  GLES/GL over all places %.2f in frame time, %.2f in CPU a frame (goal <= 1.10)\n", es / gl,
+                    esCpu / glCpu);
     return 0;
 }

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cmath>
 #include <bit>
-#include <numeric>
 
 #include "engine/camera.h"
 #include "engine/light.h"
@@ -25,7 +24,11 @@ double msSince(SteadyClock::time_point t) {
 }
 
 constexpr int kMaxLights = 8;
-constexpr int kObjectLights = 4;  // per-pixel lights on any one object
+constexpr int kObjectLights = 4;     // per-pixel lights on any one object
+constexpr size_t kBatchBudget = 80;  // draws past which batches share light sets
+// Objects smaller on screen than this (bounding radius in pixels) hide too little to be worth
+// their vertices in the depth pass; they write their depth in the colour pass instead.
+constexpr float kOccluderPixels = 40;
 constexpr float kMaxLodErrorPixels = 0.5f;
 
 const char* kFogFunction = R"(
@@ -73,7 +76,6 @@ layout(location = 5) in vec4 i_m2;
 layout(location = 6) in vec4 i_m3;
 layout(location = 7) in vec4 i_color;
 layout(location = 8) in vec4 i_uvst;
-layout(location = 9) in vec4 i_lights;
 layout(location = 10) in vec4 a_color;
 uniform mat4 u_viewProj;
 uniform vec3 u_camPos;
@@ -82,12 +84,10 @@ out vec3 v_normal;
 out vec2 v_uv;
 out vec4 v_color;
 out float v_fog;
-flat out ivec4 v_lights;
 // The depth pass and the colour pass run different variants: the same position from both.
 invariant gl_Position;
 void main() {
     mat4 m = mat4(i_m0, i_m1, i_m2, i_m3);
-    v_lights = ivec4(i_lights);
     vec4 world = m * vec4(a_pos, 1.0);
     // Inverse-transpose of a rotation-and-scale matrix without inverting it.
     vec3 s2 = vec3(dot(i_m0.xyz, i_m0.xyz), dot(i_m1.xyz, i_m1.xyz), dot(i_m2.xyz, i_m2.xyz));
@@ -117,13 +117,19 @@ in vec3 v_normal;
 in vec2 v_uv;
 in vec4 v_color;
 in float v_fog;
-flat in ivec4 v_lights;
 uniform sampler2D u_tex;
 uniform vec3 u_camPos;
 uniform vec3 u_ambient;
-uniform vec4 u_lightPos[8];    // xyz position, w type (0 directional, 1 point, 2 spot)
-uniform vec4 u_lightColor[8];  // rgb colour × intensity, w range
-uniform vec4 u_lightDir[8];    // xyz direction the light shines, w cosine of the cone's half angle
+#if LIGHTS > 0
+// The lights on this batch's objects, in one form for every kind so no pixel branches on it:
+// towards the light = pos.xyz - world × pos.w (a directional light: w 0, xyz towards it);
+// colour.w = 1 / range² (0: no fall-off); the cone's soft edge = smoothstep over
+// cos × spot.x + spot.y (0 and 1 for a light without a cone).
+uniform vec4 u_lightPos[LIGHTS];
+uniform vec4 u_lightColor[LIGHTS];
+uniform vec3 u_lightDir[LIGHTS];  // the way a spot shines
+uniform vec2 u_lightSpot[LIGHTS];
+#endif
 uniform vec3 u_fogColor;
 out vec4 o_color;
 void main() {
@@ -137,27 +143,21 @@ void main() {
     vec3 n = normalize(v_normal);
     if (!gl_FrontFacing) n = -n;
     vec3 sum = u_ambient;
-    // LIGHTS of the frame's lights reach this object; v_lights says which.
-    for (int k = 0; k < LIGHTS; ++k) {
-        int i = v_lights[k];
-        vec3 l;
-        float att = 1.0;
-        if (u_lightPos[i].w < 0.5) {
-            l = -u_lightDir[i].xyz;
-        } else {
-            vec3 d = u_lightPos[i].xyz - v_world;
-            float dist = length(d);
-            l = d / max(dist, 1e-4);
-            float r = dist / max(u_lightColor[i].w, 1e-4);
-            att = clamp(1.0 - r * r, 0.0, 1.0);
-            att *= att;
-            if (u_lightPos[i].w > 1.5) {
-                float c = dot(-l, u_lightDir[i].xyz);
-                att *= smoothstep(u_lightDir[i].w, mix(u_lightDir[i].w, 1.0, 0.25), c);
-            }
-        }
-        sum += u_lightColor[i].rgb * (max(dot(n, l), 0.0) * att);
+#if LIGHTS > 0
+#if SUN_FIRST
+    // The first is a directional light: neither fall-off nor cone.
+    sum += u_lightColor[0].rgb * max(dot(n, u_lightPos[0].xyz), 0.0);
+#endif
+    for (int k = SUN_FIRST; k < LIGHTS; ++k) {
+        vec3 d = u_lightPos[k].xyz - v_world * u_lightPos[k].w;
+        float d2 = dot(d, d);
+        vec3 l = d * inversesqrt(max(d2, 1e-8));
+        float att = clamp(1.0 - d2 * u_lightColor[k].w, 0.0, 1.0);
+        float t = clamp(dot(-l, u_lightDir[k]) * u_lightSpot[k].x + u_lightSpot[k].y, 0.0, 1.0);
+        att *= att * (t * t * (3.0 - 2.0 * t));
+        sum += u_lightColor[k].rgb * (max(dot(n, l), 0.0) * att);
     }
+#endif
     rgb = base.rgb * sum;
 #endif
 #if FOG_MODE > 0
@@ -304,7 +304,7 @@ int SceneRenderer::addMesh(std::string_view name, const MeshData& md) {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)), indices.data(),
                  GL_STATIC_DRAW);
     glBindBuffer(GL_ARRAY_BUFFER, m_instanceVbo);
-    for (GLuint a = 3; a <= 9; ++a) {
+    for (GLuint a = 3; a <= 8; ++a) {
         glEnableVertexAttribArray(a);
         glVertexAttribDivisor(a, 1);
     }
@@ -346,16 +346,18 @@ SceneRenderer::~SceneRenderer() {
 SceneRenderer::Variant& SceneRenderer::variant(int key) {
     if (auto it = m_variants.find(key); it != m_variants.end()) return it->second;
     const int lights = key & 15, fogMode = (key >> 4) & 3;
-    const bool perVertex = (key >> 6) & 1, textured = (key >> 7) & 1, lit = (key >> 8) & 1, tiled = (key >> 9) & 1;
+    const bool perVertex = (key >> 6) & 1, textured = (key >> 7) & 1, lit = (key >> 8) & 1, tiled = (key >> 9) & 1,
+               sunFirst = (key >> 10) & 1 && lights > 0;
     const std::string defines = "#define LIT " + std::to_string(lit) + "\n#define LIGHTS " + std::to_string(lights) +
                                 "\n#define FOG_MODE " + std::to_string(fogMode) + "\n#define FOG_PER_VERTEX " +
                                 std::to_string(perVertex) + "\n#define TEXTURED " + std::to_string(textured) +
-                                "\n#define TILED " + std::to_string(tiled && textured) + "\n" + kSceneFog;
+                                "\n#define TILED " + std::to_string(tiled && textured) + "\n#define SUN_FIRST " +
+                                std::to_string(sunFirst) + "\n" + kSceneFog;
     Variant v;
     v.id = gl::makeProgram("scene", m_gles, (defines + kSceneVertex).c_str(), (defines + kSceneFragment).c_str());
     auto loc = [&](const char* n) { return v.id ? glGetUniformLocation(v.id, n) : -1; };
-    v.u = {loc("u_viewProj"), loc("u_camPos"),    loc("u_ambient"),  loc("u_lightPos"), loc("u_lightColor"),
-           loc("u_lightDir"), loc("u_fogParams"), loc("u_fogColor"), loc("u_tex")};
+    v.u = {loc("u_viewProj"), loc("u_camPos"),    loc("u_ambient"),   loc("u_lightPos"), loc("u_lightColor"),
+           loc("u_lightDir"), loc("u_lightSpot"), loc("u_fogParams"), loc("u_fogColor"), loc("u_tex")};
     return m_variants.emplace(key, v).first->second;
 }
 
@@ -376,7 +378,6 @@ void SceneRenderer::bindInstances(const MeshGpu& m, int first) {
         glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + c * 16));
     glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + 64));
     glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + 80));
-    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(base + 96));
 }
 
 void SceneRenderer::draw(Engine& e, int w, int h, RenderStats& stats) {
@@ -439,20 +440,31 @@ void SceneRenderer::drawCamera(Engine& e, Camera& cam, int w, int h, bool first,
     }
     std::sort(picks.begin(), picks.end(), [](const LightPick& a, const LightPick& b) { return a.score > b.score; });
     const int lightCount = std::min({static_cast<int>(picks.size()), q.pixelLightCount, kMaxLights});
-    float lpos[kMaxLights * 4] = {}, lcol[kMaxLights * 4] = {}, ldir[kMaxLights * 4] = {};
+    // In the shader's form (see kSceneFragment): one formula for every kind of light.
+    float lpos[kMaxLights * 4] = {}, lcol[kMaxLights * 4] = {}, ldir[kMaxLights * 3] = {}, lspot[kMaxLights * 2] = {};
     for (int i = 0; i < lightCount; ++i) {
         const Light& l = *picks[static_cast<size_t>(i)].light;
         const Vec3 p = l.object().position(), f = glm::normalize(l.object().forward());
-        const float type = l.type == LightType::Directional ? 0.0f : l.type == LightType::Point ? 1.0f : 2.0f;
         const float k = l.intensity;
+        const bool directional = l.type == LightType::Directional;
+        const float range = std::max(l.range, 1e-4f);
+        // The cone's soft edge: from its half angle's cosine to a quarter of the way to straight on.
         const float cosHalf = std::cos(std::clamp(l.spotAngle, 1.0f, 179.0f) * 0.5f * kDeg2Rad);
-        const float pv[4] = {p.x, p.y, p.z, type}, cv[4] = {l.color.r * k, l.color.g * k, l.color.b * k, l.range},
-                    dv[4] = {f.x, f.y, f.z, cosHalf};
+        const float edge = 0.25f * (1 - cosHalf);
+        const bool spot = l.type == LightType::Spot && edge > 0;
+        const float pv[4] = {directional ? -f.x : p.x, directional ? -f.y : p.y, directional ? -f.z : p.z,
+                             directional ? 0.0f : 1.0f},
+                    cv[4] = {l.color.r * k, l.color.g * k, l.color.b * k, directional ? 0.0f : 1 / (range * range)},
+                    dv[3] = {f.x, f.y, f.z}, sv[2] = {spot ? 1 / edge : 0.0f, spot ? -cosHalf / edge : 1.0f};
         std::copy_n(pv, 4, lpos + i * 4);
         std::copy_n(cv, 4, lcol + i * 4);
-        std::copy_n(dv, 4, ldir + i * 4);
+        std::copy_n(dv, 3, ldir + i * 3);
+        std::copy_n(sv, 2, lspot + i * 2);
     }
     stats.lightsUsed = lightCount;
+    uint32_t directional = 0;  // bit i: light i is directional
+    for (int i = 0; i < lightCount; ++i)
+        if (picks[static_cast<size_t>(i)].light->type == LightType::Directional) directional |= 1u << i;
     // Where each light reaches (directional: everywhere), to give each object only its own.
     // A lamp in a room lights what stands in that room: walls keep its light in.
     struct Reach {
@@ -471,6 +483,7 @@ void SceneRenderer::drawCamera(Engine& e, Camera& cam, int w, int h, bool first,
     // --- draw list: visible renderers with their material's batch key
     const float pixelsPerUnit = cam.projectionMatrix()[1][1] * static_cast<float>(h) * 0.5f;  // at distance 1
     m_items.clear();
+    m_drawItems.clear();
     m_instances.clear();
     // Renderers come and go; forget the ones no longer drawn now and then.
     const std::vector<MeshRenderer*> renderers = rm.renderers();
@@ -538,51 +551,42 @@ void SceneRenderer::drawCamera(Engine& e, Camera& cam, int w, int h, bool first,
         const float dist = glm::length(centre - camPos);
         const float nearest = std::max(dist - g.boundsRadius * maxScale, cam.nearClip);
         const int lod = pickMeshLod(g.lods, pixelsPerUnit * maxScale / nearest, kMaxLodErrorPixels);
+        const bool occluder = pixelsPerUnit * g.boundsRadius * maxScale / nearest >= kOccluderPixels;
         // The strongest lights whose reach touches its bounding sphere, at most kObjectLights.
-        int lights = 0;
+        // Lights out of its reach could be given to it too without changing a pixel (their light
+        // is zero there): batches may share a light set through them.
+        uint32_t lightMask = 0, outOfReach = 0;
         const float radius = g.boundsRadius * maxScale;
-        for (int i = 0; i < lightCount && lights < kObjectLights && !unlit; ++i) {
+        for (int i = 0, lights = 0; i < lightCount && !unlit; ++i) {
             const Reach& rc = reach[i];
-            if (!rc.everywhere && (glm::length(rc.pos - centre) >= rc.range + radius ||
-                                   (rc.room && objectRooms && !(rc.room & objectRooms))))
+            if (!rc.everywhere && glm::length(rc.pos - centre) >= rc.range + radius) {
+                outOfReach |= 1u << i;
                 continue;
-            inst.lights[lights++] = static_cast<float>(i);
+            }
+            if (lights == kObjectLights || (!rc.everywhere && rc.room && objectRooms && !(rc.room & objectRooms)))
+                continue;
+            lightMask |= 1u << i;
+            ++lights;
         }
-        for (int k = lights; k < kObjectLights; ++k) inst.lights[k] = 0;
-        const uint64_t key = (static_cast<uint64_t>(transparent) << 63) | (static_cast<uint64_t>(tex) << 16) |
-                             (static_cast<uint64_t>(tiled) << 11) | (static_cast<uint64_t>(lights) << 8) |
-                             (static_cast<uint64_t>(mesh) << 4) | (static_cast<uint64_t>(lod) << 1) |
-                             static_cast<uint64_t>(unlit);
-        m_items.push_back({key, dist, mesh, lod, tex, unlit, lights, tiled});
+        const uint64_t key = (static_cast<uint64_t>(transparent) << 63) | (static_cast<uint64_t>(tiled) << 62) |
+                             (static_cast<uint64_t>(unlit) << 61) | static_cast<uint64_t>(tex);
+        const uint64_t meshKey = (static_cast<uint64_t>(mesh) << 8) | static_cast<uint64_t>(lod);
+        m_items.push_back({mesh, lod, tex, unlit, tiled});
+        m_drawItems.push_back(
+            {key, meshKey, dist, transparent, lightMask, unlit ? ~0u : lightMask | outOfReach, occluder});
         m_instances.push_back(inst);
     }
-    // Opaque: by batch, near to far inside a batch (early depth rejects more). Transparent: far
-    // to near whatever their batch; runs of one batch still share a draw.
-    std::vector<uint32_t> order(m_items.size());
-    std::iota(order.begin(), order.end(), 0u);
-    std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) {
-        const Item &x = m_items[a], &y = m_items[b];
-        const bool tx = x.key >> 63, ty = y.key >> 63;
-        if (tx != ty) return !tx;
-        if (tx) return x.depth > y.depth;
-        if (x.key != y.key) return x.key < y.key;
-        return x.depth < y.depth;
-    });
+    batchDraws(m_drawItems, kBatchBudget, kObjectLights, m_draws);
+    const std::vector<uint32_t>& order = m_draws.order;
     m_sorted.resize(order.size());
+    for (size_t i = 0; i < order.size(); ++i) m_sorted[i] = m_instances[order[i]];
     m_batches.clear();
-    size_t firstTransparentBatch = 0;
-    for (size_t i = 0; i < order.size(); ++i) {
-        const Item& it = m_items[order[i]];
-        m_sorted[i] = m_instances[order[i]];
-        const bool transparent = it.key >> 63;
-        if (!m_batches.empty() && m_items[order[i - 1]].key == it.key) {
-            ++m_batches.back().count;
-        } else {
-            if (transparent && (i == 0 || !(m_items[order[i - 1]].key >> 63))) firstTransparentBatch = m_batches.size();
-            m_batches.push_back({it.mesh, it.lod, it.texture, it.unlit, it.lights, it.tiled, static_cast<int>(i), 1});
-        }
+    for (const DrawRun& run : m_draws.runs) {
+        const Item& it = m_items[order[static_cast<size_t>(run.first)]];
+        m_batches.push_back(
+            {it.mesh, it.lod, it.texture, it.unlit, run.lightMask, it.tiled, run.occluder, run.first, run.count});
     }
-    if (order.empty() || !(m_items[order.back()].key >> 63)) firstTransparentBatch = m_batches.size();
+    const size_t firstTransparentBatch = m_draws.firstTransparent;
 
     // Particles as camera-facing quads.
     m_particleVerts.clear();
@@ -626,21 +630,39 @@ void SceneRenderer::drawCamera(Engine& e, Camera& cam, int w, int h, bool first,
     GLuint usedProgram = 0;
     auto use = [&](const Batch& bt) {
         const bool textured = bt.texture != m_textures.white();
-        const int key = fogKey | (textured ? 128 : 0) | (bt.tiled ? 512 : 0) | (bt.unlit ? 0 : 256 | bt.lights);
+        const int lights = std::popcount(bt.lightMask);
+        const bool sunFirst = bt.lightMask & directional & (~bt.lightMask + 1);  // its first light
+        const int key = fogKey | (textured ? 128 : 0) | (bt.tiled ? 512 : 0) | (sunFirst ? 1024 : 0) |
+                        (bt.unlit ? 0 : 256 | lights);
         Variant& v = variant(key);
-        if (v.id == usedProgram) return v.id != 0;
-        glUseProgram(usedProgram = v.id);
-        if (!v.id || v.stamp == m_cameraDraws) return v.id != 0;
-        v.stamp = m_cameraDraws;
-        glUniformMatrix4fv(v.u.viewProj, 1, GL_FALSE, &vp[0][0]);
-        glUniform3f(v.u.camPos, camPos.x, camPos.y, camPos.z);
-        glUniform3f(v.u.ambient, rs.ambientLight.r, rs.ambientLight.g, rs.ambientLight.b);
-        glUniform4fv(v.u.lightPos, kMaxLights, lpos);
-        glUniform4fv(v.u.lightColor, kMaxLights, lcol);
-        glUniform4fv(v.u.lightDir, kMaxLights, ldir);
-        glUniform3f(v.u.fogParams, fog.start, fog.end, fog.density);
-        glUniform3f(v.u.fogColor, fog.color.r, fog.color.g, fog.color.b);
-        glUniform1i(v.u.tex, 0);
+        if (v.id != usedProgram) glUseProgram(usedProgram = v.id);
+        if (!v.id) return false;
+        if (v.stamp != m_cameraDraws) {
+            v.stamp = m_cameraDraws;
+            glUniformMatrix4fv(v.u.viewProj, 1, GL_FALSE, &vp[0][0]);
+            glUniform3f(v.u.camPos, camPos.x, camPos.y, camPos.z);
+            glUniform3f(v.u.ambient, rs.ambientLight.r, rs.ambientLight.g, rs.ambientLight.b);
+            glUniform3f(v.u.fogParams, fog.start, fog.end, fog.density);
+            glUniform3f(v.u.fogColor, fog.color.r, fog.color.g, fog.color.b);
+            glUniform1i(v.u.tex, 0);
+            v.lightMask = ~0u;  // not yet given any
+        }
+        if (bt.unlit || lights == 0 || v.lightMask == bt.lightMask) return true;
+        // This batch's lights, in the frame's order.
+        v.lightMask = bt.lightMask;
+        float p[kObjectLights * 4], c[kObjectLights * 4], d[kObjectLights * 3], sp[kObjectLights * 2];
+        for (int i = 0, k = 0; i < kMaxLights; ++i) {
+            if (!(bt.lightMask >> i & 1)) continue;
+            std::copy_n(lpos + i * 4, 4, p + k * 4);
+            std::copy_n(lcol + i * 4, 4, c + k * 4);
+            std::copy_n(ldir + i * 3, 3, d + k * 3);
+            std::copy_n(lspot + i * 2, 2, sp + k * 2);
+            ++k;
+        }
+        glUniform4fv(v.u.lightPos, lights, p);
+        glUniform4fv(v.u.lightColor, lights, c);
+        glUniform3fv(v.u.lightDir, lights, d);
+        glUniform2fv(v.u.lightSpot, lights, sp);
         return true;
     };
 
@@ -648,16 +670,20 @@ void SceneRenderer::drawCamera(Engine& e, Camera& cam, int w, int h, bool first,
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_sorted.size() * sizeof(Instance)), m_sorted.data(),
                  GL_STREAM_DRAW);
     // Depth first, colour masked, with the plainest program: then each pixel of opaque geometry
-    // is lit and textured once, however many surfaces lie behind it.
+    // is lit and textured once, however many surfaces lie behind it. Only what is big on screen:
+    // small objects hide little and write their depth as they are drawn in colour.
+    bool depthPass = false;
     if (firstTransparentBatch > 0) {
         Variant& depthOnly = variant(0);
         if (depthOnly.id) {
+            depthPass = true;
             glUseProgram(depthOnly.id);
             glUniformMatrix4fv(depthOnly.u.viewProj, 1, GL_FALSE, &vp[0][0]);
             depthOnly.stamp = 0;  // its other uniforms are set when a batch draws with it
             glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
             for (size_t b = 0; b < firstTransparentBatch; ++b) {
                 const Batch& bt = m_batches[b];
+                if (!bt.occluder) continue;
                 const MeshGpu& g = m_meshes[static_cast<size_t>(bt.mesh)];
                 bindInstances(g, bt.first);
                 const MeshGpu::Level& lv = g.levels[static_cast<size_t>(bt.lod)];
@@ -669,7 +695,11 @@ void SceneRenderer::drawCamera(Engine& e, Camera& cam, int w, int h, bool first,
         }
     }
     GLuint boundTex = 0;
+    bool depthWrite = true;
     for (size_t b = 0; b < m_batches.size(); ++b) {
+        // Depth already laid down for this batch: only test it.
+        if (b < firstTransparentBatch && depthWrite == (depthPass && m_batches[b].occluder))
+            glDepthMask((depthWrite = !depthWrite) ? GL_TRUE : GL_FALSE);
         if (b == firstTransparentBatch) {
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/draw_batches.h"
 #include "engine/engine.h"
 #include "engine/mesh_lod.h"
 #include "engine/platform.h"
@@ -50,27 +51,25 @@ private:
         Vec3 half;  // world bounds' half size
         uint64_t rooms;
     };
+    // What a draw needs of a visible renderer beside its batching (m_drawItems, same index).
     struct Item {
-        uint64_t key;  // mesh, texture, lighting: equal keys share one instanced draw
-        float depth;   // distance from the camera (transparent items sort on it)
         int mesh, lod;
         GLuint texture;
         bool unlit;
-        int lights;  // how many lights reach it (at most kObjectLights)
         bool tiled;  // its texture repeats by metres
     };
     struct Instance {
         float model[16];
         float color[4];
         float uvst[4];
-        float lights[4];  // indices into the frame's lights of those that reach it
     };
     struct Batch {
         int mesh, lod;
         GLuint texture;
         bool unlit;
-        int lights;
+        uint32_t lightMask;  // the lights its shader gets, in the frame's order
         bool tiled;
+        bool occluder;  // drawn in the depth pass (one of its objects is big on screen)
         int first, count;
     };
     void drawCamera(Engine& e, Camera& cam, int w, int h, bool first, RenderStats& stats);
@@ -87,20 +86,23 @@ private:
     std::vector<std::string> m_missingMeshes;  // baked meshes that could not be read, tried once
     // Per-frame scratch kept between frames so steady state allocates nothing.
     std::vector<Item> m_items;
+    std::vector<DrawItem> m_drawItems;
+    DrawBatches m_draws;
     std::vector<Instance> m_instances, m_sorted;
     std::vector<Batch> m_batches;
     std::vector<float> m_particleVerts;
     std::unordered_map<const void*, RoomsOf> m_roomsOf;
     std::vector<Vec4> m_roomRects;
     struct Uniforms {
-        GLint viewProj, camPos, ambient, lightPos, lightColor, lightDir, fogParams, fogColor, tex;
+        GLint viewProj, camPos, ambient, lightPos, lightColor, lightDir, lightSpot, fogParams, fogColor, tex;
     };
     // One compiled scene program per key: light count (bits 0-3), fog mode (4-5), fog per vertex
-    // (6), textured (7), lit (8), tiled (9).
+    // (6), textured (7), lit (8), tiled (9), first light directional (10).
     struct Variant {
         GLuint id = 0;
         Uniforms u{};
-        uint64_t stamp = 0;  // the camera draw that last set its uniforms
+        uint64_t stamp = 0;      // the camera draw that last set its uniforms
+        uint32_t lightMask = 0;  // the lights it was last given (in that draw)
     };
     Variant& variant(int key);
     std::map<int, Variant> m_variants;

@@ -11,6 +11,7 @@
 #include "engine/audio_device.h"
 #include "engine/audio_source.h"
 #include "engine/camera.h"
+#include "engine/draw_batches.h"
 #include "engine/engine.h"
 #include "engine/mesh_lod.h"
 #include "engine/physics.h"
@@ -364,6 +365,96 @@ TEST(MeshLod, FlatPrimitivesKeepOneLevelAndPickingFollowsScreenSize) {
         EXPECT_LE(lods[static_cast<size_t>(l)].error * ppu, 0.5f);
         last = l;
     }
+}
+
+}  // namespace
+
+// --- draw batching --------------------------------------------------------------------------------
+
+namespace {
+
+// The draws as lists of item indices, with each draw's light set.
+struct Drawn {
+    std::vector<std::vector<uint32_t>> items;
+    std::vector<uint32_t> lights;
+};
+Drawn drawn(const std::vector<DrawItem>& items, size_t budget, size_t* firstTransparent = nullptr) {
+    DrawBatches b;
+    batchDraws(items, budget, 4, b);
+    Drawn d;
+    for (const DrawRun& r : b.runs) {
+        d.items.emplace_back(b.order.begin() + r.first, b.order.begin() + r.first + r.count);
+        d.lights.push_back(r.lightMask);
+    }
+    if (firstTransparent) *firstTransparent = b.firstTransparent;
+    return d;
+}
+
+DrawItem opaque(uint64_t key, uint64_t mesh, float depth, uint32_t lights, uint32_t allow) {
+    return {key, mesh, depth, false, lights, allow, false};
+}
+
+TEST(DrawBatches, ObjectsShareADrawOnlyWithTheSameMaterialMeshAndLights) {
+    struct Case {
+        const char* what;
+        std::vector<DrawItem> items;
+        size_t budget;
+        std::vector<std::vector<uint32_t>> draws;
+        std::vector<uint32_t> lights;
+    };
+    const Case cases[] = {
+        {"one material and mesh: one draw, near to far",
+         {opaque(1, 0, 5, 0b1, 0b1), opaque(1, 0, 2, 0b1, 0b1), opaque(1, 0, 9, 0b1, 0b1)},
+         8,
+         {{1, 0, 2}},
+         {0b1}},
+        {"another mesh never shares, whatever the keys' bits",
+         {opaque(0, 16 << 8, 1, 0b1, 0b1), opaque(0, 0, 2, 0b11, 0b11), opaque(0, 16 << 8, 3, 0b1, 0b1)},
+         8,
+         {{1}, {0, 2}},
+         {0b11, 0b1}},
+        {"other lights: another draw while within the budget",
+         {opaque(1, 0, 1, 0b01, 0b11), opaque(1, 0, 2, 0b10, 0b11)},
+         8,
+         {{0}, {1}},
+         {0b01, 0b10}},
+        {"past the budget: shared through lights that cannot reach them",
+         {opaque(1, 0, 1, 0b01, 0b11), opaque(1, 0, 2, 0b10, 0b11)},
+         1,
+         {{0, 1}},
+         {0b11}},
+        {"past the budget, but a light kept out by a wall stays out",
+         {opaque(1, 0, 1, 0b01, 0b01), opaque(1, 0, 2, 0b10, 0b11)},
+         1,
+         {{0}, {1}},
+         {0b01, 0b10}},
+        {"past the budget, never more than four lights on a draw",
+         {opaque(1, 0, 1, 0b00111, 0xff), opaque(1, 0, 2, 0b11000, 0xff)},
+         1,
+         {{0}, {1}},
+         {0b00111, 0b11000}},
+    };
+    for (const Case& c : cases) {
+        const Drawn d = drawn(c.items, c.budget);
+        EXPECT_EQ(d.items, c.draws) << c.what;
+        EXPECT_EQ(d.lights, c.lights) << c.what;
+    }
+}
+
+TEST(DrawBatches, TransparentObjectsDrawFarToNearAfterTheOpaqueOnes) {
+    DrawItem pane{7, 0, 0, true, 0b1, 0b1, false};
+    std::vector<DrawItem> items;
+    for (float depth : {3.0f, 9.0f, 6.0f, 1.0f}) {
+        pane.depth = depth;
+        pane.key = depth == 6.0f ? 8 : 7;  // another material between two of the first
+        items.push_back(pane);
+    }
+    items.push_back(opaque(9, 0, 4, 0b1, 0b1));
+    size_t firstTransparent = 0;
+    const Drawn d = drawn(items, 8, &firstTransparent);
+    const std::vector<std::vector<uint32_t>> expected = {{4}, {1}, {2}, {0, 3}};
+    EXPECT_EQ(d.items, expected) << "neighbours of one material share a draw, the far-to-near order holds";
+    EXPECT_EQ(firstTransparent, 1u);
 }
 
 }  // namespace
