@@ -2047,6 +2047,7 @@ def check_pieces_clear(objects):
 def main():
     scene = build_scene()
     models.apply(scene["objects"], PIECE_PREFABS, MATERIALS)
+    models.apply_own(scene["objects"], PIECE_PREFABS, PLAN, LEVELS)
     sounds.assign(scene["objects"] + list(PIECE_PREFABS.values()))
     sounds.add_captions(scene["objects"])
     stuck = check_pieces_clear(scene["objects"])

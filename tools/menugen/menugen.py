@@ -139,8 +139,10 @@ def credits_lines():
     """The credits page's text, from content/credits.json (written by tools/modelgen)."""
     with open(os.path.join(ROOT, "content", "credits.json"), encoding="utf-8") as f:
         models = json.load(f)["models"]
-    short = {"Creative Commons Attribution 3.0 license": "CC BY 3.0", "Public domain": "CC0"}
-    lines = ["Furniture: the Sweet Home 3D libraries (Debian's sweethome3d-furniture), from Blend Swap:"]
+    short = {"Creative Commons Attribution 3.0 license": "CC BY 3.0", "Public domain": "CC0",
+             "Creative Commons Attribution 3.0 United States license": "CC BY 3.0 US",
+             "Creative Commons Attribution 3.0 Unported license": "CC BY 3.0"}
+    lines = ["Furniture: the Sweet Home 3D libraries (Debian's sweethome3d-furniture), from Blend Swap and Scopia:"]
     row = []
     for m in models:
         row.append("%s by %s (%s)" % (m["title"], m["creator"], short.get(m["licence"], m["licence"])))
