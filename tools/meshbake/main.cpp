@@ -1,6 +1,7 @@
 // meshbake: turns one OBJ model (with its MTL materials) into the engine's baked mesh file.
 //
 //   meshbake IN.obj OUT.mesh [--yaw DEG] [--triangles N] [--drop MAT,MAT...] [--cut X0,Y0,Z0,X1,Y1,Z1]
+//            [--ao SHARE]
 //
 // The model is turned from OBJ's right-handed axes into the game's left-handed ones, turned
 // about the vertical by --yaw (a multiple of 90), stretched to fill the unit box centred on the
@@ -10,8 +11,10 @@
 // (dissolve under 0.5: glass) are left out, and so are the materials --drop names (a bed's
 // mattress, drawn by the game's own box). --cut leaves out the triangles whose centre lies in a box
 // given in the unit box's coordinates after the stretch (a car's bonnet, which the game opens as a
-// part of its own); the stretch is the whole model's, so the cut changes no size. Prints one JSON line: the model's
-// size in its own units after the turn, and the triangle counts before and after.
+// part of its own); the stretch is the whole model's, so the cut changes no size. --ao bakes a cheap
+// light term into the colours: darker within SHARE of its height above its foot, where
+// it meets the floor, and on faces turned down, which the room's light hardly reaches. Prints one JSON line: the
+// model's size in its own units after the turn, and the triangle counts before and after.
 #include <meshoptimizer.h>
 #include <tiny_obj_loader.h>
 
@@ -73,6 +76,7 @@ int main(int argc, char** argv) {
     size_t maxTriangles = 4000;
     std::vector<std::string> dropped;
     std::vector<std::array<float, 6>> cuts;
+    float aoBand = 0;  // the share of the height darkened toward the foot
     for (int i = 3; i + 1 < argc; i += 2) {
         const std::string k = argv[i];
         if (k == "--yaw")
@@ -86,6 +90,8 @@ int main(int argc, char** argv) {
                 if (comma > at) dropped.push_back(list.substr(at, comma - at));
                 at = comma + 1;
             }
+        } else if (k == "--ao") {
+            aoBand = std::stof(argv[i + 1]);
         } else if (k == "--cut") {
             std::array<float, 6> c{};
             if (std::sscanf(argv[i + 1], "%f,%f,%f,%f,%f,%f", &c[0], &c[1], &c[2], &c[3], &c[4], &c[5]) != 6) {
@@ -218,6 +224,19 @@ int main(int argc, char** argv) {
         len = std::sqrt(std::max(len, 1e-24f));
         for (float& c : v.n) c /= len;
     }
+
+    if (aoBand > 0)
+        for (Vertex& v : soup) {
+            const float foot = std::clamp((v.p[1] + 0.5f) / aoBand, 0.0f, 1.0f);
+            const float shade =
+                (0.55f + 0.45f * foot * foot * (3 - 2 * foot)) * (0.78f + 0.22f * (v.n[1] * 0.5f + 0.5f));
+            uint32_t out = v.color & 0xff000000u;
+            for (int k = 0; k < 3; ++k) {
+                const auto c = static_cast<float>((v.color >> (8 * k)) & 0xffu);
+                out |= static_cast<uint32_t>(std::lround(c * shade)) << (8 * k);
+            }
+            v.color = out;
+        }
 
     // Weld, simplify, order for the cache and for fetching.
     std::vector<unsigned int> remap(soup.size());

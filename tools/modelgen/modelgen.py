@@ -79,6 +79,19 @@ def recolour(folder, colours):
             fh.writelines(out)
 
 
+# The band above a piece's foot (metres) that the baked light darkens toward the floor.
+AO_BAND = 0.3
+
+
+def ao_share(props, model):
+    """AO_BAND as a share of a catalogue model's height (its record's height, in centimetres)."""
+    for k, v in props.items():
+        if k.startswith("model#") and v == model:
+            height = float(props.get("height#" + k.split("#", 1)[1], "100"))
+            return min(1.0, AO_BAND * 100 / max(height, 1.0))
+    return 0.3
+
+
 def read_properties(text):
     """Java properties as the catalogues write them (key=value, # comments, \\uXXXX escapes)."""
     out = {}
@@ -110,7 +123,7 @@ def bake_own(meshbake, out_dir):
             s = shapes.SHAPES[shape](*size)
             obj = os.path.join(tmp, mesh + ".obj")
             s.write(obj)
-            res = subprocess.run([meshbake, obj, os.path.join(out_dir, mesh + ".mesh"), "--triangles", "4000"],
+            res = subprocess.run([meshbake, obj, os.path.join(out_dir, mesh + ".mesh"), "--triangles", "4000", "--ao", "%.3f" % min(1.0, AO_BAND / size[1])],
                                  capture_output=True, text=True)
             if res.returncode != 0:
                 sys.exit("modelgen: %s: %s" % (mesh, res.stderr.strip()))
@@ -154,7 +167,9 @@ def main():
                 obj = os.path.join(tmp, os.path.basename(model))
                 recolour(tmp, RECOLOUR.get(name, {}))
                 res = subprocess.run([meshbake, obj, os.path.join(out_dir, mesh + ".mesh"), "--yaw", str(yaw),
-                                      "--triangles", str(budget)] + (extra[0] if extra else []), capture_output=True, text=True)
+                                      "--triangles", str(budget), "--ao", "%.3f" % ao_share(props, model)]
+                                     + (extra[0] if extra else []),
+                                     capture_output=True, text=True)
                 if res.returncode != 0:
                     sys.exit("modelgen: %s: %s" % (mesh, res.stderr.strip()))
                 baked = json.loads(res.stdout)
