@@ -166,11 +166,11 @@ def _walk(objects):
         stack.extend(o.get("children", []))
 
 
-def apply_own(objects, prefabs, plan, levels):
+def apply_own(objects, prefabs, plan, levels, rooms=(), materials=()):
     """The house's own shapes on its doors, wardrobes, coffins, candlesticks, clock and windows,
-    the library models that stand in for several boxes (beds, the car), and a casing round every
-    doorway and arch up to 1.8 m wide."""
-    counts = {}
+    the library models that stand in for several boxes (beds, the car), a casing round every
+    doorway and arch up to 1.8 m wide, and the rooms' own wall covering inside the outer walls."""
+    counts = {"lining": _line_outer_walls(objects, rooms, levels, materials)}
     for o in _walk(objects):
         names = {c["name"] for c in o.get("children", [])}
         if {"panel", "handle"} <= names:
@@ -205,6 +205,19 @@ def apply_own(objects, prefabs, plan, levels):
         if name.startswith("Ljusstake"):
             _own(prefab, "model", "candlestick", MATERIAL)
             counts["candlestick"] = counts.get("candlestick", 0) + 1
+    # a handrail along each side of every flight, parallel to its slope (no collider: the walls and
+    # the flight's own collider keep the player in)
+    for o in list(_walk(objects)):
+        slope = next((c for c in o.get("children", []) if c["name"] == "StairColliderC"), None)
+        if slope is None:
+            continue
+        (cx, cy, cz), (w, _, length) = slope["position"], slope["scale"]
+        for side, sign in (("L", -1), ("R", 1)):
+            o["children"].append({"name": "handrail" + side, "position": [round(cx + sign * (w / 2 - 0.07), 4),
+                                                                         round(cy + 0.95, 4), cz],
+                                  "rotation": list(slope["rotation"]), "scale": [0.06, 0.07, round(length - 0.5, 4)],
+                                  "components": [{"type": "MeshRenderer", "mesh": "box", "materials": ["wood_dark"]}]})
+        counts["stair rails"] = counts.get("stair rails", 0) + 2
     # window sashes over the panes (the pane keeps its collider and its glass)
     windows = next(o for o in objects if o["name"] == "Windows")
     sashes = []
@@ -250,3 +263,49 @@ def apply_own(objects, prefabs, plan, levels):
     objects.append({"name": "DoorCasings", "position": [0, 0, 0], "children": casings})
     counts["casing"] = len(casings)
     return counts
+
+
+def _line_outer_walls(objects, rooms, levels, materials, outer="siding"):
+    """The outer walls are one box each, siding on both faces: inside, each room gets a sheet of
+    its own wall covering (wallpaper, tiles) on the wall's inner face, cut at the room's ends.
+    Drawn only (no collider); 1 cm thick, on the face."""
+    linings = []
+    for o in _walk(objects):
+        if not o["name"].startswith("Walls_"):
+            continue
+        for piece in o.get("children", []):
+            r = next((c for c in piece.get("components", []) if c.get("type") == "MeshRenderer"), None)
+            if not r or r.get("materials") != [outer]:
+                continue
+            (px, py, pz), (sx, sy, sz) = piece["position"], piece["scale"]
+            along_x = sx > sz   # the wall runs along x (its thickness is z)
+            for level, name, x0, x1, z0, z1, _floor, wall_mat, _ceil in rooms:
+                if wall_mat == outer:
+                    continue
+                if wall_mat not in materials:   # a room's own paper not drawn yet: the house's paper
+                    wall_mat = "wallpaper"
+                lo, hi = (x0, x1) if along_x else (z0, z1)
+                at, inner_lo, inner_hi = (pz, z0, z1) if along_x else (px, x0, x1)
+                a0 = max(lo, (px if along_x else pz) - (sx if along_x else sz) / 2)
+                a1 = min(hi, (px if along_x else pz) + (sx if along_x else sz) / 2)
+                bottom = levels[level]
+                if a1 - a0 < 0.02 or not (bottom - 0.01 <= py - sy / 2 < bottom + 3.5):
+                    continue
+                # the room lies on one side of the wall line: which face is inside
+                if abs(at - inner_lo) < 0.3:
+                    face = at + (sz if along_x else sx) / 2
+                    sign = 1
+                elif abs(at - inner_hi) < 0.3:
+                    face = at - (sz if along_x else sx) / 2
+                    sign = -1
+                else:
+                    continue
+                mid = (a0 + a1) / 2
+                c = face + sign * 0.005
+                pos = [mid, py, c] if along_x else [c, py, mid]
+                size = [a1 - a0, sy, 0.01] if along_x else [0.01, sy, a1 - a0]
+                linings.append({"name": "lining", "position": [round(v, 4) for v in pos],
+                                "scale": [round(v, 4) for v in size], "components": [
+                                    {"type": "MeshRenderer", "mesh": "box", "materials": [wall_mat]}]})
+    objects.append({"name": "WallLinings", "position": [0, 0, 0], "children": linings})
+    return len(linings)

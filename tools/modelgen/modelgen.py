@@ -50,18 +50,22 @@ MODELS = {
     # the bed's iron frame only: the game draws the mattress (its linen turns bloody) and the pillow
     "iron_bed": ("Scopia.sh3f", "/scopia/iron_bed/iron_bed.obj", 1500,
                  ["--drop", "sobrecolchon_patron1.jpg.001,mattress.001"]),
-    # the bonnet and the boot lid are the game's own (they open over the engine bay and the boot)
+    # the bonnet is the game's own (it opens over the engine bay); the boot lid closes inside the boot
     "car": ("Scopia.sh3f", "/scopia/chevrolet/chevrolet.obj", 1400,
-            ["--cut", "-0.46,0.02,0.2,0.46,0.5,0.5", "--cut", "-0.46,0.02,-0.5,0.46,0.5,-0.33"]),
+            ["--cut", "-0.46,0.02,0.2,0.46,0.5,0.5"]),
 }
 
-# Materials of a model coloured anew before it is baked: the car's paint is the colour of the
-# bonnet, boot lid and loose door the game draws itself (car_paint).
-RECOLOUR = {"car": {"firstcolor": (0.25, 0.32, 0.28)}}
+# Materials of a model coloured anew, and made opaque, before it is baked: the car's paint is the
+# colour of the bonnet, boot lid and loose door the game draws itself (car_paint), and its windows
+# are dark glass (left out, they showed the black of its inside).
+# The kitchen's tablecloth is plain old linen rather than a red check.
+RECOLOUR = {"car": {"firstcolor": (0.25, 0.32, 0.28), "glass": (0.06, 0.08, 0.1), "glassfocus": (0.3, 0.3, 0.26)},
+            "cloth_table": {"tablecloth": (0.92, 0.88, 0.8)}}
 
 
 def recolour(folder, colours):
-    """Rewrites the diffuse colour of the named materials in every MTL file of `folder`."""
+    """Rewrites the diffuse colour of the named materials in every MTL file of `folder` (without
+    their texture, and opaque)."""
     for f in os.listdir(folder):
         if not f.endswith(".mtl"):
             continue
@@ -74,6 +78,10 @@ def recolour(folder, colours):
                     current = " ".join(words[1:])
                 elif words and words[0] == "Kd" and current in colours:
                     line = "Kd %.4f %.4f %.4f\n" % colours[current]
+                elif words and words[0] in ("d", "Tr") and current in colours:
+                    line = "d 1\n"
+                elif words and words[0] == "map_Kd" and current in colours:
+                    continue
                 out.append(line)
         with open(path, "w", encoding="utf-8") as fh:
             fh.writelines(out)
@@ -90,6 +98,15 @@ def ao_share(props, model):
             height = float(props.get("height#" + k.split("#", 1)[1], "100"))
             return min(1.0, AO_BAND * 100 / max(height, 1.0))
     return 0.3
+
+
+def properties_text(data):
+    """A catalogue's properties as text: UTF-8 where it is, else Latin-1 (Java's own encoding for
+    properties files, in which the Scopia catalogue writes its licence's copyright sign)."""
+    try:
+        return data.decode("utf-8")
+    except UnicodeDecodeError:
+        return data.decode("latin-1")
 
 
 def read_properties(text):
@@ -155,7 +172,7 @@ def main():
         if not os.path.exists(path):
             sys.exit("modelgen: %s missing (apt-get install sweethome3d-furniture)" % path)
         with zipfile.ZipFile(path) as z:
-            props = read_properties(z.read("PluginFurnitureCatalog.properties").decode("utf-8", "replace"))
+            props = read_properties(properties_text(z.read("PluginFurnitureCatalog.properties")))
             record = catalogue_record(props, model)
             folder = model.lstrip("/").rsplit("/", 1)[0] + "/"
             with tempfile.TemporaryDirectory() as tmp:
