@@ -159,12 +159,14 @@ def panelled(w, h, t, rows, cols=2, axis="z"):
     stile = min(0.14, length * 0.12)
     rail = min(0.16, h * 0.06)
 
-    def put(mat, a0, a1, y0, y1, d0, d1):
-        """A box in leaf coordinates: a across the leaf, y up, d through it."""
+    def put(mat, a0, a1, y0, y1, d0, d1, against=0):
+        """A box in leaf coordinates: a across the leaf, y up, d through it; `against` (+1 or -1)
+        leaves out its face lying on the slab on that side."""
+        hidden = () if not against else (("-" if against > 0 else "+") + axis,)
         if axis == "z":
-            s.box(mat, (a0, y0, d0), (a1, y1, d1))
+            s.box(mat, (a0, y0, d0), (a1, y1, d1), skip=hidden)
         else:
-            s.box(mat, (d0, y0, a0), (d1, y1, a1))
+            s.box(mat, (d0, y0, a0), (d1, y1, a1), skip=hidden)
 
     put(slab, -length / 2, length / 2, -h / 2, h / 2, -core, core)
     total = sum(rows)
@@ -179,15 +181,15 @@ def panelled(w, h, t, rows, cols=2, axis="z"):
             bev = min(0.035, (a1 - a0) * 0.12, ph * 0.12)
             for sign in (1, -1):
                 d0, d1 = sorted((sign * core, sign * (core + rise * 0.45)))
-                put(edge, a0, a1, y, y + ph, d0, d1)
+                put(edge, a0, a1, y, y + ph, d0, d1, sign)
                 d0, d1 = sorted((sign * core, sign * (core + rise)))
-                put(field, a0 + bev, a1 - bev, y + bev, y + ph - bev, d0, d1)
+                put(field, a0 + bev, a1 - bev, y + bev, y + ph - bev, d0, d1, sign)
         y += ph + rail
     # the stiles and rails stand as proud as the panels, so the leaf's faces are flat at the edges
     for sign in (1, -1):
         d0, d1 = sorted((sign * core, sign * (core + rise)))
-        put(slab, -length / 2, -length / 2 + stile * 0.5, -h / 2, h / 2, d0, d1)
-        put(slab, length / 2 - stile * 0.5, length / 2, -h / 2, h / 2, d0, d1)
+        put(slab, -length / 2, -length / 2 + stile * 0.5, -h / 2, h / 2, d0, d1, sign)
+        put(slab, length / 2 - stile * 0.5, length / 2, -h / 2, h / 2, d0, d1, sign)
     return s
 
 
