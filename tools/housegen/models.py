@@ -87,6 +87,8 @@ PLAIN = {
     "pictures": "a flat frame; its texture is the picture and the nightmare swaps it",
     "the garage port and wide openings (2.2 m and more)": "no casing: a plain opening in rough wall",
     "items (keys, tools, the teddy, weapons)": "held and placed by the game's item code; issue of their own",
+    "the mannequin (ManikinDoll)": "it turns to look at the player in the nightmare: it goes with her figure's work",
+    "kitchen counters, the sauna's benches, the cell's bars, the attic's planks": "boards and slabs: a textured box is their shape",
 }
 
 
