@@ -1084,7 +1084,7 @@ def build_yard():
     gw += wall(G, "z", 26, -4, 4, [], "siding", name="GarageWall")
     gar += gw
     gar += slab(3.6, 19, 26, -4, 4, "roof", tag=None, name="GarageRoof")
-    gar.append(light("garageLamp", (22.5, 2.8, 0), 0.5, 7))
+    gar.append(light("garageLamp", (22.5, 2.8, 0), 0.7, 8.5))
     gar.append(door_slot("door10", G, "z", 19, 2, "small"))
     # The garage port rolls up under the roof. Its inner face is the latch the open button works
     # ("garageport"): it goes when the port opens, and with it the obstacle that keeps the enemy
@@ -2047,6 +2047,7 @@ def check_pieces_clear(objects):
 def main():
     scene = build_scene()
     models.apply(scene["objects"], PIECE_PREFABS, MATERIALS)
+    models.apply_own(scene["objects"], PIECE_PREFABS, PLAN, LEVELS, ROOMS, MATERIALS)
     sounds.assign(scene["objects"] + list(PIECE_PREFABS.values()))
     sounds.add_captions(scene["objects"])
     stuck = check_pieces_clear(scene["objects"])

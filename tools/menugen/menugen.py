@@ -139,16 +139,28 @@ def credits_lines():
     """The credits page's text, from content/credits.json (written by tools/modelgen)."""
     with open(os.path.join(ROOT, "content", "credits.json"), encoding="utf-8") as f:
         models = json.load(f)["models"]
-    short = {"Creative Commons Attribution 3.0 license": "CC BY 3.0", "Public domain": "CC0"}
-    lines = ["Furniture: the Sweet Home 3D libraries (Debian's sweethome3d-furniture), from Blend Swap:"]
-    row = []
+    short = [("Creative Commons Attribution 3.0 United States license", "CC BY 3.0 US"),
+             ("Creative Commons Attribution 3.0 Unported license", "CC BY 3.0"),
+             ("Creative Commons Attribution 3.0 license", "CC BY 3.0"), ("Public domain", "CC0")]
+    lines = ["Furniture: the Sweet Home 3D libraries (Debian's sweethome3d-furniture), from Blend Swap and Scopia:"]
+    row, notices = [], []
     for m in models:
-        row.append("%s by %s (%s)" % (m["title"], m["creator"], short.get(m["licence"], m["licence"])))
+        licence = m["licence"]
+        for long_name, name in short:
+            if licence.startswith(long_name):
+                # a copyright notice after the licence's name is shown once, under the list
+                notice = licence[len(long_name):].strip()
+                if notice and notice not in notices:
+                    notices.append(notice)
+                licence = name
+                break
+        row.append("%s by %s (%s)" % (m["title"], m["creator"], licence))
         if len(row) == 2:
             lines.append(",  ".join(row))
             row = []
     if row:
         lines.append(",  ".join(row))
+    lines += notices
     lines += ["", "Sounds, music and textures: made by the game's own generators.",
               "Fonts: DejaVu Sans, WenQuanYi Micro Hei.",
               "Physics: Bullet. Paths: Recast & Detour. SDL2, OpenGL, OpenAL."]

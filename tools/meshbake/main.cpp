@@ -1,14 +1,20 @@
 // meshbake: turns one OBJ model (with its MTL materials) into the engine's baked mesh file.
 //
-//   meshbake IN.obj OUT.mesh [--yaw DEG] [--triangles N]
+//   meshbake IN.obj OUT.mesh [--yaw DEG] [--triangles N] [--drop MAT,MAT...] [--cut X0,Y0,Z0,X1,Y1,Z1]
+//            [--ao SHARE]
 //
 // The model is turned from OBJ's right-handed axes into the game's left-handed ones, turned
 // about the vertical by --yaw (a multiple of 90), stretched to fill the unit box centred on the
 // origin (so an object's scale is the size it is drawn at), coloured per vertex from its
 // materials (the diffuse colour times the mean of the diffuse texture, if any), welded and
 // simplified to at most N triangles, and reordered for the vertex cache. Fully see-through parts
-// (dissolve under 0.5: glass) are left out. Prints one JSON line: the model's size in its own
-// units after the turn, and the triangle counts before and after.
+// (dissolve under 0.5: glass) are left out, and so are the materials --drop names (a bed's
+// mattress, drawn by the game's own box). --cut leaves out the triangles whose centre lies in a box
+// given in the unit box's coordinates after the stretch (a car's bonnet, which the game opens as a
+// part of its own); the stretch is the whole model's, so the cut changes no size. --ao bakes a cheap
+// light term into the colours: darker within SHARE of its height above its foot, where
+// it meets the floor, and on faces turned down, which the room's light hardly reaches. Prints one JSON line: the
+// model's size in its own units after the turn, and the triangle counts before and after.
 #include <meshoptimizer.h>
 #include <tiny_obj_loader.h>
 
@@ -68,13 +74,32 @@ int main(int argc, char** argv) {
     const std::string in = argv[1], out = argv[2];
     int yaw = 0;
     size_t maxTriangles = 4000;
+    std::vector<std::string> dropped;
+    std::vector<std::array<float, 6>> cuts;
+    float aoBand = 0;  // the share of the height darkened toward the foot
     for (int i = 3; i + 1 < argc; i += 2) {
         const std::string k = argv[i];
         if (k == "--yaw")
             yaw = std::stoi(argv[i + 1]);
         else if (k == "--triangles")
             maxTriangles = static_cast<size_t>(std::stoul(argv[i + 1]));
-        else {
+        else if (k == "--drop") {
+            std::string list = argv[i + 1];
+            for (size_t at = 0; at <= list.size();) {
+                const size_t comma = std::min(list.find(',', at), list.size());
+                if (comma > at) dropped.push_back(list.substr(at, comma - at));
+                at = comma + 1;
+            }
+        } else if (k == "--ao") {
+            aoBand = std::stof(argv[i + 1]);
+        } else if (k == "--cut") {
+            std::array<float, 6> c{};
+            if (std::sscanf(argv[i + 1], "%f,%f,%f,%f,%f,%f", &c[0], &c[1], &c[2], &c[3], &c[4], &c[5]) != 6) {
+                std::fprintf(stderr, "meshbake: --cut wants six numbers X0,Y0,Z0,X1,Y1,Z1\n");
+                return 2;
+            }
+            cuts.push_back(c);
+        } else {
             std::fprintf(stderr, "meshbake: unknown option %s\n", k.c_str());
             return 2;
         }
@@ -103,7 +128,7 @@ int main(int argc, char** argv) {
             for (int k = 0; k < 3; ++k) c[static_cast<size_t>(k)] *= t[static_cast<size_t>(k)];
         }
         colours.push_back(pack(c));
-        glass.push_back(m.dissolve < 0.5f);
+        glass.push_back(m.dissolve < 0.5f || std::find(dropped.begin(), dropped.end(), m.name) != dropped.end());
     }
 
     // The turn: OBJ's z flips (right- to left-handed), then quarter turns about y.
@@ -170,6 +195,25 @@ int main(int argc, char** argv) {
         }
     float size[3];
     for (int k = 0; k < 3; ++k) size[k] = std::max(hi[k] - lo[k], 1e-6f);
+    if (!cuts.empty()) {
+        std::vector<Vertex> kept;
+        for (size_t t = 0; t + 2 < soup.size(); t += 3) {
+            float c[3];
+            for (int k = 0; k < 3; ++k)
+                c[k] = ((soup[t].p[k] + soup[t + 1].p[k] + soup[t + 2].p[k]) / 3 - lo[k]) / size[k] - 0.5f;
+            const bool cut = std::any_of(cuts.begin(), cuts.end(), [&](const std::array<float, 6>& b) {
+                return c[0] >= b[0] && c[0] <= b[3] && c[1] >= b[1] && c[1] <= b[4] && c[2] >= b[2] && c[2] <= b[5];
+            });
+            if (!cut)
+                kept.insert(kept.end(), soup.begin() + static_cast<std::ptrdiff_t>(t),
+                            soup.begin() + static_cast<std::ptrdiff_t>(t + 3));
+        }
+        if (kept.empty()) {
+            std::fprintf(stderr, "meshbake: %s: --cut leaves no triangles\n", in.c_str());
+            return 1;
+        }
+        soup.swap(kept);
+    }
     for (Vertex& v : soup) {
         float len = 0;
         for (int k = 0; k < 3; ++k) {
@@ -180,6 +224,19 @@ int main(int argc, char** argv) {
         len = std::sqrt(std::max(len, 1e-24f));
         for (float& c : v.n) c /= len;
     }
+
+    if (aoBand > 0)
+        for (Vertex& v : soup) {
+            const float foot = std::clamp((v.p[1] + 0.5f) / aoBand, 0.0f, 1.0f);
+            const float shade =
+                (0.55f + 0.45f * foot * foot * (3 - 2 * foot)) * (0.78f + 0.22f * (v.n[1] * 0.5f + 0.5f));
+            uint32_t out = v.color & 0xff000000u;
+            for (int k = 0; k < 3; ++k) {
+                const auto c = static_cast<float>((v.color >> (8 * k)) & 0xffu);
+                out |= static_cast<uint32_t>(std::lround(c * shade)) << (8 * k);
+            }
+            v.color = out;
+        }
 
     // Weld, simplify, order for the cache and for fetching.
     std::vector<unsigned int> remap(soup.size());
