@@ -14,6 +14,7 @@
 #include "engine/mesh_file.h"
 #include "engine/primitives.h"
 #include "engine/render.h"
+#include "skinned_renderer.h"
 
 namespace eng {
 
@@ -224,7 +225,8 @@ bool sphereVisible(const Plane planes[6], const Vec3& c, float r) {
 
 }  // namespace
 
-SceneRenderer::SceneRenderer(bool gles, gl::TextureCache& textures) : m_gles(gles), m_textures(textures) {
+SceneRenderer::SceneRenderer(bool gles, gl::TextureCache& textures)
+    : m_gles(gles), m_textures(textures), m_skinned(std::make_unique<SkinnedRenderer>(gles, textures)) {
     const std::string fog = kFogFunction;
     // The plainest variant up front: it tells whether this context compiles the scene shaders.
     m_program = variant(0).id;
@@ -479,6 +481,7 @@ void SceneRenderer::drawCamera(Engine& e, Camera& cam, int w, int h, bool first,
     std::vector<size_t> transparentIdx;
     for (MeshRenderer* r : renderers) {
         if (!r->isActiveAndEnabled() || !r->hasMesh()) continue;
+        if (m_skinned->take(*r)) continue;  // bent by its bones: drawn in the colour pass below
         const int mesh = meshIndex(r->mesh);
         if (mesh < 0) continue;
         const MeshGpu& g = m_meshes[static_cast<size_t>(mesh)];
@@ -669,7 +672,22 @@ void SceneRenderer::drawCamera(Engine& e, Camera& cam, int w, int h, bool first,
         }
     }
     GLuint boundTex = 0;
-    for (size_t b = 0; b < m_batches.size(); ++b) {
+    const SkinnedFrame skinnedFrame{vp,
+                                    camPos,
+                                    Vec3(rs.ambientLight.r, rs.ambientLight.g, rs.ambientLight.b),
+                                    lpos,
+                                    lcol,
+                                    ldir,
+                                    lightCount,
+                                    fogMode,
+                                    Vec3(fog.start, fog.end, fog.density),
+                                    Vec3(fog.color.r, fog.color.g, fog.color.b)};
+    for (size_t b = 0; b <= m_batches.size(); ++b) {
+        if (b == firstTransparentBatch) {
+            m_skinned->draw(skinnedFrame, stats);
+            usedProgram = 0;
+        }
+        if (b == m_batches.size()) break;
         if (b == firstTransparentBatch) {
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
