@@ -55,6 +55,9 @@ uniform vec3 u_fogColor;
 out vec4 o_color;
 void main() {
     vec4 base = v_color * u_tint;
+#if UNLIT
+    vec3 rgb = base.rgb;
+#else
     vec3 n = normalize(v_normal);
     if (!gl_FrontFacing) n = -n;
     vec3 sum = u_ambient;
@@ -79,6 +82,7 @@ void main() {
         sum += u_lightColor[i].rgb * (max(dot(n, l), 0.0) * att);
     }
     vec3 rgb = base.rgb * sum;
+#endif
     float d = length(v_world - u_camPos);
 #if FOG_MODE == 1
     float span = u_fogParams.y - u_fogParams.x;
@@ -163,11 +167,12 @@ const SkinnedRenderer::MeshGpu* SkinnedRenderer::mesh(const std::string& name) {
     return &g;
 }
 
-SkinnedRenderer::Program& SkinnedRenderer::program(int lights, int fogMode) {
-    const int key = lights | (fogMode << 4);
+SkinnedRenderer::Program& SkinnedRenderer::program(int lights, int fogMode, bool unlit) {
+    const int key = lights | (fogMode << 4) | (unlit ? 64 : 0);
     if (auto it = m_programs.find(key); it != m_programs.end()) return it->second;
     const std::string defines = "#define BONES " + std::to_string(kMaxMeshBones) + "\n#define LIGHTS " +
-                                std::to_string(lights) + "\n#define FOG_MODE " + std::to_string(fogMode) + "\n";
+                                std::to_string(lights) + "\n#define FOG_MODE " + std::to_string(fogMode) +
+                                "\n#define UNLIT " + std::to_string(unlit) + "\n";
     Program p;
     p.id = gl::makeProgram("skinned", m_gles, (defines + kSkinnedVertex).c_str(), (defines + kSkinnedFragment).c_str());
     auto loc = [&](const char* n) { return p.id ? glGetUniformLocation(p.id, n) : -1; };
@@ -224,7 +229,8 @@ void SkinnedRenderer::draw(const SkinnedFrame& f, RenderStats& stats) {
         }
         const std::shared_ptr<Material> mat = r->sharedMaterial(0);
         const Color tint = mat ? mat->color : Color{1, 1, 1, 1};
-        Program& p = program(lights, f.fogMode);
+        const bool unlit = mat && mat->shader.find("Unlit") != std::string::npos;
+        Program& p = program(unlit ? 0 : lights, f.fogMode, unlit);
         if (!p.id) continue;
         glUseProgram(p.id);
         glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, &f.viewProj[0][0]);

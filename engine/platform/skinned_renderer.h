@@ -52,7 +52,7 @@ private:
         GLint viewProj = -1, bones = -1, camPos = -1, ambient = -1, lightPos = -1, lightColor = -1, lightDir = -1,
               lightIdx = -1, fogParams = -1, fogColor = -1, tint = -1;
     };
-    Program& program(int lights, int fogMode);
+    Program& program(int lights, int fogMode, bool unlit);
 
     bool m_gles;
     gl::TextureCache& m_textures;

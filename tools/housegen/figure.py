@@ -24,7 +24,7 @@ CATALOGUE = "/usr/share/sweethome3d/furniture/Reallusion.sh3f"
 MODEL = "/reallusion/female02/female02.obj"
 MESH = "vorla_figure"
 MATERIAL = "vorla_figure"
-TRIANGLES = 4000
+TRIANGLES = 7000
 # The model's size in metres after meshbake's turn (x, y, z), and how much bigger she is drawn:
 # her eyes sit where her sight starts (VorlaEye, 2.12 m up).
 MODEL_SIZE = (0.530413, 1.682158, 0.452493)
@@ -47,11 +47,16 @@ BONES = [
     ("legLowerR", "legUpperR", (0.03, 0.47, 0.02), (0.01, 0.02, -0.02)),
 ]
 SIDE = {"L": -1, "R": 1}
+# Her eyes in the model's metres: centres and half sizes. They are a mesh of their own on the
+# object "VorlaEyeColor" (whose material the teddy alarm turns red), skinned to the head bone.
+EYES = [(-0.052, 1.585, 0.142), (0.012, 1.585, 0.142)]
+EYE_HALF = (0.016, 0.008, 0.008)
+EYES_MESH = "vorla_eyes"
 BODY_X = -0.02  # the middle of her body in the model's x
 
 # Her clothes and colours (linear RGB 0..1), put on by where a vertex is on the body.
-DRESS = (0.16, 0.12, 0.14)
-SHAWL = (0.30, 0.25, 0.30)
+DRESS = (0.13, 0.10, 0.12)
+SHAWL = (0.17, 0.17, 0.16)
 HAIR = (0.78, 0.78, 0.76)
 SKIN = (0.52, 0.38, 0.32)
 STOCKING = (0.24, 0.22, 0.21)
@@ -61,6 +66,21 @@ SHOE = (0.10, 0.07, 0.05)
 def model_to_figure(p):
     """Model metres (feet at 0) to the figure's metres under animationHolder."""
     return (p[0] * GROW, p[1] * GROW, p[2] * GROW)
+
+
+def eyes_box():
+    lo = [min(e[k] - EYE_HALF[k] for e in EYES) for k in range(3)]
+    hi = [max(e[k] + EYE_HALF[k] for e in EYES) for k in range(3)]
+    return lo, hi
+
+
+def enemy_eyes(obj, c_render, material):
+    """"VorlaEyeColor": her two eyes, following her head."""
+    lo, hi = eyes_box()
+    centre = model_to_figure([(lo[k] + hi[k]) / 2 for k in range(3)])
+    size = [(hi[k] - lo[k]) * GROW for k in range(3)]
+    return obj("VorlaEyeColor", tuple(round(v, 4) for v in centre), scale=tuple(round(v, 4) for v in size), comps=[
+        c_render(EYES_MESH, material), {"type": "Skin", "rootBone": "VorlaParent/animationHolder/VorlaBone"}])
 
 
 def enemy_body(obj, c_render):
@@ -220,6 +240,34 @@ def write_skinned_mesh(path, verts, idx, bone_names):
         f.write(out)
 
 
+def eye_mesh():
+    """Two flat diamonds (eight faces each) in the unit box of the eyes, all on the head bone."""
+    lo, hi = eyes_box()
+    head = [b[0] for b in BONES].index("head")
+    verts, idx = [], []
+    for c in EYES:
+        tips = [(1, 0, 0), (-1, 0, 0), (0, 1, 0), (0, -1, 0), (0, 0, 1), (0, 0, -1)]
+        base = len(verts)
+        for t in tips:
+            p = [c[k] + t[k] * EYE_HALF[k] for k in range(3)]
+            u = [(p[k] - lo[k]) / (hi[k] - lo[k]) - 0.5 for k in range(3)]
+            verts.append({"p": u, "n": list(t), "uv": [0, 0], "c": 0xFFFFFFFF, "bones": [head, 0, 0, 0],
+                          "weights": [255, 0, 0, 0]})
+        for a in (0, 1):
+            for b in (2, 3):
+                for d in (4, 5):
+                    tri = [base + a, base + b, base + d]
+                    pa, pb, pd = (verts[i]["p"] for i in tri)
+                    e1 = [pb[k] - pa[k] for k in range(3)]
+                    e2 = [pd[k] - pa[k] for k in range(3)]
+                    n = (e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2], e1[0] * e2[1] - e1[1] * e2[0])
+                    out = [tips[a][k] + tips[b][k] + tips[d][k] for k in range(3)]
+                    if sum(n[k] * out[k] for k in range(3)) < 0:
+                        tri = [tri[0], tri[2], tri[1]]  # counter-clockwise seen from outside
+                    idx += tri
+    return verts, idx
+
+
 def seg_distance(p, a, b):
     ab = [b[k] - a[k] for k in range(3)]
     ap = [p[k] - a[k] for k in range(3)]
@@ -283,7 +331,8 @@ def clothe(p, material):
 def bake(meshbake):
     with zipfile.ZipFile(CATALOGUE) as z:
         from modelgen import read_properties, catalogue_record  # noqa: E402
-        props = read_properties(z.read("PluginFurnitureCatalog.properties").decode("utf-8", "replace"))
+        # Java properties files are Latin-1 (the licence line holds a copyright sign).
+        props = read_properties(z.read("PluginFurnitureCatalog.properties").decode("latin-1"))
         record = catalogue_record(props, MODEL)
         folder = MODEL.lstrip("/").rsplit("/", 1)[0] + "/"
         with tempfile.TemporaryDirectory() as tmp:
@@ -302,20 +351,24 @@ def bake(meshbake):
             if any(abs(a - b) > 1e-3 for a, b in zip(size, MODEL_SIZE)):
                 sys.exit("figure: the model's size is %s, MODEL_SIZE says %s" % (size, MODEL_SIZE))
             verts, idx = read_mesh(raw)
-    # The model's materials by their baked colour: the body (clothes) is the most common, then
-    # of the other two the darker is the hair and the lighter the face.
+    # The model's materials by their baked colour: the body (clothes) is the most common, the
+    # darkest of the others is the hair, the rest are the face.
     counts = {}
     for v in verts:
         counts[v["c"]] = counts.get(v["c"], 0) + 1
     body = max(counts, key=counts.get)
     others = sorted((c for c in counts if c != body), key=lambda c: sum((c >> s) & 255 for s in (0, 8, 16)))
-    material = {body: "body", others[0]: "hair", others[-1]: "face"}
+    material = {c: "face" for c in others}
+    material.update({body: "body", others[0]: "hair"})
     for v in verts:
         p = tuple((v["p"][k] + (0.5 if k == 1 else 0.0)) * MODEL_SIZE[k] for k in range(3))
         v["c"] = pack(clothe(p, material[v["c"]]))
         v["bones"], v["weights"] = weights_for(p)
     write_skinned_mesh(os.path.join(ROOT, "content", "meshes", MESH + ".mesh"), verts, idx, [b[0] for b in BONES])
-    credit = {"model": "old_woman", "meshes": [MESH], "title": record["name"], "creator": record["creator"],
+    eyes, eye_idx = eye_mesh()
+    write_skinned_mesh(os.path.join(ROOT, "content", "meshes", EYES_MESH + ".mesh"), eyes, eye_idx,
+                       [b[0] for b in BONES])
+    credit = {"model": "old_woman", "meshes": [MESH, EYES_MESH], "title": record["name"], "creator": record["creator"],
               "licence": props.get("license", ""), "source": "sweethome3d-furniture: Reallusion.sh3f " + MODEL,
               "triangles": baked["triangles"]}
     path = os.path.join(ROOT, "content", "credits.json")

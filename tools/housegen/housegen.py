@@ -1296,7 +1296,7 @@ def build_actors():
         children=[
             obj("animationHolder", (0, 0, 0), children=[
                 *figure.enemy_body(obj, c_render),
-                obj("VorlaEyeColor", (0, 2.12, 0.25), scale=(0.16, 0.035, 0.03), comps=[c_render("sphere", "VorlaEyes")]),
+                figure.enemy_eyes(obj, c_render, "VorlaEyes"),
             ]),
             obj("VorlaEye", (0, 2.12, 0.2), comps=[c_camera(70, 0.1, 30, enabled=False)]),
             obj("doorRay", (0, 1.2, 0.35)),
