@@ -74,22 +74,23 @@ def eyes_box():
     return lo, hi
 
 
-def enemy_eyes(obj, c_render, material):
-    """"VorlaEyeColor": her two eyes, following her head."""
+def enemy_eyes(obj, c_render, material, holder="VorlaParent/animationHolder"):
+    """"VorlaEyeColor": her two eyes, following her head (the bones under `holder`)."""
     lo, hi = eyes_box()
     centre = model_to_figure([(lo[k] + hi[k]) / 2 for k in range(3)])
     size = [(hi[k] - lo[k]) * GROW for k in range(3)]
     return obj("VorlaEyeColor", tuple(round(v, 4) for v in centre), scale=tuple(round(v, 4) for v in size), comps=[
-        c_render(EYES_MESH, material), {"type": "Skin", "rootBone": "VorlaParent/animationHolder/VorlaBone"}])
+        c_render(EYES_MESH, material), {"type": "Skin", "rootBone": holder + "/VorlaBone"}])
 
 
-def enemy_body(obj, c_render):
-    """The objects under her animationHolder: "VorlaSkin" (drawn, skinned to the bones) and the bone
-    tree rooted at "VorlaBone", each bone at its joint, in the rest pose the mesh was weighted in."""
+def enemy_body(obj, c_render, holder="VorlaParent/animationHolder"):
+    """The objects under her clip holder (the scene path `holder`): "VorlaSkin" (drawn, skinned to
+    the bones) and the bone tree rooted at "VorlaBone", each bone at its joint, in the rest pose
+    the mesh was weighted in."""
     w, h, d = (s * GROW for s in MODEL_SIZE)
     skin = obj("VorlaSkin", (0, h / 2, 0), scale=(w, h, d), comps=[
         c_render(MESH, MATERIAL),
-        {"type": "Skin", "rootBone": "VorlaParent/animationHolder/VorlaBone"}])
+        {"type": "Skin", "rootBone": holder + "/VorlaBone"}])
     made = {}
     root = None
     for name, parent, joint, _ in BONES:
