@@ -49,8 +49,8 @@ BONES = [
 SIDE = {"L": -1, "R": 1}
 # Her eyes in the model's metres: centres and half sizes. They are a mesh of their own on the
 # object "VorlaEyeColor" (whose material the teddy alarm turns red), skinned to the head bone.
-EYES = [(-0.052, 1.585, 0.142), (0.012, 1.585, 0.142)]
-EYE_HALF = (0.016, 0.008, 0.008)
+EYES = [(-0.052, 1.585, 0.153), (0.012, 1.585, 0.153)]
+EYE_HALF = (0.017, 0.009, 0.006)
 EYES_MESH = "vorla_eyes"
 BODY_X = -0.02  # the middle of her body in the model's x
 
