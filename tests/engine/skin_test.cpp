@@ -34,8 +34,10 @@ MeshData stick() {
     return m;
 }
 
+// One folder per test: the tests of this file may run at the same time.
 fs::path tempDir(const char* name) {
-    const fs::path dir = fs::temp_directory_path() / name;
+    const fs::path dir = fs::temp_directory_path() /
+                         (std::string(name) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir / "meshes");
     return dir;
