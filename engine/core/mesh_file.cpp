@@ -1,6 +1,7 @@
 #include "engine/mesh_file.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -15,6 +16,7 @@ namespace eng {
 namespace {
 
 constexpr char kMagic[8] = {'F', 'D', 'M', 'E', 'S', 'H', '0', '1'};
+constexpr char kMagicSkinned[8] = {'F', 'D', 'M', 'E', 'S', 'H', '0', '2'};
 constexpr size_t kVertexBytes = 8 * sizeof(float) + 4;
 // A mesh larger than this is not one of ours: refuse it rather than allocate for a corrupt count.
 constexpr uint32_t kMaxCount = 1u << 24;
@@ -22,6 +24,58 @@ constexpr uint32_t kMaxCount = 1u << 24;
 template <typename T>
 void put(std::ostream& out, const T& v) {
     out.write(reinterpret_cast<const char*>(&v), sizeof(T));
+}
+
+// The skin section after the indices: uint32 bone count, each bone a uint8 name length and the
+// name's bytes, then per vertex four bone indices and four weights (bytes).
+bool readSkin(const std::vector<char>& bytes, size_t at, uint32_t vertices, MeshData& m, std::string& error) {
+    auto left = [&] { return bytes.size() - at; };
+    uint32_t bones = 0;
+    if (left() < 4) {
+        error = "skin section cut short (no bone count)";
+        return false;
+    }
+    std::memcpy(&bones, bytes.data() + at, 4);
+    at += 4;
+    if (bones == 0 || bones > kMaxMeshBones) {
+        error = "bad bone count " + std::to_string(bones) + " (1 to " + std::to_string(kMaxMeshBones) + ")";
+        return false;
+    }
+    for (uint32_t b = 0; b < bones; ++b) {
+        const size_t len = left() ? static_cast<unsigned char>(bytes[at]) : 0;
+        if (len == 0 || left() < 1 + len) {
+            error = "bone " + std::to_string(b) + ": name missing or cut short";
+            return false;
+        }
+        m.boneNames.emplace_back(bytes.data() + at + 1, len);
+        at += 1 + len;
+    }
+    if (left() != size_t{vertices} * 8) {
+        error = "skin section: " + std::to_string(left()) + " bytes of bone weights, expected " +
+                std::to_string(size_t{vertices} * 8);
+        return false;
+    }
+    m.boneIndices.resize(vertices);
+    m.boneWeights.resize(vertices);
+    for (uint32_t i = 0; i < vertices; ++i, at += 8) {
+        const auto* v = reinterpret_cast<const unsigned char*>(bytes.data() + at);
+        int sum = 0;
+        for (int k = 0; k < 4; ++k) {
+            sum += v[4 + k];
+            if (v[4 + k] && v[k] >= bones) {
+                error = "vertex " + std::to_string(i) + " follows bone " + std::to_string(v[k]) + " of " +
+                        std::to_string(bones);
+                return false;
+            }
+        }
+        if (sum < 250 || sum > 260) {
+            error = "vertex " + std::to_string(i) + ": bone weights sum to " + std::to_string(sum) + " of 255";
+            return false;
+        }
+        std::memcpy(&m.boneIndices[i], v, 4);
+        std::memcpy(&m.boneWeights[i], v + 4, 4);
+    }
+    return true;
 }
 
 }  // namespace
@@ -34,8 +88,9 @@ bool readMeshFile(const std::string& path, MeshData& out, std::string& error) {
         return false;
     }
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() < 16 || std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0) {
-        error = "not a mesh file (no FDMESH01 header)";
+    const bool skinned = bytes.size() >= 16 && std::memcmp(bytes.data(), kMagicSkinned, sizeof kMagic) == 0;
+    if (bytes.size() < 16 || (!skinned && std::memcmp(bytes.data(), kMagic, sizeof kMagic) != 0)) {
+        error = "not a mesh file (no FDMESH01 header, nor FDMESH02)";
         return false;
     }
     uint32_t vertices = 0, indices = 0;
@@ -46,7 +101,7 @@ bool readMeshFile(const std::string& path, MeshData& out, std::string& error) {
         return false;
     }
     const size_t need = 16 + size_t{vertices} * kVertexBytes + size_t{indices} * 4;
-    if (bytes.size() != need) {
+    if (skinned ? bytes.size() < need : bytes.size() != need) {
         error = "size " + std::to_string(bytes.size()) + " bytes, expected " + std::to_string(need);
         return false;
     }
@@ -71,6 +126,7 @@ bool readMeshFile(const std::string& path, MeshData& out, std::string& error) {
             error = "index " + std::to_string(idx) + " past the " + std::to_string(vertices) + " vertices";
             return false;
         }
+    if (skinned && !readSkin(bytes, need, vertices, m, error)) return false;
     if (vertices) {
         m.boundsMin = m.boundsMax = m.positions[0];
         for (const Vec3& v : m.positions) {
@@ -85,7 +141,8 @@ bool readMeshFile(const std::string& path, MeshData& out, std::string& error) {
 bool writeMeshFile(const std::string& path, const MeshData& mesh) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     if (!out) return false;
-    out.write(kMagic, sizeof kMagic);
+    const bool skinned = !mesh.boneNames.empty();
+    out.write(skinned ? kMagicSkinned : kMagic, sizeof kMagic);
     put(out, static_cast<uint32_t>(mesh.positions.size()));
     put(out, static_cast<uint32_t>(mesh.indices.size()));
     for (size_t i = 0; i < mesh.positions.size(); ++i) {
@@ -97,6 +154,17 @@ bool writeMeshFile(const std::string& path, const MeshData& mesh) {
         put(out, i < mesh.colors.size() ? mesh.colors[i] : kWhiteVertex);
     }
     for (uint32_t idx : mesh.indices) put(out, idx);
+    if (skinned) {
+        put(out, static_cast<uint32_t>(mesh.boneNames.size()));
+        for (const std::string& n : mesh.boneNames) {
+            put(out, static_cast<uint8_t>(std::min<size_t>(n.size(), 255)));
+            out.write(n.data(), static_cast<std::streamsize>(std::min<size_t>(n.size(), 255)));
+        }
+        for (size_t i = 0; i < mesh.positions.size(); ++i) {
+            put(out, i < mesh.boneIndices.size() ? mesh.boneIndices[i] : 0u);
+            put(out, i < mesh.boneWeights.size() ? mesh.boneWeights[i] : 255u);
+        }
+    }
     return static_cast<bool>(out);
 }
 

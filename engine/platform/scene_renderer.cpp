@@ -13,6 +13,7 @@
 #include "engine/mesh_file.h"
 #include "engine/primitives.h"
 #include "engine/render.h"
+#include "skinned_renderer.h"
 
 namespace eng {
 
@@ -224,7 +225,8 @@ bool sphereVisible(const Plane planes[6], const Vec3& c, float r) {
 
 }  // namespace
 
-SceneRenderer::SceneRenderer(bool gles, gl::TextureCache& textures) : m_gles(gles), m_textures(textures) {
+SceneRenderer::SceneRenderer(bool gles, gl::TextureCache& textures)
+    : m_gles(gles), m_textures(textures), m_skinned(std::make_unique<SkinnedRenderer>(gles, textures)) {
     const std::string fog = kFogFunction;
     // The plainest variant up front: it tells whether this context compiles the scene shaders.
     m_program = variant(0).id;
@@ -442,6 +444,8 @@ void SceneRenderer::drawCamera(Engine& e, Camera& cam, int w, int h, bool first,
     const int lightCount = std::min({static_cast<int>(picks.size()), q.pixelLightCount, kMaxLights});
     // In the shader's form (see kSceneFragment): one formula for every kind of light.
     float lpos[kMaxLights * 4] = {}, lcol[kMaxLights * 4] = {}, ldir[kMaxLights * 3] = {}, lspot[kMaxLights * 2] = {};
+    // The same lights in the skinned renderer's form.
+    float skinPos[kMaxLights * 4] = {}, skinColor[kMaxLights * 4] = {}, skinDir[kMaxLights * 4] = {};
     for (int i = 0; i < lightCount; ++i) {
         const Light& l = *picks[static_cast<size_t>(i)].light;
         const Vec3 p = l.object().position(), f = glm::normalize(l.object().forward());
@@ -460,6 +464,12 @@ void SceneRenderer::drawCamera(Engine& e, Camera& cam, int w, int h, bool first,
         std::copy_n(cv, 4, lcol + i * 4);
         std::copy_n(dv, 3, ldir + i * 3);
         std::copy_n(sv, 2, lspot + i * 2);
+        const float type = directional ? 0.0f : l.type == LightType::Point ? 1.0f : 2.0f;
+        const float sp[4] = {p.x, p.y, p.z, type}, sc[4] = {cv[0], cv[1], cv[2], l.range},
+                    sd[4] = {f.x, f.y, f.z, cosHalf};
+        std::copy_n(sp, 4, skinPos + i * 4);
+        std::copy_n(sc, 4, skinColor + i * 4);
+        std::copy_n(sd, 4, skinDir + i * 4);
     }
     stats.lightsUsed = lightCount;
     uint32_t directional = 0;  // bit i: light i is directional
@@ -492,6 +502,7 @@ void SceneRenderer::drawCamera(Engine& e, Camera& cam, int w, int h, bool first,
     std::vector<size_t> transparentIdx;
     for (MeshRenderer* r : renderers) {
         if (!r->isActiveAndEnabled() || !r->hasMesh()) continue;
+        if (m_skinned->take(*r)) continue;  // bent by its bones: drawn in the colour pass below
         const int mesh = meshIndex(r->mesh);
         if (mesh < 0) continue;
         const MeshGpu& g = m_meshes[static_cast<size_t>(mesh)];
@@ -695,8 +706,25 @@ void SceneRenderer::drawCamera(Engine& e, Camera& cam, int w, int h, bool first,
         }
     }
     GLuint boundTex = 0;
+    const SkinnedFrame skinnedFrame{vp,
+                                    camPos,
+                                    Vec3(rs.ambientLight.r, rs.ambientLight.g, rs.ambientLight.b),
+                                    skinPos,
+                                    skinColor,
+                                    skinDir,
+                                    lightCount,
+                                    fogMode,
+                                    Vec3(fog.start, fog.end, fog.density),
+                                    Vec3(fog.color.r, fog.color.g, fog.color.b)};
     bool depthWrite = true;
-    for (size_t b = 0; b < m_batches.size(); ++b) {
+    for (size_t b = 0; b <= m_batches.size(); ++b) {
+        if (b == firstTransparentBatch) {
+            // Skinned figures are opaque: drawn after the other opaque batches, writing depth.
+            if (!depthWrite) glDepthMask((depthWrite = true) ? GL_TRUE : GL_FALSE);
+            m_skinned->draw(skinnedFrame, stats);
+            usedProgram = 0;
+        }
+        if (b == m_batches.size()) break;
         // Depth already laid down for this batch: only test it.
         if (b < firstTransparentBatch && depthWrite == (depthPass && m_batches[b].occluder))
             glDepthMask((depthWrite = !depthWrite) ? GL_TRUE : GL_FALSE);

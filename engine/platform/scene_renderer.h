@@ -15,6 +15,7 @@
 namespace eng {
 
 class Camera;
+class SkinnedRenderer;
 
 class SceneRenderer {
 public:
@@ -79,6 +80,7 @@ private:
 
     bool m_gles;
     gl::TextureCache& m_textures;
+    std::unique_ptr<SkinnedRenderer> m_skinned;  // meshes with bones
     GLuint m_program = 0, m_particleProgram = 0;
     GLuint m_instanceVbo = 0, m_particleVao = 0, m_particleVbo = 0;
     std::vector<MeshGpu> m_meshes;

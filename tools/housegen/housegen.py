@@ -42,6 +42,7 @@ import surfaces  # noqa: E402
 import visibility  # noqa: E402
 import models  # noqa: E402
 import creatures  # noqa: E402
+import figure  # noqa: E402
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 
@@ -1294,22 +1295,8 @@ def build_actors():
         {"type": "CapsuleCollider", "center": [0, 1.1, 0], "radius": 0.35, "height": 2.2}],
         children=[
             obj("animationHolder", (0, 0, 0), children=[
-                obj("VorlaSkin", (0, 0.8, 0), scale=(0.75, 0.8, 0.6), comps=[c_render("cylinder", "vorla_dress")]),
-                obj("vorlaTorso", (0, 1.65, -0.05), rot=(12, 0, 0), scale=(0.55, 0.35, 0.4),
-                    comps=[c_render("capsule", "vorla_dress")]),
-                obj("vorlaShawl", (0, 1.85, -0.02), scale=(0.7, 0.15, 0.5), comps=[c_render("sphere", "vorla_shawl")]),
-                obj("vorlaArmL", (-0.35, 1.45, 0.12), rot=(-35, 0, 8), scale=(0.13, 0.35, 0.13),
-                    comps=[c_render("capsule", "vorla_dress")]),
-                obj("vorlaArmR", (0.35, 1.45, 0.12), rot=(-35, 0, -8), scale=(0.13, 0.35, 0.13),
-                    comps=[c_render("capsule", "vorla_dress")]),
-                obj("vorlaHandL", (-0.38, 1.2, 0.42), scale=(0.1, 0.12, 0.1), comps=[c_render("sphere", "vorla_skin")]),
-                obj("vorlaHandR", (0.38, 1.2, 0.42), scale=(0.1, 0.12, 0.1), comps=[c_render("sphere", "vorla_skin")]),
-                obj("vorlaHead", (0, 2.1, 0.08), scale=(0.3, 0.36, 0.32), comps=[c_render("sphere", "vorla_skin")]),
-                obj("vorlaHair", (0, 2.2, 0.0), scale=(0.34, 0.3, 0.34), comps=[c_render("sphere", "vorla_hair")]),
-                obj("vorlaBun", (0, 2.3, -0.16), scale=(0.16, 0.14, 0.16), comps=[c_render("sphere", "vorla_hair")]),
-                obj("vorlaFace", (0, 2.06, 0.22), scale=(0.22, 0.24, 0.06), comps=[c_render("sphere", "vorla_face")]),
-                obj("VorlaEyeColor", (0, 2.12, 0.25), scale=(0.16, 0.035, 0.03), comps=[c_render("sphere", "VorlaEyes")]),
-                obj("VorlaBone", (0, 1.0, 0)),
+                *figure.enemy_body(obj, c_render),
+                figure.enemy_eyes(obj, c_render, "VorlaEyes"),
             ]),
             obj("VorlaEye", (0, 2.12, 0.2), comps=[c_camera(70, 0.1, 30, enabled=False)]),
             obj("doorRay", (0, 1.2, 0.35)),
@@ -1723,7 +1710,7 @@ MATERIALS = {
     "stone": ("Mobile/Diffuse", (0.38, 0.37, 0.35)), "teddy": ("Mobile/Diffuse", (0.55, 0.38, 0.2)),
     "vorla_dress": ("Mobile/Diffuse", (0.12, 0.1, 0.12)), "vorla_face": ("Mobile/Diffuse", (0.62, 0.55, 0.5)),
     "vorla_hair": ("Mobile/Diffuse", (0.72, 0.72, 0.7)), "vorla_shawl": ("Mobile/Diffuse", (0.25, 0.22, 0.3)),
-    "vorla_skin": ("Mobile/Diffuse", (0.66, 0.58, 0.52)),
+    "vorla_skin": ("Mobile/Diffuse", (0.66, 0.58, 0.52)), "vorla_figure": ("Mobile/Diffuse", (1, 1, 1)),
     "VorlaEyes": ("Unlit/Color", (0.5882353, 0.5882353, 0.5882353)),
     "wallpaper": ("Mobile/Diffuse", (0.52, 0.46, 0.36)), "water": ("Mobile/Diffuse", (0.05, 0.08, 0.1)),
     "window_frame": ("Mobile/Diffuse", (0.8, 0.78, 0.72)), "wood_dark": ("Mobile/Diffuse", (0.28, 0.18, 0.11)),

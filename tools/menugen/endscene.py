@@ -15,6 +15,10 @@ the scene's camera clip. Two sets, each seen by its own camera:
 
 import json
 import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "housegen"))
+import figure as her  # noqa: E402  (her figure, as in the house)
 
 NIGHT = [0.05, 0.06, 0.09, 1]
 
@@ -45,19 +49,11 @@ def box(name, pos, size, material, rot=None):
     return o(name, pos, rot=rot, scale=size, comps=[mesh("box", material)])
 
 
-def figure(name, pos, yaw, active=True, anim=None):
-    """Her likeness, standing; `anim` names the inner holder that carries her clips."""
-    parts = [
-        o("skirt", (0, 0.5, 0), scale=(0.7, 0.5, 0.55), comps=[mesh("cylinder", "vorla_dress")]),
-        o("torso", (0, 1.55, -0.04), scale=(0.5, 0.36, 0.38), comps=[mesh("capsule", "vorla_dress")]),
-        o("shawl", (0, 1.85, -0.02), scale=(0.66, 0.14, 0.46), comps=[mesh("sphere", "vorla_shawl")]),
-        o("head", (0, 2.1, 0.06), scale=(0.3, 0.36, 0.32), comps=[mesh("sphere", "vorla_skin")]),
-        o("hair", (0, 2.2, -0.02), scale=(0.34, 0.3, 0.34), comps=[mesh("sphere", "vorla_hair")]),
-        o("face", (0, 2.06, 0.2), scale=(0.22, 0.24, 0.06), comps=[mesh("sphere", "vorla_face")]),
-        o("eyes", (0, 2.12, 0.23), scale=(0.16, 0.035, 0.03), comps=[mesh("sphere", "VorlaEyes")]),
-        o("armL", (-0.34, 1.45, 0.08), rot=(-10, 0, 8), scale=(0.12, 0.35, 0.12), comps=[mesh("capsule", "vorla_dress")]),
-        o("armR", (0.34, 1.45, 0.08), rot=(-10, 0, -8), scale=(0.12, 0.35, 0.12), comps=[mesh("capsule", "vorla_dress")]),
-    ]
+def figure(name, pos, yaw, active=True, anim=None, path=None):
+    """Her figure, standing (the house's, skinned to her bones); `anim` names the inner holder that
+    carries her clips; `path` is where the figure stands in the scene."""
+    holder = path + ("/" + anim if anim else "")
+    parts = her.enemy_body(o, mesh, holder) + [her.enemy_eyes(o, mesh, "VorlaEyes", holder)]
     if anim:
         inner = o(anim, comps=[{"type": "ClipPlayer", "clips": ["idle"], "playAutomatically": False}], children=parts)
         return o(name, pos, rot=(0, yaw, 0), children=[inner], active=active)
@@ -146,7 +142,7 @@ def end_scene(m):
             {"type": "ClipPlayer", "clips": ["VorlaMoveCamera"], "playAutomatically": False},
             {"type": "AudioSource", "clip": "main_music", "volume": 0.6, "loop": False, "playOnAwake": False},
             {"type": "playEndMusic"}], children=[camera("cam1", (0, 0, 0), (4, 0, 0))]),
-        figure("vorla1", (0, 0.3, -0.9), 180, active=False, anim="vorlaAnim"),
+        figure("vorla1", (0, 0.3, -0.9), 180, active=False, anim="vorlaAnim", path=S + "/vorla1"),
         # on practice she stays at home: her shape against the lit window upstairs
         o("vorla3Home", (5, 4.6, 0.01), active=False, children=[
             box("shoulders", (0, 0.1, 0), (0.75, 0.5, 0.02), "end_dark"),
@@ -154,7 +150,7 @@ def end_scene(m):
         # cam2's set: the ghost with the teddy on the steps, she behind in the door
         o("vorla2", active=False, children=[
             camera("cam2", (3.2, 1.5, -6.5), (6, -22, 0), active=True)] + ghost() + [
-            figure("vorla2Gone", (-0.2, 0.3, -0.5), 180),
+            figure("vorla2Gone", (-0.2, 0.3, -0.5), 180, path=S + "/vorla2/vorla2Gone"),
             o("VorlaGoneTeddy", (0.6, 0.35, -2.4), rot=(80, 30, 0), scale=(0.28, 0.34, 0.22), active=False,
               comps=[mesh("sphere", "teddy")])]),
         # her last sound, as the black comes

@@ -199,7 +199,12 @@ def main():
         print("%-16s %5d -> %4d triangles  %s (%s)" % (mesh, baked["trianglesIn"], baked["triangles"],
                                                        record["name"], record["creator"]))
     credits.append(bake_own(meshbake, out_dir))
-    with open(os.path.join(ROOT, "content", "credits.json"), "w", encoding="utf-8") as f:
+    # Credits written by other generators (they name themselves in "generator") stay as they are.
+    credits_path = os.path.join(ROOT, "content", "credits.json")
+    if os.path.exists(credits_path):
+        with open(credits_path, encoding="utf-8") as f:
+            credits += [m for m in json.load(f).get("models", []) if m.get("generator")]
+    with open(credits_path, "w", encoding="utf-8") as f:
         f.write(json.dumps({"models": credits}, indent=1, ensure_ascii=False) + "\n")
 
 

@@ -5,6 +5,7 @@
 #include "engine/animator.h"
 #include "engine/content_names.h"
 #include "engine/log.h"
+#include "engine/skeleton.h"  // registers Skin with the engine's component types
 
 namespace eng {
 

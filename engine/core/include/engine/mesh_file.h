@@ -6,12 +6,18 @@
 /// Layout (little-endian): the 8 bytes "FDMESH01", uint32 vertex count, uint32 index count, then
 /// per vertex position (3 floats), normal (3 floats), uv (2 floats) and colour (RGBA, 4 bytes),
 /// then the indices (uint32, three per triangle, counter-clockwise seen from outside).
+/// A skinned mesh starts "FDMESH02" and adds after the indices its bones: uint32 count (1 to
+/// kMaxMeshBones), each a uint8 name length and the name, then per vertex four bone indices and
+/// four weights (bytes; the weights sum to 255). Both versions are read.
 #include <string>
 #include <string_view>
 
 #include "engine/primitives.h"
 
 namespace eng {
+
+/// The most bones a skinned mesh may have (the renderer's bone array).
+inline constexpr uint32_t kMaxMeshBones = 32;
 
 /// Reads a mesh file; false with a reason (naming what is wrong) on a missing, short or
 /// malformed file, when `out` is left empty.

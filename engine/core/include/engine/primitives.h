@@ -8,6 +8,7 @@
 ///   "capsule"  radius 0.5, height 2 (caps included), along Y
 ///   "stairs"   1 × 1 × 1 box of 8 steps rising toward +Z
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,6 +27,11 @@ struct MeshData {
     /// Per-vertex colour as RGBA bytes (red in the lowest byte), multiplied with the material's
     /// colour; empty means white (the primitives).
     std::vector<uint32_t> colors;
+    /// A skinned mesh's bones by name (empty: a rigid mesh), and per vertex the four bones it
+    /// follows (indices into boneNames, one byte each, the first in the lowest byte) and their
+    /// weights (bytes in the same order, summing to 255).
+    std::vector<std::string> boneNames;
+    std::vector<uint32_t> boneIndices, boneWeights;
     Vec3 boundsMin{0}, boundsMax{0};
 };
 
