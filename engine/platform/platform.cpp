@@ -74,6 +74,7 @@ struct Platform::Impl {
     bool vsync = false;
     bool fullscreen = false;
     bool drawOnlyCaptures = false;
+    bool windowDepth = false;  // the window's framebuffer has a depth buffer to draw the scene in
     bool quit = false;
     int drawW = 0, drawH = 0;
     std::unique_ptr<gl::TextureCache> textures;
@@ -362,7 +363,7 @@ Platform* Platform::open(Engine& engine, const PlatformConfig& cfg) {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     }
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);  // the renderer draws into its own targets
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);  // the scene draws straight into the window
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     flags |= cfg.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
     if (cfg.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
@@ -385,6 +386,12 @@ Platform* Platform::open(Engine& engine, const PlatformConfig& cfg) {
         impl->vsync = SDL_GL_SetSwapInterval(-1) == 0 || SDL_GL_SetSwapInterval(1) == 0;
     else
         SDL_GL_SetSwapInterval(0);
+
+    // The depth buffer asked for is a wish: a window without one gets its frames through a target.
+    GLint depthBits = 0;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_DEPTH, GL_FRAMEBUFFER_ATTACHMENT_DEPTH_SIZE, &depthBits);
+    impl->windowDepth = depthBits >= 16;
 
     impl->textures = std::make_unique<gl::TextureCache>(engine.config().contentRoot);
     impl->scene = std::make_unique<SceneRenderer>(impl->gles, *impl->textures);
@@ -416,7 +423,12 @@ void Platform::render() {
     Engine& e = *m->engine;
     const float scale = m->render->appliedQuality().resolutionScale;
     auto t0 = SteadyClock::now();
-    if (!m->finalTarget.ensure(w, h)) return;
+    // The frame goes straight into the window's back buffer; only a capture draws into a target
+    // of our own, read back and then copied to the window (a hidden window's pixels need not be
+    // kept). A window without a depth buffer always takes the target.
+    const bool viaTarget = m_captureRequested || !m->windowDepth;
+    if (viaTarget && !m->finalTarget.ensure(w, h)) return;
+    const GLuint frame = viaTarget ? m->finalTarget.fbo : 0;
     if (std::abs(scale - 1) > 1e-3f) {
         const int sw = std::max(1, static_cast<int>(std::lround(static_cast<float>(w) * scale)));
         const int sh = std::max(1, static_cast<int>(std::lround(static_cast<float>(h) * scale)));
@@ -426,16 +438,16 @@ void Platform::render() {
         m->scene->draw(e, sw, sh, m_stats);
         t0 = SteadyClock::now();
         glBindFramebuffer(GL_READ_FRAMEBUFFER, m->sceneTarget.fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m->finalTarget.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, frame);
         glBlitFramebuffer(0, 0, sw, sh, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     } else {
         m->sceneTarget.release();
-        glBindFramebuffer(GL_FRAMEBUFFER, m->finalTarget.fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, frame);
         m_stats.submitMs += msSince(t0);
         m->scene->draw(e, w, h, m_stats);
         t0 = SteadyClock::now();
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, m->finalTarget.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, frame);
     m_stats.submitMs += msSince(t0);
     m->ui->draw(e, w, h, m_stats);
 
@@ -455,9 +467,11 @@ void Platform::render() {
                         m_capture.rgba.data() + static_cast<size_t>(y) * row);
         for (size_t i = 3; i < m_capture.rgba.size(); i += 4) m_capture.rgba[i] = 255;
     }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, m->finalTarget.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    if (viaTarget) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m->finalTarget.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     m_stats.submitMs += msSince(t0);
     t0 = SteadyClock::now();
