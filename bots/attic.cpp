@@ -6,10 +6,6 @@
 #include "bots/attic_entry.h"
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-
-#include "enemy/EnemyAIVorla.h"
 
 #include "enemy/spiderControll.h"
 #include "run/startNewDay.h"
@@ -24,9 +20,10 @@ constexpr double kMorningSeconds = 40;
 constexpr float kAttic = 7.2f;
 const Vec3 kBelowTheZone{12.0f, kAttic, 4.6f};
 const Vec3 kInTheZone{13.0f, kAttic, 8.0f};
-// His forward line into the starting zone (it begins at z 6) and back out of the larger one
-// (it ends at z 2.5).
-constexpr float kZoneStarts = 6.0f, kLargeZoneEnds = 2.5f;
+// His forward line into the starting zone (it begins at z 6), and a place in the strip south of the
+// stairwell box, its way out.
+constexpr float kZoneStarts = 6.0f;
+const Vec3 kWayOut{10.2f, kAttic, 3.6f};
 
 float flat(const Vec3& a, const Vec3& b) { return glm::length(Vec2{a.x - b.x, a.z - b.z}); }
 
@@ -80,17 +77,16 @@ bool leavesTheZone(Bot& bot, BotReport& report) {
     SceneObject* p = bot.player();
     if (!p) return false;
     const float y = p->position().y;
-    // Facing up the east part, a step forward into the zone; as soon as it comes, straight back.
+    // Facing up the east part, a step forward into the zone; as soon as it comes, away round the
+    // corner of the stairwell box into the strip south of it (its way out, which sends it back).
     if (!bot.face({kBelowTheZone.x, y, 11.0f}, 3, 5)) return false;
     const Vec3 home = spiderAt(bot);
     bot.stick(0, 1);
-    const bool came =
-        bot.runUntil([&] { return flat(spiderAt(bot), home) > 0.3f && bot.player()->position().z > kZoneStarts; }, 4);
-    bot.stick(0, -1);
-    if (!came) return false;
+    if (!bot.runUntil([&] { return bot.player()->position().z > kZoneStarts - 0.25f; }, 3)) return false;
+    bot.stick(0, 0);
+    if (!bot.runUntil([&] { return flat(spiderAt(bot), home) > 0.3f; }, 3)) return false;
     note(bot, report, "it comes");
-    if (!bot.runUntil([&] { return !bot.player() || bot.player()->position().z < kLargeZoneEnds - 0.5f; }, 4))
-        return false;
+    if (!bot.walkTo(kWayOut, 0.3f, 3)) return false;
     bot.stick(0, 0);
     if (bitten(bot)) return false;
     note(bot, report, "out of its zone");
@@ -120,21 +116,6 @@ bool leavesTheZone(Bot& bot, BotReport& report) {
 bool playAttic(Bot& bot, BotReport& report, const std::string& option) {
     const bool leave = option == "leave", through = option == "through";
     if (!option.empty() && !leave && !through) return false;
-    if (std::getenv("ATTIC_TRACE"))
-        bot.observer = [&bot] {
-            if (std::fmod(bot.elapsed(), bot.elapsed() > 70 && bot.elapsed() < 72 ? 0.1 : 0.5) >= bot.dt()) return;
-            SceneObject* v = bot.object("VorlaParent");
-            auto* ai = v ? v->getComponent<EnemyAIVorla>() : nullptr;
-            if (!ai || !ai->navComponent) return;
-            const Vec3 p = v->position(), g = ai->navComponent->destination().value_or(Vec3(0));
-            SceneObject* eye = bot.object("VorlaParent/VorlaEye");
-            const Vec3 f = eye ? eye->forward() : Vec3(0);
-            const Vec3 bf = v->forward();
-            std::printf(
-                "her %.1f: at (%.1f %.1f %.1f) goal (%.1f %.1f %.1f) see %d hear %d eye (%.2f %.2f %.2f) body (%.2f %.2f)\n",
-                bot.elapsed(), p.x, p.y, p.z, g.x, g.y, g.z, ai->seePlayer ? 1 : 0, ai->vorlaHearPlayer ? 1 : 0, f.x,
-                f.y, f.z, bf.x, bf.z);
-        };
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (!bot.runUntil([&] { return bot.inControl(); }, kMorningSeconds)) return false;
         const int day = dayOf(bot);

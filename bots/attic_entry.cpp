@@ -1,7 +1,11 @@
 // Into the attic and out of it behind her, and the ventilation duct to hide in up there.
 #include "bots/attic_entry.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <string>
 
@@ -24,21 +28,26 @@ constexpr float kKeepBack = 3.5f;
 // In the guest room, north of its door: out of sight of the landing and of the attic stairs,
 // which start at the landing's south end just outside that door.
 const Vec3 kWaitSpot{11.2f, kUpper, 4.3f};
-// On the landing just south-west of the foot of the attic stairs, off the creaking board beside
-// it: the stair wall hides it from their top.
-const Vec3 kBesideTheFoot{6.9f, kUpper, 1.4f};
-// The attic stairs: their foot on the landing, their top inside the stairwell box (the attic
-// door is in its west wall), and the first step through the door.
+// Just inside the guest room's door, a few steps from the foot of the attic stairs: the room's
+// wall hides it from their top.
+const Vec3 kBesideTheFoot{10.6f, kUpper, 2.0f};
+// Out through the middle of the guest room's door, onto the first step east of the creaking
+// board by the stairs, up them and through the attic door.
+const Vec3 kDash[] = {{9.75f, kUpper, 2.0f}, {9.3f, kUpper, 4.3f}, {9.15f, kAttic, 10.4f}, {7.8f, kAttic, 11.0f}};
+// The foot of the attic stairs on the landing.
 const Vec3 kFlightFoot{9.15f, kUpper, 3.3f};
-const Vec3 kFlightTop{9.15f, kAttic, 10.9f};
-const Vec3 kThroughTheDoor{7.4f, kAttic, 11.0f};
-// From the door down the box's west side and round its south end into the attic's east part,
-// where the box hides him from all of the west part she walks in.
-const Vec3 kToTheEast[] = {{7.6f, kAttic, 8.0f}, {7.6f, kAttic, 3.0f}, {10.6f, kAttic, 3.0f}, {11.5f, kAttic, 5.0f}};
-const Vec3 kEastSpot{11.5f, kAttic, 5.0f};
-// Back round the box to the door, and down.
-const Vec3 kToTheDoor[] = {
-    {10.6f, kAttic, 3.0f}, {7.6f, kAttic, 3.0f}, {7.6f, kAttic, 8.0f}, kThroughTheDoor, kFlightTop};
+// From the door down the box's west side and round its south end into the attic's east part, to
+// a spot tucked against the box's east wall just short of the spider's zone: the box hides it from
+// all of the west part and from the strip south of the box, where she stops on her way to the
+// east waypoint (she counts it reached five metres off).
+const Vec3 kEastSpot{10.55f, kAttic, 5.45f};
+const Vec3 kToTheEast[] = {{7.6f, kAttic, 8.0f}, {7.6f, kAttic, 3.0f}, {10.6f, kAttic, 3.0f}, kEastSpot};
+// From the duct's mouth past the weak floor to the lee of the closet on the west wall, where the
+// closet hides him from the door (she turns about there while it swings open); then a run to the
+// door behind her and through it into the top corner of the stairwell box, off her way down.
+const Vec3 kToTheCloset[] = {{2.3f, kAttic, 6.2f}, {0.8f, kAttic, 6.5f}};
+const Vec3 kOutRun[] = {{4.0f, kAttic, 9.4f}, {7.4f, kAttic, 11.0f}, {9.3f, kAttic, 11.6f}};
+// The ventilation duct along the south wall, open to the west: its mouth and a place inside.
 const Vec3 kDuctMouth{2.2f, kAttic, 0.8f};
 const Vec3 kInTheDuct{4.8f, kAttic, 0.75f};
 // The stairwell box's west wall.
@@ -92,24 +101,25 @@ bool sheSeesHim(const Bot& bot) {
     return !hit || hit->object == p || (hit->body && &hit->body->object() == p);
 }
 
-// She is close behind him on his floor, or has him in sight.
-bool tooClose(const Bot& bot) {
+// She is within `keepBack` of him on his floor.
+bool tooClose(const Bot& bot, float keepBack = kKeepBack) {
     const Vec3 h = herAt(bot), p = feetOf(bot);
-    return std::fabs(h.y - p.y) < 2.0f && flat(h, p) < kKeepBack;
+    return std::fabs(h.y - p.y) < 2.0f && flat(h, p) < keepBack;
 }
 
 // Walks one waypoint after another, standing whenever she is within a few steps ahead, till she
 // walks on; false when caught, or when `giveUp` holds (checked while he stands).
 template <class GiveUp>
-bool followThrough(Bot& bot, const Vec3* way, size_t n, GiveUp giveUp) {
+bool followThrough(Bot& bot, const Vec3* way, size_t n, GiveUp giveUp, float keepBack = kKeepBack) {
     for (size_t i = 0; i < n; ++i) {
         for (;;) {
             const Bot::Walk w = bot.navigate([&] { return way[i]; }, 0.5f, 30,
-                                             [&] { return caught(bot) || tooClose(bot) || giveUp(); });
+                                             [&] { return caught(bot) || tooClose(bot, keepBack) || giveUp(); });
             if (w == Bot::Walk::Arrived) break;
             if (caught(bot) || giveUp() || w != Bot::Walk::Stopped) return false;
             bot.stick(0, 0);
-            if (!bot.runUntil([&] { return caught(bot) || giveUp() || !tooClose(bot); }, 20) || caught(bot) || giveUp())
+            if (!bot.runUntil([&] { return caught(bot) || giveUp() || !tooClose(bot, keepBack); }, 20) || caught(bot) ||
+                giveUp())
                 return false;
         }
     }
@@ -175,20 +185,64 @@ bool waitForHerToClimb(Bot& bot, double until) {
     return false;
 }
 
+// Runs through the points one after another, turning while he runs (the stick held forward) the
+// way a player hurries through a doorway and round onto a flight of stairs; false when caught or
+// out of time.
+bool runThrough(Bot& bot, const Vec3* way, size_t n, double maxSeconds) {
+    size_t i = 0;
+    for (double t = 0; t < maxSeconds && i < n; t += bot.dt()) {
+        SceneObject* p = bot.player();
+        if (!p || caught(bot)) break;
+        if (tooClose(bot, 1.6f)) {  // right behind her: a step back from her heels
+            bot.stick(0, 0);
+            bot.frame();
+            continue;
+        }
+        const Vec3 to = way[i] - p->position();
+        if (glm::length(Vec2{to.x, to.z}) < (i + 1 < n ? 0.6f : 0.35f)) {
+            ++i;
+            continue;
+        }
+        const Vec3 f = p->forward();
+        const float err = glm::degrees(std::atan2(f.z * to.x - f.x * to.z, f.x * to.x + f.z * to.z));
+        bot.look(std::clamp(err * 0.5f, -30.0f, 30.0f));
+        bot.stick(0, std::fabs(err) < 60 ? 1.0f : 0.3f);
+        bot.frame();
+        if (std::getenv("BOT_TRACE") && std::fmod(bot.elapsed(), 1.0) < bot.dt())
+            std::printf("bot %.1f: runs, at (%.1f %.1f %.1f) point %zu\n", bot.elapsed(), feetOf(bot).x, feetOf(bot).y,
+                        feetOf(bot).z, i);
+    }
+    bot.stick(0, 0);
+    return i == n;
+}
+
+// The attic door's leaf stands wide open: turned most of the way from its shut pose in its frame.
+bool doorOpen(const Bot& bot) {
+    SceneObject* d = bot.object("vindDoor");
+    return d && glm::angle(d->localRotation()) > glm::radians(80.0f);
+}
+
 // Up behind her while she goes in: beside the stairs' foot while she climbs with her back to him,
-// then up and through the door as soon as she steps through it. False when the door shut first,
-// she turned back, or he was caught.
+// then up and through the door as soon as it opens with her facing it. False when the door shut
+// first, she turned back, or he was caught.
 bool upBehindHer(Bot& bot) {
     const auto turnedBack = [&] { return !goalInTheAttic(bot) && !sheIsInTheAttic(bot); };
-    if (bot.navigate([&] { return kBesideTheFoot; }, 0.4f, 20, [&] { return caught(bot) || turnedBack(); }) !=
+    if (bot.navigate([&] { return kBesideTheFoot; }, 0.25f, 20, [&] { return caught(bot) || turnedBack(); }) !=
         Bot::Walk::Arrived)
         return false;
+    bot.face(kDash[0], 3, 3);
     bot.stick(0, 0);
-    const auto through = [&] { return sheIsInTheAttic(bot) && herAt(bot).x < 8.8f; };
-    if (!bot.runUntil([&] { return caught(bot) || turnedBack() || through(); }, 30) || !through()) return false;
-    // Along the landing's south wall first, clear of the creaking board by the stairs' foot.
-    const Vec3 up[] = {{8.8f, kUpper, 1.4f}, kFlightFoot, kFlightTop, kThroughTheDoor};
-    return followThrough(bot, up, 4, [] { return false; }) && inTheAttic(bot) && feetOf(bot).x < kBoxWest;
+    // The door swings open in a second; she steps back from the leaf, looking down the stairs,
+    // and then turns to it and walks in. He goes as soon as she has turned to it, and keeps close
+    // behind her: it shuts four seconds after it began to open.
+    const auto go = [&] {
+        SceneObject* v = bot.object("VorlaParent");
+        const bool facingIn = v && v->forward().z > 0.2f;
+        return (sheIsInTheAttic(bot) && herAt(bot).x < 8.8f) || (doorOpen(bot) && facingIn);
+    };
+    if (!bot.runUntil([&] { return caught(bot) || turnedBack() || go(); }, 40) || !go()) return false;
+    if (!runThrough(bot, kDash, std::size(kDash), 6)) return false;
+    return inTheAttic(bot) && feetOf(bot).x < kBoxWest;
 }
 
 // He walks round the boards that creak (she hears them); the run has put its set down by the time
@@ -246,21 +300,36 @@ Step outOfTheAttic(Bot& bot, double maxSeconds) {
     while (inTheAttic(bot)) {
         if (caught(bot)) return Step::Caught;
         if (bot.elapsed() > until) return Step::Failed;
-        if (bot.navigate([&] { return kEastSpot; }, 0.4f, 30, [&] { return caught(bot); }) != Bot::Walk::Arrived)
-            return caught(bot) ? Step::Caught : Step::Failed;
-        bot.stick(0, 0);
-        // Her next visit to the west part: she stands there facing away from the door, then heads
-        // down again. He goes round the box once she walks back toward the door, her back to him.
+        // In the duct she cannot see him wherever she walks up here (her way to the east end
+        // passes the strip south of the box).
+        if (!crawlIn(bot)) return caught(bot) ? Step::Caught : Step::Failed;
+        // Her next visit: she comes up, stands at her waypoint, and heads down again. He crawls
+        // out once she walks north on the west side toward the door, her back to the duct.
         const auto leaving = [&] {
             const Vec3 h = herAt(bot);
-            return sheIsInTheAttic(bot) && !goalInTheAttic(bot) && h.x < kBoxWest && h.z > 7.5f;
+            SceneObject* v = bot.object("VorlaParent");
+            return sheIsInTheAttic(bot) && !goalInTheAttic(bot) && h.x < kBoxWest && h.z > 7.5f && v &&
+                   v->forward().z > 0.3f;
         };
         if (!bot.runUntil([&] { return caught(bot) || leaving(); }, until - bot.elapsed()))
             return caught(bot) ? Step::Caught : Step::Failed;
         if (caught(bot)) return Step::Caught;
-        followThrough(bot, kToTheDoor, 5, [] { return false; });
+        if (!crawlOut(bot)) return caught(bot) ? Step::Caught : Step::Failed;
+        if (!followThrough(bot, kToTheCloset, 2, [] { return false; }))
+            return caught(bot) ? Step::Caught : Step::Failed;
+        // Once the door stands open and she has turned to it (or is through), the run.
+        bot.face(kOutRun[0], 3, 3);
+        bot.stick(0, 0);
+        const auto go = [&] {
+            SceneObject* v = bot.object("VorlaParent");
+            const bool atTheDoor = flat(herAt(bot), {kBoxWest, kAttic, 11.0f}) < 1.5f;
+            return herAt(bot).x > kBoxWest || (doorOpen(bot) && atTheDoor && v && v->forward().x > 0.5f);
+        };
+        if (!bot.runUntil([&] { return caught(bot) || go() || !sheIsInTheAttic(bot); }, 30) || caught(bot))
+            return caught(bot) ? Step::Caught : Step::Failed;
+        runThrough(bot, kOutRun, std::size(kOutRun), 6);
         if (caught(bot)) return Step::Caught;
-        // The door shut in front of him: back round the box for her next visit.
+        // The door shut in front of him: back into the duct for her next visit.
         if (feetOf(bot).x < kBoxWest) continue;
         // At the top of the stairs inside the box till she has gone on from their foot.
         bot.stick(0, 0);
