@@ -2,10 +2,9 @@
 // morning follows; and, with "attic:leave", a step into the zone and back out, the spider backing
 // off and going home without a bite. Each twice with the same seed and the same state hash.
 //
-// Switched off until the bot gets into the attic: its door is locked to the player and opens
-// only for her, for 4 s; he follows her through it, but on seed 1 she turns and catches him on
-// the stairs or the landing each day (she hears the landing's creaking boards, or meets him
-// coming back down).
+// He gets into the attic behind her: she opens its door (locked to him) on her way up, and he runs
+// up from the guest room once she has turned to walk through it. The "leave" case stays switched
+// off: the spider (4.5 m/s) still reaches him before he is out of its zone.
 #include <gtest/gtest.h>
 
 #include "bots/bots.h"
@@ -35,7 +34,7 @@ Played play(const char* bot, uint64_t seed) {
 
 }  // namespace
 
-TEST(AtticScenario, DISABLED_WalksIntoTheSpidersZoneIsBittenAndWakesTheNextMorning) {
+TEST(AtticScenario, WalksIntoTheSpidersZoneIsBittenAndWakesTheNextMorning) {
     const Played a = play("attic", 1);
     const auto& r = a.report;
     ASSERT_TRUE(r.finished) << r.text();

@@ -15,6 +15,8 @@ Standard library only.
 import json
 import os
 
+from gameover import lookup
+
 CAM = "Player/playerHead/Main Camera"
 RAT_CONTROLLER = "rat"
 # name, level, x, z: one in the bedroom the player wakes in, one in the cellar's storage room
@@ -38,23 +40,6 @@ ANIMATORS = {
         {"name": "Idle", "clip": "ratIdle", "speed": 1, "loop": True},
         {"name": "Run", "clip": "ratRun", "speed": 1, "loop": True}]},
 }
-
-
-def _find(objs, name):
-    def walk(o, path):
-        p = path + "/" + o["name"] if path else o["name"]
-        if o["name"] == name:
-            return o, p
-        for c in o.get("children", []):
-            hit = walk(c, p)
-            if hit:
-                return hit
-        return None
-    for o in objs:
-        hit = walk(o, "")
-        if hit:
-            return hit
-    return None, None
 
 
 def _rat(H, name, level, x, z):
@@ -109,7 +94,7 @@ def _mannequin(H):
 
 
 def _ghost(H, objs):
-    ghost, path = _find(objs, "ilvane")
+    ghost, path = lookup(objs, "ilvane")
     if not ghost:
         raise SystemExit("creatures: no ghost 'ilvane' in the house")
     H.MATERIALS["ghost_faded"] = GHOST_FADED
@@ -132,7 +117,7 @@ def _ghost(H, objs):
 
 
 def _head(H, objs):
-    canvas, _ = _find(objs, "Canvas")
+    canvas, _ = lookup(objs, "Canvas")
     head = H.ui_image("momHead", (0.5, 0.5), (0.5, 0.5), (0, 60), (420, 420), sprite="momHeadR", active=False,
                       raycast=False, children=[
                           H.ui_image("momFace", (0, 0), (1, 1), color=(1, 1, 1, 1), sprite="momHeadL", active=False,
@@ -143,7 +128,7 @@ def _head(H, objs):
         {"type": "selfDestructMomFly", "head": "Canvas/momHead"}]
     canvas["children"].append(head)
     starter = H.obj("momHeadStarter", (0, 0, 0), comps=[{"type": "startMomHead", "head": "Canvas/momHead"}])
-    book, _ = _find(objs, "bookInPlace")
+    book, _ = lookup(objs, "bookInPlace")
     if book:  # the book laid in its place brings her head
         book.setdefault("children", []).append(starter)
     else:
@@ -155,7 +140,7 @@ def place_starter(objs):
     """Hangs the flying head's starter under the book laid in its place, once the house has the
     book (the keys module adds it after the creatures are built)."""
     starter = next((o for o in objs if o.get("name") == "momHeadStarter"), None)
-    book, _ = _find(objs, "bookInPlace")
+    book, _ = lookup(objs, "bookInPlace")
     if starter is None or not book:
         return
     objs.remove(starter)
@@ -194,7 +179,7 @@ def write(root, write_png):
 
 
 def build(objs, H):
-    rats, _ = _find(objs, "rats")
+    rats, _ = lookup(objs, "rats")
     if not rats:
         raise SystemExit("creatures: no nightmare group 'rats' in the house")
     rats["children"] = [_rat(H, *r) for r in RATS]

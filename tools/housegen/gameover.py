@@ -77,8 +77,8 @@ def sound(H, name, pos, clip, loop=False, volume=1.0):
     return H.obj(name, pos, active=False, comps=[H.c_audio(clip, loop=loop, play=True, volume=volume)])
 
 
-def find(objs, name):
-    """The first object named `name` (depth-first) and its path."""
+def lookup(objs, name):
+    """The first object named `name` (depth-first) and its path; (None, None) when there is none."""
     def walk(o, path):
         p = path + "/" + o["name"] if path else o["name"]
         if o["name"] == name:
@@ -92,7 +92,15 @@ def find(objs, name):
         hit = walk(o, "")
         if hit:
             return hit
-    raise SystemExit("gameover: no object named '%s'" % name)
+    return None, None
+
+
+def find(objs, name):
+    """The first object named `name` (depth-first) and its path; the generator stops without it."""
+    o, path = lookup(objs, name)
+    if o is None:
+        raise SystemExit("gameover: no object named '%s'" % name)
+    return o, path
 
 
 def add_to(objs, H):
