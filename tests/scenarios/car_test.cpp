@@ -1,8 +1,8 @@
 // The car bot on the real menu and house (practice): it opens the bonnet, fastens the six
-// cylinder-head screws with the wrench and puts the cylinder head in, through the stick, the look
-// pad and the buttons only; played twice, it comes out the same. (The whole escape needs the items
-// the attic holds in every layout, behind the door she opens on her rounds; the bot does not yet
-// wait for it.)
+// cylinder-head screws with the wrench, puts the cylinder head in and then the battery, through
+// the stick, the look pad and the buttons only; played twice, it comes out the same. (The whole
+// escape needs the items the attic holds in every layout, behind the door she opens on her rounds;
+// the bot leaves the attic's item for last and stops there.)
 #include <gtest/gtest.h>
 
 #include <string>
@@ -33,11 +33,13 @@ Played play(uint64_t seed) {
 
 }  // namespace
 
-TEST(CarScenario, OpensTheBonnetFastensTheScrewsAndPutsTheCylinderHeadIn) {
+TEST(CarScenario, OpensTheBonnetFastensTheScrewsAndPutsTheCylinderHeadAndTheBatteryIn) {
     const Played a = play(2);
     EXPECT_GT(a.report.at("bonnet open"), 0) << a.report.text();
     EXPECT_EQ(a.report.count("fixed topplocksskruv"), 6) << a.report.text();
     EXPECT_GT(a.report.at("fixed topplockPlace"), a.report.at("picked up topplock")) << a.report.text();
+    EXPECT_GT(a.report.at("fixed carbatteryPlace"), a.report.at("picked up carbattery")) << a.report.text();
+    EXPECT_GT(a.report.at("picked up carbattery"), 0) << a.report.text();
     const Played b = play(2);
     EXPECT_EQ(a.report.text(), b.report.text());
     EXPECT_EQ(a.hash, b.hash) << "the same run twice gives the same state";
