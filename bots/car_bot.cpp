@@ -307,9 +307,14 @@ bool playCar(Bot& bot, BotReport& report, const std::string& option) {
             return o && o->tag() == tag;
         };
     };
+    // The bonnet is opened for the repairs under it only (a walk past it may shut it again).
+    const auto underTheBonnet = [&] {
+        return closed("motorhuv", "motorhuvClosed")() &&
+               (reach::anyTagged(bot, "topplocksskruv") || reach::anyTagged(bot, "topplockPlace") ||
+                reach::anyTagged(bot, "carbatteryPlace") || bot.object("sparkPlugCable") != nullptr);
+    };
     const std::vector<Job> jobs = {
-        {"", closed("motorhuv", "motorhuvClosed"),
-         [&] { return openWith(bot, report, "motorhuv", "motorhuvOpen", "bonnet open"); }},
+        {"", underTheBonnet, [&] { return openWith(bot, report, "motorhuv", "motorhuvOpen", "bonnet open"); }},
         {"wrench", tagged("topplocksskruv"),
          [&] {
              const Step s = fetch(bot, report, "wrench");
