@@ -1,469 +1,253 @@
 #include "bots/car_bot.h"
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
+#include <functional>
 #include <vector>
 
+#include "bots/held_item.h"
+#include "bots/reach.h"
 #include "engine/navigation.h"
-#include "engine/physics.h"
 
 namespace scenario {
 
 using namespace eng;
+using reach::Step;
 
 namespace {
 
-constexpr const char* kCamera = "Player/playerHead/Main Camera";
-constexpr const char* kEye = "Player/playerHead/Main Camera/seeHolder";
-constexpr const char* kHand = "Player/playerHead/Main Camera/handHolder/";
-constexpr const char* kAction = "Canvas/pickupButton";
-constexpr const char* kOpen = "Canvas/openDoorButton";
 constexpr const char* kCarButtons = "Canvas/carButtons/";
 constexpr const char* kInOut = "Canvas/allBedButtons/CarButton";
-constexpr float kEyeAboveFeet = 2.17f;  // the camera over the floor he stands on
 constexpr float kCentreToFeet = 1.38f;  // the player object over the floor
-constexpr float kRay = 3.8f;            // short of the filling ray's 4 m (the action ray reaches 5)
 constexpr double kMorning = 40;
-constexpr double kWalkSeconds = 90;
 constexpr double kGiveUpAfter = 3000;  // game seconds: the five days are long over by then
 
 bool trace() { return std::getenv("BOT_TRACE") != nullptr; }
 
-float flat(const Vec3& a, const Vec3& b) { return glm::length(Vec2{a.x - b.x, a.z - b.z}); }
-
-float floorUnder(const Vec3& p) {
-    float best = -3.6f;
-    for (float f : {-3.6f, 0.0f, 3.6f, 7.2f})
-        if (f <= p.y + 0.3f) best = f;
-    return best;
+void note(Bot& bot, BotReport& report, std::string what) {
+    if (trace()) std::printf("bot %.1f: %s\n", bot.elapsed(), what.c_str());
+    report.milestones.push_back({std::move(what), bot.elapsed()});
 }
 
-// What the middle of the screen rests on, as the rays name it (a body's object for its parts).
-SceneObject* underTheRing(Bot& bot) {
-    SceneObject* eye = bot.object(kEye);
-    if (!eye) return nullptr;
-    auto hit = bot.engine().module<PhysicsModule>()->raycast(eye->position(), eye->forward(), kRay, -257);
-    if (!hit) return nullptr;
-    return hit->body ? &hit->body->object() : hit->object;
-}
-
-bool seesFrom(Bot& bot, const Vec3& from, const Vec3& at, const SceneObject& target) {
-    const Vec3 d = at - from;
-    const float n = glm::length(d);
-    if (n < 0.05f || n > kRay) return false;
-    auto hit = bot.engine().module<PhysicsModule>()->raycast(from, d / n, kRay, -257);
-    if (!hit) return false;
-    return (hit->body ? &hit->body->object() : hit->object) == &target;
-}
-
-float walkLength(Bot& bot, const Vec3& to, float slack = 0.4f) {
+Vec3 feet(Bot& bot) {
     SceneObject* p = bot.player();
-    auto* nav = bot.engine().module<NavModule>();
-    if (!p || !nav) return 1e9f;
-    const Vec3 feet = p->position() - Vec3(0, kCentreToFeet, 0);
-    const NavPath path = nav->findPath(nav->samplePosition(feet, 1.0f).value_or(feet), to);
-    if (path.status == NavPathStatus::Invalid || path.corners.empty()) return 1e9f;
-    if (flat(path.corners.back(), to) > slack || std::fabs(path.corners.back().y - to.y) > 1.0f) return 1e9f;
-    float len = 0;
-    for (size_t i = 1; i < path.corners.size(); ++i) len += glm::distance(path.corners[i - 1], path.corners[i]);
-    return len;
+    return p ? p->position() - Vec3(0, kCentreToFeet, 0) : Vec3(0);
 }
 
-// A point on the walkable floor round `at` from which his eye sees the target square on, the one
-// he walks to soonest.
-std::optional<Vec3> standPoint(Bot& bot, const SceneObject& target, const Vec3& at) {
-    auto* nav = bot.engine().module<NavModule>();
-    if (!nav) return std::nullopt;
-    const float floor = floorUnder(at);
-    std::optional<Vec3> best;
-    float bestLen = 1e9f;
-    for (float r : {1.1f, 1.5f, 1.9f, 2.4f}) {
-        for (int k = 0; k < 16; ++k) {
-            const float a = static_cast<float>(k) * kPi / 8;
-            const Vec3 want{at.x + r * std::cos(a), floor, at.z + r * std::sin(a)};
-            const std::optional<Vec3> on = nav->samplePosition(want, 0.4f);
-            if (!on || flat(*on, want) > 0.3f || std::fabs(on->y - floor) > 0.5f) continue;
-            const Vec3 eye = *on + Vec3(0, kEyeAboveFeet, 0);
-            Vec3 side = glm::cross(at - eye, Vec3(0, 1, 0));
-            side = glm::length(side) > 1e-4f ? glm::normalize(side) * 0.02f : Vec3(0.02f, 0, 0);
-            if (!seesFrom(bot, eye, at, target) || !seesFrom(bot, eye, at + side, target) ||
-                !seesFrom(bot, eye, at - side, target))
-                continue;
-            const float len = walkLength(bot, *on);
-            if (len < bestLen) {
-                bestLen = len;
-                best = *on;
-            }
-        }
-        if (best) return best;
-    }
-    return best;
-}
-
-SceneObject* nearestTagged(Bot& bot, const std::string& tag) {
-    SceneObject* best = nullptr;
-    float bestLen = 1e9f;
-    for (SceneObject* o : bot.engine().findAllWithTag(tag)) {
-        if (!o->activeInHierarchy()) continue;
-        const Vec3 at = o->position();
-        const float len = walkLength(bot, Vec3{at.x, floorUnder(at), at.z}, 1.6f) + 0.01f * std::fabs(at.y);
-        if (len < bestLen || !best) {
-            bestLen = len;
-            best = o;
-        }
-    }
-    return best;
-}
-
-// Turns body and head until the centre of the screen rests on the target (or, without one, on the
-// point `at`).
-bool aimAt(Bot& bot, SceneObject* target, const Vec3& at, double maxSeconds) {
-    bot.stick(0, 0);
-    const Ref<SceneObject> held(target);
-    for (double t = 0; t < maxSeconds; t += bot.dt()) {
-        SceneObject* p = bot.player();
-        SceneObject* eye = bot.object(kEye);
-        if (!p || !eye || (target && !held)) return false;
-        const Vec3 to = (held ? held->position() : at) - eye->position();
-        const Vec3 f = p->forward();
-        const float yawErr = std::atan2(f.z * to.x - f.x * to.z, f.x * to.x + f.z * to.z) * kRad2Deg;
-        const float want = std::atan2(to.y, glm::length(Vec2{to.x, to.z})) * kRad2Deg;
-        const float have = std::asin(std::clamp(eye->forward().y, -1.0f, 1.0f)) * kRad2Deg;
-        const float pitchErr = want - have;
-        if (std::fabs(yawErr) < 1.0f && std::fabs(pitchErr) < 1.0f && (!target || underTheRing(bot) == held.get())) {
-            bot.look(0, 0);
-            bot.frame();
-            return !target || (held && underTheRing(bot) == held.get());
-        }
-        bot.look(std::clamp(yawErr * 5, -30.0f, 30.0f), std::clamp(pitchErr * 10, -30.0f, 30.0f));
-        bot.frame();
-    }
-    bot.look(0, 0);
-    return false;
-}
-bool aimAt(Bot& bot, SceneObject& target, double maxSeconds) { return aimAt(bot, &target, Vec3(0), maxSeconds); }
-
-// Keeping out of her way, as the door bot does: into a hiding place near by, or away from her.
-
-// She is close on his floor with nothing between her eyes and his.
-bool sheIsNear(Bot& bot, float within) {
-    SceneObject* v = bot.object("VorlaParent");
-    SceneObject* eye = bot.object("VorlaParent/VorlaEye");
-    SceneObject* cam = bot.object(kCamera);
-    SceneObject* p = bot.player();
-    if (!v || !eye || !cam || !p) return false;
-    const Vec3 feet = p->position() - Vec3(0, kCentreToFeet, 0);
-    if (std::fabs(v->position().y - feet.y) > 2.5f || flat(v->position(), feet) > within) return false;
-    const Vec3 d = cam->position() - eye->position();
-    const float n = glm::length(d);
-    auto hit = bot.engine().module<PhysicsModule>()->raycast(eye->position(), d / n, n, -257);
-    return !hit || hit->object == p || (hit->body && &hit->body->object() == p);
-}
-
-// She could see him: her eyes turned his way and nothing between, on any floor.
-bool inHerView(Bot& bot) {
-    SceneObject* eye = bot.object("VorlaParent/VorlaEye");
-    SceneObject* cam = bot.object(kCamera);
-    SceneObject* p = bot.player();
-    if (!eye || !cam || !p) return false;
-    const Vec3 d = cam->position() - eye->position();
-    const float n = glm::length(d);
-    if (n > 25 || n < 1e-3f) return n < 1e-3f;
-    if (glm::dot(eye->forward(), d / n) < std::cos(glm::radians(55.0f))) return false;
-    auto hit = bot.engine().module<PhysicsModule>()->raycast(eye->position(), d / n, n, -257);
-    return !hit || hit->object == p || (hit->body && &hit->body->object() == p);
-}
-
-// She is a danger: close on his floor (he hears her), or in sight of him further off.
-bool danger(Bot& bot) {
-    SceneObject* v = bot.object("VorlaParent");
-    SceneObject* p = bot.player();
-    if (!v || !p) return false;
-    const Vec3 feet = p->position() - Vec3(0, kCentreToFeet, 0);
-    if (inHerView(bot)) return true;
-    if (std::fabs(v->position().y - feet.y) > 2.5f) return false;
-    return flat(v->position(), feet) < 8 || sheIsNear(bot, 20);
-}
-
-// Whether the walk to `to` passes near her: a point of the planned path within `within` of her
-// on her floor (he hears her steps there).
-bool wayPassesHer(Bot& bot, const Vec3& to, float within) {
-    SceneObject* v = bot.object("VorlaParent");
-    SceneObject* p = bot.player();
-    auto* nav = bot.engine().module<NavModule>();
-    if (!v || !p || !nav) return false;
-    const Vec3 her = v->position();
-    const Vec3 feet = p->position() - Vec3(0, kCentreToFeet, 0);
-    const NavPath path = nav->findPath(nav->samplePosition(feet, 1.0f).value_or(feet), to);
-    for (size_t i = 1; i < path.corners.size(); ++i) {
-        const Vec3 a = path.corners[i - 1], b = path.corners[i];
-        const float n = glm::distance(a, b);
-        for (float t = 0; t <= n; t += 0.5f) {
-            const Vec3 q = n > 0 ? a + (b - a) * (t / n) : a;
-            if (std::fabs(q.y - her.y) < 2.0f && flat(q, her) < within) return true;
-        }
-    }
-    return false;
-}
-
-// Away from her: to the patrol point on his floor or the next that lies farthest from her and
-// not past her, until she is well behind him.
-void flee(Bot& bot) {
-    SceneObject* v = bot.object("VorlaParent");
-    SceneObject* p = bot.player();
-    if (!v || !p) return;
-    const Vec3 her = v->position(), me = p->position() - Vec3(0, kCentreToFeet, 0);
-    std::optional<Vec3> best;
-    float bestScore = -1e9f;
-    for (int i = 1; i <= 16; ++i) {
-        SceneObject* nav = bot.object("Nav" + std::to_string(i));
-        if (!nav) continue;
-        const Vec3 at = nav->position();
-        if (std::fabs(at.y - me.y) > 4.0f) continue;
-        const Vec3 toIt = at - me, toHer = her - me;
-        if (glm::dot(Vec2{toIt.x, toIt.z}, Vec2{toHer.x, toHer.z}) > 0 && std::fabs(her.y - me.y) < 2.5f) continue;
-        const float len = walkLength(bot, at);
-        if (len > 40) continue;
-        const float score = glm::distance(at, her) - 0.2f * len;
-        if (score > bestScore) {
-            bestScore = score;
-            best = at;
-        }
-    }
-    if (trace())
-        std::printf("bot %.1f: she is near (%.1f %.1f %.1f), in view %d; away from her\n", bot.elapsed(), her.x, her.y,
-                    her.z, int(inHerView(bot)));
-    if (!best) {
-        bot.run(1.0);
-        return;
-    }
-    const Vec3 to = *best;
-    bot.navigate([&] { return to; }, 0.5f, 4, [&] { return !bot.inControl(); });
-}
-
-// The hiding places he knows: the volume by each, its button and the hidden view it switches on.
-struct Hideout {
-    const char* volume;
-    const char* button;
-    const char* view;
-};
-constexpr Hideout kHideouts[] = {
-    {"bedTrigger1", "Canvas/allBedButtons/bedButton1", "bedCam1Holder"},
-    {"bedTrigger2", "Canvas/allBedButtons/bedButton2", "bedCam2Holder"},
-    {"bedTrigger3", "Canvas/allBedButtons/bedButton3", "bedCam3Holder"},
-    {"coffinTrigger4", "Canvas/allBedButtons/CoffinButton1", "coffinHead1"},
-};
-
-// Her distance from a point on its floor (far when she is on another).
-float herDistance(Bot& bot, const Vec3& at) {
-    SceneObject* v = bot.object("VorlaParent");
-    if (!v || std::fabs(v->position().y - at.y) > 2.5f) return 1e9f;
-    return flat(v->position(), at);
-}
-
-// Into the nearest hiding place he reaches before her, and out again once her steps are gone;
-// false when none is near (or she found him there: the day ends).
-bool hideFromHer(Bot& bot) {
-    SceneObject* p = bot.player();
-    if (!p) return false;
-    const Hideout* best = nullptr;
-    float bestLen = 9;
-    for (const Hideout& h : kHideouts) {
-        SceneObject* v = bot.object(h.volume);
-        if (!v) continue;
-        const Vec3 at{v->position().x, floorUnder(v->position()), v->position().z};
-        const float len = walkLength(bot, at);
-        if (len < bestLen && !wayPassesHer(bot, at, 2.5f)) {
-            bestLen = len;
-            best = &h;
-        }
-    }
-    if (!best) return false;
-    SceneObject* v = bot.object(best->volume);
-    const Vec3 at = v->position();
-    const Hideout h = *best;
-    if (trace()) std::printf("bot %.1f: hides at %s\n", bot.elapsed(), h.volume);
-    bot.navigate([&] { return at; }, 0.4f, 8, [&] { return !bot.inControl() || bot.object(h.button) != nullptr; });
-    bot.stick(0, 0);
-    if (!bot.inControl() || !bot.runUntil([&] { return bot.object(h.button) != nullptr; }, 1) || !bot.tap(h.button))
-        return false;
-    if (!bot.runUntil([&] { return bot.object(h.view) != nullptr; }, 1)) return false;
-    SceneObject* view = bot.object(h.view);
-    const Vec3 where = view ? view->position() : at;
-    double away = 0;
-    for (double t = 0; t < 240; t += bot.dt()) {
-        if (!bot.object(h.view)) return false;  // she found him: the day ends
-        away = herDistance(bot, where) > 11 ? away + bot.dt() : 0;
-        if (away > 4) break;
-        bot.frame();
-    }
-    if (trace()) std::printf("bot %.1f: out of %s\n", bot.elapsed(), h.volume);
-    bot.tap(h.button);
-    return bot.runUntil([&] { return bot.inControl(); }, 2);
-}
-
-// Keeps away from her until she has not been a danger for two seconds (half a minute at most):
-// into a hiding place near by, or away from her.
-void keepAway(Bot& bot) {
-    double calm = 0;
-    for (double t = 0; t < 30 && bot.inControl(); t += bot.dt()) {
-        if (danger(bot)) {
-            calm = 0;
-            const double before = bot.elapsed();
-            // Hidden while she is after him, she finds him: then he runs.
-            const bool seen =
-                inHerView(bot) || herDistance(bot, bot.player()->position() - Vec3(0, kCentreToFeet, 0)) < 5;
-            if ((seen || !hideFromHer(bot)) && bot.inControl()) flee(bot);
-            t += bot.elapsed() - before;
-            continue;
-        }
-        if ((calm += bot.dt()) > 2) return;
-        bot.frame();
-    }
-}
-
-// Out of the house's walls (it stands on x 0..16, z 0..12).
+// Out of the house's walls (it stands on x 0..16, z 0..12): the yard and the garage.
 bool outdoors(const Vec3& p) { return p.x < 0 || p.x > 16 || p.z < 0 || p.z > 12; }
 
-// She is far from his way: down in the cellar or up in the attic.
+// Up under the roof, behind the door that opens only for her.
+bool inTheAttic(const Vec3& p) { return p.y > 6.5f; }
+
+// She is far from his way: down in the cellar, up in the attic, or a long walk from him.
 bool sheIsAway(Bot& bot) {
     SceneObject* v = bot.object("VorlaParent");
-    return !v || v->position().y < -1.8f || v->position().y > 7.0f;
+    return !v || v->position().y < -1.8f || v->position().y > 7.0f || enemyWalkTo(bot, feet(bot)) > 30;
+}
+
+// She is on the ground floor near the living room (or out by the window).
+bool sheIsByTheWindow(Bot& bot) {
+    SceneObject* v = bot.object("VorlaParent");
+    if (!v || std::fabs(v->position().y) > 2.5f) return false;
+    return glm::length(Vec2{v->position().x - 1.5f, v->position().z - 3.0f}) < 9;
 }
 
 // Through the living-room window, the player's one way between the house and the yard: into the
-// volume by it, facing it, the open button; he comes down on the other side.
+// volume by it, facing it, the open button; he comes down on the other side. (The shared reaching
+// walks one side's mesh only.)
 bool throughTheWindow(Bot& bot, bool out) {
     const float side = out ? 1.0f : -1.0f;
-    // In only once she is down in the cellar or up in the attic: the window comes down in the
-    // living room, on her rounds.
-    if (!out && !bot.runUntil([&] { return !bot.inControl() || sheIsAway(bot); }, 900)) return false;
-    const Bot::Walk w = bot.navigate([&] { return Vec3{side, 0, 3.0f}; }, 0.3f, kWalkSeconds);
-    SceneObject* p = bot.player();
-    if (trace() && p)
-        std::printf("bot %.1f: by the window (%d) at (%.1f %.1f %.1f)\n", bot.elapsed(), static_cast<int>(w),
-                    p->position().x, p->position().y, p->position().z);
+    // In only once she is away from the living room, where the window comes down.
+    if (!out && !bot.runUntil([&] { return !bot.inControl() || !sheIsByTheWindow(bot); }, 900)) return false;
+    const Bot::Walk w = bot.navigate([&] { return Vec3{side, 0, 3.0f}; }, 0.3f, 90);
+    if (trace()) std::printf("bot %.1f: by the window (%d)\n", bot.elapsed(), static_cast<int>(w));
     if (w != Bot::Walk::Arrived) return false;
-    SceneObject* window = bot.object("jumpWindow");
-    if (!p || !window || !aimAt(bot, *window, 5)) return false;
-    if (!bot.runUntil([&] { return bot.object(kOpen) != nullptr; }, 2)) return false;
-    bot.tap(kOpen);
+    // Level at the window: looking down at an item before tilted the view.
+    if (!aimAt(bot, Vec3{0, 1.8f, 3.0f}, 2.0f, 5)) return false;
+    if (!bot.runUntil([&] { return bot.object(reach::kDoorButton) != nullptr; }, 2)) return false;
+    bot.tap(reach::kDoorButton);
     if (!bot.runUntil([&] { return bot.player() && bot.player()->position().x * side < -0.5f; }, 6)) return false;
-    p = bot.player();
+    SceneObject* p = bot.player();
     // Away from the window: while he could jump back, the open button stays offered.
     return p && bot.walkTo({-4.0f * side, p->position().y, 3.0f}, 0.4f, 10);
 }
 
-// Walks to where he sees the target and aims at it; false when there is no such place.
-bool reach(Bot& bot, SceneObject& target) {
+// Onto the side of the window the point is on.
+bool toSideOf(Bot& bot, const Vec3& at) {
+    if (outdoors(at) == outdoors(feet(bot))) return true;
+    if (trace()) std::printf("bot %.1f: through the window\n", bot.elapsed());
+    return throughTheWindow(bot, outdoors(at));
+}
+
+// The shared press, after the window when the target lies on its other side.
+Step press(Bot& bot, SceneObject& target, const std::string& button = reach::kAction) {
     const Ref<SceneObject> held(&target);
-    int retreats = 0;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        if (!held) return false;
-        const Vec3 at = held->position();
-        SceneObject* p = bot.player();
-        if (p && outdoors(at) != outdoors(p->position())) {
-            if (trace()) std::printf("bot %.1f: through the window\n", bot.elapsed());
-            if (!throughTheWindow(bot, outdoors(at))) return false;
-        }
-        std::optional<Vec3> stand = standPoint(bot, *held, at);
-        if (!stand) {
-            // Out of sight from everywhere near it (a shut door between): up to it and look again.
-            auto* nav = bot.engine().module<NavModule>();
-            const auto near = nav ? nav->samplePosition(Vec3{at.x, floorUnder(at), at.z}, 1.5f) : std::nullopt;
-            if (!near) return false;
-            const Vec3 to = *near;
-            bot.navigate([&] { return to; }, 0.8f, kWalkSeconds);
-            continue;
-        }
-        const Vec3 to = *stand;
-        if (trace())
-            std::printf("bot %.1f: to %s from (%.1f %.1f %.1f)\n", bot.elapsed(), held->name().c_str(), to.x, to.y,
-                        to.z);
-        const Bot::Walk w =
-            bot.navigate([&] { return to; }, 0.3f, kWalkSeconds, [&] { return !bot.inControl() || danger(bot); });
-        if (!bot.inControl()) return false;
-        if (w == Bot::Walk::Stopped) {
-            keepAway(bot);
-            if (++retreats < 12) --attempt;
-            continue;
-        }
-        if (w != Bot::Walk::Arrived) continue;
-        if (held && aimAt(bot, *held, 6)) return true;
-        if (trace()) {
-            SceneObject* under = underTheRing(bot);
-            SceneObject* q = bot.player();
-            std::printf("bot %.1f: could not aim; under the ring: %s; at (%.2f %.2f %.2f)\n", bot.elapsed(),
-                        under ? under->path().c_str() : "nothing", q ? q->position().x : 0, q ? q->position().y : 0,
-                        q ? q->position().z : 0);
-        }
-    }
-    return false;
+    if (!toSideOf(bot, target.position())) return bot.inControl() ? Step::Failed : Step::Caught;
+    if (!held) return Step::Failed;
+    return reach::pressOn(bot, *held, button);
 }
 
-// Aims at the target and taps `button` once it shows; false when it never does.
-bool pressOn(Bot& bot, SceneObject& target, const char* button) {
-    if (!reach(bot, target)) return false;
-    // A door's button left on from the way the ray swept stands over the action button: wait a
-    // frame for the rays to settle on the target.
-    const Ref<SceneObject> held(&target);
-    for (int i = 0; i < 3 && std::string(button) == kAction && bot.object(kOpen) && held; ++i) {
-        // The open button left on by a lid the view swept over stands over the action button: a
-        // look at the floor takes it away, and back up onto the target from below.
-        SceneObject* p = bot.player();
-        const Vec3 at = held->position();
-        const Vec3 me = p ? p->position() : at;
-        aimAt(bot, nullptr, Vec3{me.x + (at.x - me.x) * 0.3f, floorUnder(at), me.z + (at.z - me.z) * 0.3f}, 3);
-        bot.run(0.1);
-        if (!held || !aimAt(bot, *held, 4)) return false;
+// When no place round an item shows it square on (on a shelf by a wall), up beside it over the
+// mesh and the pick-up of the item rounds, which tries from each side of it in turn.
+Step pickUpFromBeside(Bot& bot, BotReport& report, const std::string& tag) {
+    SceneObject* item = reach::nearest(bot, tag);
+    const PickUp::Item* row = PickUp::itemOfTag(tag);
+    auto* nav = bot.engine().module<NavModule>();
+    if (!item || !row || !nav) return Step::Failed;
+    const Vec3 at = item->position();
+    const Vec3 beside = nav->samplePosition(Vec3{at.x, reach::floorOf(at), at.z}, 3.0f).value_or(at);
+    const auto near = [&] { return glm::length(Vec2{feet(bot).x - at.x, feet(bot).z - at.z}) < 1.4f; };
+    for (int attempt = 0; attempt < 4 && bot.inControl() && !near(); ++attempt) {
+        bot.navigate([&] { return beside; }, 0.4f, 90,
+                     [&] { return !bot.inControl() || near() || reach::inDanger(bot); });
+        if (bot.inControl() && !near() && reach::inDanger(bot)) reach::keepAwayFromHer(bot);
     }
-    const bool shows = held && bot.runUntil([&] { return bot.object(button) != nullptr; }, 0.5);
-    if (trace()) {
-        SceneObject* under = underTheRing(bot);
-        std::printf("bot %.1f: at %s: button %d, open button %d, under the ring %s\n", bot.elapsed(),
-                    held ? held->name().c_str() : "-", int(shows), int(bot.object(kOpen) != nullptr),
-                    under ? under->path().c_str() : "nothing");
-    }
-    if (!shows || (std::string(button) == kAction && bot.object(kOpen))) return false;
-    bot.tap(button);
-    bot.run(0.2);
-    return true;
+    if (!bot.inControl()) return Step::Caught;
+    if (!near()) return Step::Failed;
+    if (trace()) std::printf("bot %.1f: picks up %s from beside it\n", bot.elapsed(), tag.c_str());
+    const bool ok = pickUpOneOf(bot, report, {LooseItem{Ref<SceneObject>(item), row}});
+    return !bot.inControl() ? Step::Caught : ok && reach::holding(bot, tag) ? Step::Done : Step::Failed;
 }
 
-std::string handFor(const std::string& tag) {
-    if (tag == "carkey") return "carKey";
-    if (tag == "hanglockkey") return "hanglockKey";
-    return tag;  // wrench, topplock, carbattery, gascan, sparkplug
+// Picks up the nearest item of the tag, on either side of the window.
+Step fetch(Bot& bot, BotReport& report, const std::string& tag) {
+    if (reach::holding(bot, tag)) return Step::Done;
+    SceneObject* item = reach::nearest(bot, tag);
+    if (!item) return Step::Failed;
+    if (!toSideOf(bot, item->position())) return bot.inControl() ? Step::Failed : Step::Caught;
+    Step s = reach::fetch(bot, tag);
+    if (s == Step::Failed) s = pickUpFromBeside(bot, report, tag);
+    if (s == Step::Done) note(bot, report, "picked up " + tag);
+    return s;
 }
 
-bool holding(Bot& bot, const std::string& tag) { return bot.object(kHand + handFor(tag)) != nullptr; }
-
-bool fetch(Bot& bot, BotReport& report, const std::string& tag) {
-    for (int attempt = 0; attempt < 4 && !holding(bot, tag); ++attempt) {
-        SceneObject* item = nearestTagged(bot, tag);
-        if (!item) return false;
-        pressOn(bot, *item, kAction);
-        bot.run(0.2);
-    }
-    if (!holding(bot, tag)) return false;
-    report.milestones.push_back({"picked up " + tag, bot.elapsed()});
-    return true;
-}
-
-// Uses the held item on every object of the tag; true when none is left.
-bool useOnAll(Bot& bot, BotReport& report, const std::string& tag) {
+// Uses the held item on every object of the tag; done when none is left.
+Step useOnAll(Bot& bot, BotReport& report, const std::string& tag) {
     for (int attempt = 0; attempt < 12; ++attempt) {
-        SceneObject* t = nearestTagged(bot, tag);
+        SceneObject* t = reach::nearest(bot, tag);
         if (!t) break;
         const Ref<SceneObject> target(t);
-        pressOn(bot, *t, kAction);
+        const Step s = press(bot, *t);
+        if (s == Step::Caught) return s;
         bot.run(0.2);
-        if (!target || target->tag() != tag) report.milestones.push_back({"fixed " + tag, bot.elapsed()});
+        if (!target || target->tag() != tag) note(bot, report, "fixed " + tag);
     }
-    return nearestTagged(bot, tag) == nullptr;
+    return reach::anyTagged(bot, tag) ? Step::Failed : Step::Done;
+}
+
+// Fetches the item and uses it on the place (one of the tag); done once the hand is empty.
+Step fit(Bot& bot, BotReport& report, const std::string& item, const std::string& place) {
+    const Step got = fetch(bot, report, item);
+    if (got != Step::Done) return got;
+    SceneObject* at = reach::nearest(bot, place);
+    if (!at) return Step::Failed;
+    const Step s = press(bot, *at);
+    if (s != Step::Done) return s;
+    bot.run(0.2);
+    if (reach::holding(bot, item)) return Step::Failed;
+    note(bot, report, "fixed " + place);
+    return Step::Done;
+}
+
+// The padlock hangs on the port's latch, whose open button stays up over the action button once
+// the view has swept the latch. From where the door ray (4 m) falls short of it and the action
+// ray (5 m) still reaches it, only the action button shows.
+Step padlockOff(Bot& bot, BotReport& report) {
+    const Step got = fetch(bot, report, "hanglockkey");
+    if (got != Step::Done) return got;
+    SceneObject* padlock = reach::nearest(bot, "hanglockgarage");
+    if (!padlock) return Step::Failed;
+    const Ref<SceneObject> held(padlock);
+    if (!toSideOf(bot, padlock->position())) return bot.inControl() ? Step::Failed : Step::Caught;
+    const Vec3 lock = padlock->position();
+    const Vec3 from{lock.x - 1.3f, 0, lock.z + 4.25f};  // beside the car's bonnet, looking past it
+    for (int attempt = 0; attempt < 3 && held; ++attempt) {
+        const Bot::Walk w =
+            bot.navigate([&] { return from; }, 0.2f, 90, [&] { return !bot.inControl() || reach::inDanger(bot); });
+        if (!bot.inControl()) return Step::Caught;
+        if (w == Bot::Walk::Stopped) {
+            reach::keepAwayFromHer(bot);
+            continue;
+        }
+        if (w != Bot::Walk::Arrived || !aimAt(bot, lock, 0.5f, 5)) continue;
+        bot.run(0.1);
+        if (!bot.object(reach::kAction) || bot.object(reach::kDoorButton)) {
+            if (trace())
+                std::printf("bot %.1f: at the padlock: action %d, door %d\n", bot.elapsed(),
+                            int(bot.object(reach::kAction) != nullptr), int(bot.object(reach::kDoorButton) != nullptr));
+            continue;
+        }
+        bot.tap(reach::kAction);
+        bot.run(0.3);
+        if (!reach::anyTagged(bot, "hanglockgarage")) {
+            note(bot, report, "padlock off");
+            bot.run(1.5);  // it drops to the floor
+            return Step::Done;
+        }
+    }
+    return bot.inControl() ? Step::Failed : Step::Caught;
+}
+
+// The tank: the fill button held down until the meter has filled and gone.
+Step fillTheTank(Bot& bot, BotReport& report) {
+    const Step got = fetch(bot, report, "gascan");
+    if (got != Step::Done) return got;
+    SceneObject* tank = reach::nearest(bot, "fueltankPlace");
+    if (!tank) return Step::Failed;
+    const std::string fill = std::string(kCarButtons) + "fillFuelButton";
+    const Step s = press(bot, *tank, fill);
+    if (s != Step::Done) return s;
+    const bool ok = bot.hold(
+        fill, [&] { return bot.object(std::string(kCarButtons) + "fillFuelMeter") == nullptr; }, 15);
+    if (!bot.inControl()) return Step::Caught;
+    if (!ok || reach::anyTagged(bot, "fueltankPlace")) return Step::Failed;
+    note(bot, report, "tank filled");
+    return Step::Done;
+}
+
+// A door or a lid the door button works, and the tag it shows once done.
+Step openWith(Bot& bot, BotReport& report, const std::string& name, const std::string& tag, const char* what) {
+    SceneObject* o = bot.object(name);
+    if (!o) return Step::Failed;
+    const Ref<SceneObject> held(o);
+    const Step s = press(bot, *o, reach::kDoorButton);
+    if (s != Step::Done) return s;
+    if (!bot.runUntil([&] { return !held || held->tag() == tag; }, 2)) return Step::Failed;
+    bot.run(2.5);  // the port rolls up, the lid swings
+    note(bot, report, what);
+    return Step::Done;
+}
+
+// One piece of the work: whether it is still to do, the item it needs, and the doing.
+struct Job {
+    std::string item;  // empty: none
+    std::function<bool()> toDo;
+    std::function<Step()> run;
+};
+
+// The next piece of the work, read off the car as a player sees it: the car key last (it must be
+// in the hand to start), and before it whatever lies in the attic.
+const Job* nextJob(Bot& bot, const std::vector<Job>& jobs) {
+    const auto inAttic = [&](const Job& j) {
+        if (j.item.empty() || reach::holding(bot, j.item)) return false;
+        SceneObject* it = reach::nearest(bot, j.item);
+        return it && inTheAttic(it->position());
+    };
+    const Job* attic = nullptr;
+    for (const Job& j : jobs) {
+        if (!j.toDo()) continue;
+        if (j.item == "carkey" || !inAttic(j)) {
+            if (j.item != "carkey") return &j;
+            continue;
+        }
+        if (!attic) attic = &j;
+    }
+    if (attic) return attic;
+    for (const Job& j : jobs)
+        if (j.toDo()) return &j;
+    return nullptr;
 }
 
 constexpr const char* kEntries[] = {"Extreme", "Hard", "Normal", "Easy", "Practice"};
@@ -487,8 +271,7 @@ bool throughTheMenu(Bot& bot, BotReport& report, const std::string& difficulty) 
     return bot.runUntil([&] { return bot.engine().activeSceneName() == "Scene"; }, 3);
 }
 
-// A run in the car: taps its button and waits for the other direction to be offered (the crash)
-// or, at the end, for the escape camera.
+// A run in the car: taps its button and waits for the other direction to be offered (the crash).
 bool drive(Bot& bot, BotReport& report, const char* button, const char* next, const char* what) {
     if (!bot.runUntil([&] { return bot.object(std::string(kCarButtons) + button) != nullptr; }, 3)) return false;
     bot.tap(std::string(kCarButtons) + button);
@@ -497,104 +280,75 @@ bool drive(Bot& bot, BotReport& report, const char* button, const char* next, co
     return true;
 }
 
-enum class Step { Done, Failed, Caught };
-
-// The next piece of the repair, read off the car as a player sees it, done with what it needs.
-Step nextStep(Bot& bot, BotReport& report, bool& ready) {
-    const auto result = [&](bool ok) { return !bot.inControl() ? Step::Caught : ok ? Step::Done : Step::Failed; };
-    SceneObject* bonnet = bot.object("motorhuv");
-    if (bonnet && bonnet->tag() == "motorhuvClosed") {
-        const bool ok =
-            pressOn(bot, *bonnet, kOpen) && bot.runUntil([&] { return bonnet->tag() == "motorhuvOpen"; }, 2);
-        if (ok) report.milestones.push_back({"bonnet open", bot.elapsed()});
-        return result(ok);
-    }
-    if (nearestTagged(bot, "topplocksskruv"))
-        return result(fetch(bot, report, "wrench") && useOnAll(bot, report, "topplocksskruv"));
-    for (const auto& [item, place] : {std::pair{"topplock", "topplockPlace"}, {"carbattery", "carbatteryPlace"}}) {
-        if (!nearestTagged(bot, place)) continue;
-        if (!fetch(bot, report, item)) return result(false);
-        SceneObject* at = nearestTagged(bot, place);
-        const bool ok = at && pressOn(bot, *at, kAction) && !holding(bot, item);
-        if (ok) report.milestones.push_back({std::string("fixed ") + place, bot.elapsed()});
-        return result(ok);
-    }
-    if (SceneObject* plug = bot.object("sparkPlugCable")) {  // the cable goes once the plug sits
-        (void)plug;
-        if (!fetch(bot, report, "sparkplug")) return result(false);
-        SceneObject* at = nearestTagged(bot, "sparkplugPlace");
-        const bool ok = at && pressOn(bot, *at, kAction) && !holding(bot, "sparkplug");
-        if (ok) report.milestones.push_back({"fixed sparkplugPlace", bot.elapsed()});
-        return result(ok);
-    }
-    if (nearestTagged(bot, "fueltankPlace")) {
-        // The tank: held down until the meter has filled and gone.
-        if (!fetch(bot, report, "gascan")) return result(false);
-        SceneObject* tank = nearestTagged(bot, "fueltankPlace");
-        const std::string fill = std::string(kCarButtons) + "fillFuelButton";
-        bool ok = tank && reach(bot, *tank) && bot.runUntil([&] { return bot.object(fill) != nullptr; }, 1);
-        ok = ok && bot.hold(
-                       fill, [&] { return bot.object(std::string(kCarButtons) + "fillFuelMeter") == nullptr; }, 15);
-        ok = ok && nearestTagged(bot, "fueltankPlace") == nullptr;
-        if (ok) report.milestones.push_back({"tank filled", bot.elapsed()});
-        return result(ok);
-    }
-    if (nearestTagged(bot, "hanglockgarage")) {
-        if (!fetch(bot, report, "hanglockkey")) return result(false);
-        SceneObject* padlock = nearestTagged(bot, "hanglockgarage");
-        const bool ok = padlock && pressOn(bot, *padlock, kAction) && !nearestTagged(bot, "hanglockgarage");
-        if (ok) report.milestones.push_back({"padlock off", bot.elapsed()});
-        bot.run(1.5);  // it drops to the floor
-        return result(ok);
-    }
-    if (SceneObject* latch = nearestTagged(bot, "garageport")) {
-        const bool ok =
-            pressOn(bot, *latch, kOpen) && bot.runUntil([&] { return !nearestTagged(bot, "garageport"); }, 1);
-        bot.run(2.5);  // the port rolls up
-        if (ok) report.milestones.push_back({"port open", bot.elapsed()});
-        return result(ok);
-    }
-    const bool ok = fetch(bot, report, "carkey");
-    ready = ok;
-    return result(ok);
-}
-
 }  // namespace
 
 bool playCar(Bot& bot, BotReport& report, const std::string& option) {
     Engine& e = bot.engine();
-    const auto note = [&](std::string what) {
-        if (trace()) std::printf("bot %.1f: %s\n", bot.elapsed(), what.c_str());
-        report.milestones.push_back({std::move(what), bot.elapsed()});
-    };
     if (!throughTheMenu(bot, report, option.empty() ? "Practice" : option)) return false;
-    note("house");
+    note(bot, report, "house");
     // Each morning he waits in the bedroom's far corner until she is down in the cellar or up in
     // the attic, then works on the car until it is ready or she catches him.
     const auto morning = [&] {
         if (!bot.runUntil([&] { return bot.inControl() || e.activeSceneName() != "Scene"; }, kMorning) ||
             e.activeSceneName() != "Scene")
             return false;
-        SceneObject* p = bot.player();
-        const float floor = p ? p->position().y - kCentreToFeet : 0;
+        const float floor = feet(bot).y;
         for (const Vec3& c : {Vec3{3.1f, floor, 10.6f}, Vec3{0.8f, floor, 11.2f}}) bot.walkTo(c, 0.3f, 10);
         bot.runUntil([&] { return !bot.inControl() || sheIsAway(bot); }, 1800);
-        if (bot.inControl()) note("she is away");
+        if (bot.inControl()) note(bot, report, "she is away");
         return bot.inControl();
     };
     if (!morning()) return false;
-    bool ready = false;
+
+    const auto tagged = [&](const char* tag) { return [&bot, tag] { return reach::anyTagged(bot, tag); }; };
+    const auto closed = [&](const char* name, const char* tag) {
+        return [&bot, name, tag] {
+            SceneObject* o = bot.object(name);
+            return o && o->tag() == tag;
+        };
+    };
+    // The bonnet is opened for the repairs under it only (a walk past it may shut it again).
+    const auto underTheBonnet = [&] {
+        return closed("motorhuv", "motorhuvClosed")() &&
+               (reach::anyTagged(bot, "topplocksskruv") || reach::anyTagged(bot, "topplockPlace") ||
+                reach::anyTagged(bot, "carbatteryPlace") || bot.object("sparkPlugCable") != nullptr);
+    };
+    const std::vector<Job> jobs = {
+        {"", underTheBonnet, [&] { return openWith(bot, report, "motorhuv", "motorhuvOpen", "bonnet open"); }},
+        {"wrench", tagged("topplocksskruv"),
+         [&] {
+             const Step s = fetch(bot, report, "wrench");
+             return s == Step::Done ? useOnAll(bot, report, "topplocksskruv") : s;
+         }},
+        {"topplock", tagged("topplockPlace"), [&] { return fit(bot, report, "topplock", "topplockPlace"); }},
+        {"carbattery", tagged("carbatteryPlace"), [&] { return fit(bot, report, "carbattery", "carbatteryPlace"); }},
+        // the cable goes once the plug sits
+        {"sparkplug", [&] { return bot.object("sparkPlugCable") != nullptr; },
+         [&] { return fit(bot, report, "sparkplug", "sparkplugPlace"); }},
+        {"gascan", tagged("fueltankPlace"), [&] { return fillTheTank(bot, report); }},
+        {"hanglockkey", tagged("hanglockgarage"), [&] { return padlockOff(bot, report); }},
+        {"", [&] { return !reach::anyTagged(bot, "hanglockgarage") && reach::anyTagged(bot, "garageport"); },
+         [&] { return openWith(bot, report, "garagePortLatch", "", "port open"); }},
+        {"carkey", [&] { return !reach::holding(bot, "carkey"); }, [&] { return fetch(bot, report, "carkey"); }},
+    };
     int failures = 0;
-    while (!ready) {
+    while (const Job* job = nextJob(bot, jobs)) {
         if (bot.elapsed() > kGiveUpAfter) return false;
-        const Step s = nextStep(bot, report, ready);
+        if (!job->item.empty() && !reach::holding(bot, job->item)) {
+            SceneObject* it = reach::nearest(bot, job->item);
+            if (it && inTheAttic(it->position())) {
+                note(bot, report, "to the attic for the " + job->item);
+                return false;  // the attic door opens only for her
+            }
+        }
+        const Step s = job->run();
         // A jump through the window takes the controls away for a moment; a capture for the night.
         if (s == Step::Caught && bot.runUntil([&] { return bot.inControl(); }, 3)) continue;
         if (s == Step::Caught) {
-            note("caught");
+            note(bot, report, "caught");
             if (!morning()) return false;
         } else if (s == Step::Failed && ++failures > 6) {
-            note("could not do it");
+            note(bot, report, "could not do it");
             return false;
         }
     }
@@ -609,11 +363,11 @@ bool playCar(Bot& bot, BotReport& report, const std::string& option) {
     bot.tap(kInOut);
     if (!bot.runUntil([&] { return bot.object(std::string(kCarButtons) + "startCarButton") != nullptr; }, 2))
         return false;
-    note("in the car");
+    note(bot, report, "in the car");
     bot.tap(std::string(kCarButtons) + "startCarButton");
     if (!bot.runUntil([&] { return bot.object(std::string(kCarButtons) + "reverseCarButton") != nullptr; }, 2))
         return false;
-    note("engine started");
+    note(bot, report, "engine started");
     // Back, into the wall, back, into the wall again, back: the wall is cracked twice.
     const char* what[] = {"backed up", "hit the wall", "backed up", "hit the wall", "backed up"};
     for (int i = 0; i < 5; ++i) {
@@ -627,11 +381,11 @@ bool playCar(Bot& bot, BotReport& report, const std::string& option) {
         return bot.object("escapeCam") != nullptr || bot.object("escapeCamNoVorla") != nullptr;
     };
     if (!bot.runUntil(escaped, 10)) return false;
-    note("broke through");
+    note(bot, report, "broke through");
     if (!bot.runUntil([&] { return bot.object("Canvas/theEndText") != nullptr; }, 20)) return false;
-    note("the end text");
+    note(bot, report, "the end text");
     if (!bot.runUntil([&] { return e.activeSceneName() == "Menu"; }, 40)) return false;
-    note("back in the menu");
+    note(bot, report, "back in the menu");
     return true;
 }
 
