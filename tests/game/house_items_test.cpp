@@ -33,8 +33,11 @@ std::unique_ptr<Engine> houseWithLayout(int stored) {
 }
 
 // The items that lie behind a lock, in the object they lie in, instead of in the layouts.
-const std::map<std::string, std::string> kBehindALock = {
-    {"playhousekey", "safeInside"}, {"book", "toyChestInside"}, {"specialkey", "secretNiche"}};
+const std::map<std::string, std::string> kBehindALock = {{"playhousekey", "safeInside"},
+                                                         {"book", "toyChestInside"},
+                                                         {"specialkey", "secretNiche"},
+                                                         {"armborst", "vapenskopRackRest"},
+                                                         {"remotecontrol", "vind2Shelf"}};
 
 /// The layout group ("OP3", "OP3_2", ...) an object lies under, or empty.
 std::string layoutOf(const SceneObject* o) {
