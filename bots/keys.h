@@ -17,6 +17,10 @@ bool completeThePicture(Bot& bot, BotReport& report);
 /// Lays the melon on the guillotine's block, pulls the lever, sees the key in the split melon and
 /// picks it up ("melon split", "picked up weaponkey").
 bool splitTheMelon(Bot& bot, BotReport& report);
+/// With the weapon-cabinet key (or its copy dropped where she caught him): back in through the
+/// living-room window, down to the storage room once she is elsewhere, and opens the cabinet
+/// ("opened the weapon cabinet").
+bool openTheWeaponCabinet(Bot& bot, BotReport& report);
 /// Lets her catch him each day until the morning of `day` begins ("day N" from the watcher).
 bool caughtUntilDay(Bot& bot, BotReport& report, int day);
 
