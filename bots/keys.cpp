@@ -24,6 +24,9 @@ constexpr float kCentreToFeet = 1.38f;  // the player object over the floor
 constexpr double kMorning = 40;         // black, the day image, waking up
 // Where he stands in front of the picture frame, in the volume that takes the pieces.
 constexpr Vec3 kAtTheFrame{15.1f, 0, 3.0f};
+// In the strip between the playhouse's north wall and the fence: the playhouse stands between him
+// and the guillotine.
+constexpr Vec3 kBehindThePlayhouse{18.6f, 0, 29.2f};
 
 void note(const Bot& bot, BotReport& report, std::string what) {
     if (std::getenv("BOT_TRACE")) std::printf("bot %.1f: %s\n", bot.elapsed(), what.c_str());
@@ -194,6 +197,28 @@ bool caughtOnce(Bot& bot) {
     return bot.runUntil([&] { return bot.inControl() || bot.engine().activeSceneName() != "Scene"; }, kMorning + 20);
 }
 
+// In front of the weapon cabinet, the view on its door's middle (the door's own origin is its
+// hinge, down at the floor), the action button.
+Step pressTheCabinetDoor(Bot& bot) {
+    SceneObject* door = bot.object("KeysAndPlaces/vapenskopDoorFrame/vapenskopDoor");
+    if (!door) return Step::Failed;
+    const Vec3 stand{13.6f, -3.6f, 10.4f};
+    const Bot::Walk w =
+        bot.navigate([&] { return stand; }, 0.3f, 120, [&] { return !bot.inControl() || reach::inDanger(bot); });
+    if (!bot.inControl()) return Step::Caught;
+    if (w == Bot::Walk::Stopped) {
+        reach::keepAwayFromHer(bot);
+        return bot.inControl() ? Step::Failed : Step::Caught;
+    }
+    if (w != Bot::Walk::Arrived) return Step::Failed;
+    const Vec3 middle = door->position() + door->rotation() * Vec3(0.5f, 1.05f, 0);
+    if (!aimAt(bot, middle, 1.5f, 8) || !bot.runUntil([&] { return bot.object(reach::kAction) != nullptr; }, 1))
+        return Step::Failed;
+    bot.tap(reach::kAction);
+    bot.run(0.3);
+    return door->tag() == "Untagged" ? Step::Done : Step::Failed;
+}
+
 bool indoors(const Vec3& p) { return p.x > 0 && p.x < 16 && p.z > 0 && p.z < 12; }
 
 // Through the living-room window (the back door is locked for him), out to the yard west of the
@@ -204,7 +229,8 @@ Step throughTheWindowWhenClear(Bot& bot, bool out) {
     if (indoors(p->position()) != out) return Step::Done;
     for (double t = 0; t < 600 && bot.inControl(); t += 0.5) {
         SceneObject* v = bot.object("VorlaParent");
-        if (!v || storey(v->position().y) != 1) break;
+        // Out: she is neither in the ground floor's rooms nor in the yard; in: not in those rooms.
+        if (!v || storey(v->position().y) != 1 || (!out && !indoors(v->position()))) break;
         if (reach::inDanger(bot)) reach::keepAwayFromHer(bot);
         bot.run(0.5);
     }
@@ -282,13 +308,22 @@ bool splitTheMelon(Bot& bot, BotReport& report) {
         }))
         return false;
     note(bot, report, "picked up weaponkey");
+    // The blade's fall calls her to the guillotine, by the way he came: behind the playhouse, out of
+    // her sight from the guillotine, until she has gone in again.
+    if (bot.navigate([] { return kBehindThePlayhouse; }, 0.4f, 60, [&] { return !bot.inControl(); }) ==
+        Bot::Walk::Arrived)
+        bot.runUntil(
+            [&] {
+                SceneObject* v = bot.object("VorlaParent");
+                return !bot.inControl() || !v || indoors(v->position()) || storey(v->position().y) != 1;
+            },
+            300);
     return true;
 }
 
 bool openTheWeaponCabinet(Bot& bot, BotReport& report) {
     const bool opened = untilDone(bot, [&] {
-        SceneObject* door = reach::nearest(bot, "vapenskopdoor");
-        if (!door && !reach::anyTagged(bot, "vapenskopdoor")) return Step::Done;
+        if (!reach::anyTagged(bot, "vapenskopdoor")) return Step::Done;
         if (!reach::holding(bot, "weaponkey")) {
             const Step s = fetchWhenClear(bot, "weaponkey");  // dropped when she caught him
             if (s != Step::Done) return s;
@@ -297,11 +332,7 @@ bool openTheWeaponCabinet(Bot& bot, BotReport& report) {
         if (in != Step::Done) return in;
         waitTillSheIsElsewhere(bot, "vapenskopdoor");
         if (!bot.inControl()) return Step::Caught;
-        door = reach::nearest(bot, "vapenskopdoor");
-        if (!door) return Step::Failed;
-        const Step s = reach::pressOn(bot, *door);
-        bot.run(0.3);
-        return s == Step::Done && reach::anyTagged(bot, "vapenskopdoor") ? Step::Failed : s;
+        return pressTheCabinetDoor(bot);
     });
     if (!opened) return false;
     note(bot, report, "opened the weapon cabinet");
@@ -317,15 +348,17 @@ bool caughtUntilDay(Bot& bot, BotReport& report, int day) {
     return today(bot) == day;
 }
 
+bool playMelon(Bot& bot, BotReport& report) {
+    return morning(bot) && splitTheMelon(bot, report) && openTheWeaponCabinet(bot, report);
+}
+
 bool playKeys(Bot& bot, BotReport& report) {
     // The melon first: it lies upstairs, and the way to the guillotine is out of the living-room
     // window while she is off the ground floor; the key it holds opens the weapon cabinet down in
-    // the storage room. Then the pieces, while she is up in the attic or out: the way to them leads
-    // down the cellar stairs she comes up by.
-    if (!morning(bot)) return false;
-    if (!splitTheMelon(bot, report) || !openTheWeaponCabinet(bot, report)) return false;
-    return completeThePicture(bot, report) && openTheSafe(bot, report) && caughtUntilDay(bot, report, 6) &&
-           bot.runUntil([&] { return bot.inControl(); }, kMorning);
+    // the storage room. Then the pieces, carried while she is elsewhere: the way to them leads down
+    // the cellar stairs she comes up by.
+    return playMelon(bot, report) && completeThePicture(bot, report) && openTheSafe(bot, report) &&
+           caughtUntilDay(bot, report, 6) && bot.runUntil([&] { return bot.inControl(); }, kMorning);
 }
 
 }  // namespace scenario

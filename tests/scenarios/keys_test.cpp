@@ -28,7 +28,7 @@ struct Played {
     bool cabinetOpen = false;  // the weapon cabinet's door no longer answers the ray
 };
 
-Played play() {
+Played play(const char* botName = "keys") {
     Played out;
     auto e = scenario::startAt("Scene", kSeed, [](Engine& en) {
         en.settings().setInt(keys::randomNR, kLayout);
@@ -36,7 +36,7 @@ Played play() {
     });
     if (!e) return out;
     scenario::Bot bot(*e);
-    scenario::playBot("keys", bot, out.report);
+    scenario::playBot(botName, bot, out.report);
     out.hash = e->stateHash();
     if (SceneObject* gc = e->find("GameController"))
         if (auto* d = gc->getComponent<startNewDay>()) out.picture = d->allaTavelbitarOnPlace;
@@ -70,6 +70,25 @@ TEST(KeysScenario, TheMelonsKeyOpensTheCabinetThePictureAndTheSafeThenTheSixthDa
     EXPECT_EQ(r.count("menu"), 0) << "the run goes on into the sixth day\n" << r.text();
 
     const Played b = play();
+    EXPECT_EQ(a.report.text(), b.report.text());
+    EXPECT_EQ(a.hash, b.hash);
+}
+
+// The melon alone, from the first morning: out of the living-room window to the guillotine, the
+// melon on the block, the lever pulled, the key out of the split melon, back in and down to the
+// storage room, the cabinet opened with it; the same twice.
+TEST(KeysScenario, TheMelonsKeyOpensTheWeaponCabinet) {
+    const Played a = play("melon");
+    const auto& r = a.report;
+    ASSERT_TRUE(r.finished) << r.text();
+    const char* steps[] = {"picked up melon", "melon under the blade", "melon split", "picked up weaponkey",
+                           "opened the weapon cabinet"};
+    EXPECT_GE(r.at(steps[0]), 0) << r.text();
+    for (size_t i = 1; i < std::size(steps); ++i)
+        EXPECT_GT(r.at(steps[i]), r.at(steps[i - 1])) << steps[i] << "\n" << r.text();
+    EXPECT_TRUE(a.cabinetOpen);
+
+    const Played b = play("melon");
     EXPECT_EQ(a.report.text(), b.report.text());
     EXPECT_EQ(a.hash, b.hash);
 }
