@@ -271,6 +271,10 @@ bool workTheWinch(Bot& bot, BotReport& report) {
 bool theCell(Bot& bot, BotReport& report) {
     SceneObject* p = bot.player();
     if (!p) return false;
+    // Out already on an earlier day: the door lies on the floor (caught after he got out).
+    SceneObject* door = bot.object("prisonDoor");
+    Body* b = door ? door->getComponent<Body>() : nullptr;
+    if (!door || (b && !b->isKinematic)) return bot.inControl();
     if (outdoors(p->position()) && (!walkToFeet(bot, {-4.0f, 0, 3.0f}, 0.5f, 120) || !throughTheWindow(bot, false)))
         return false;
     if (!bot.runUntil([&] { return sheIsUpstairs(bot) || !bot.inControl(); }, 900) || !bot.inControl())
