@@ -582,6 +582,7 @@ const std::map<std::string, BotFn>& bots() {
         {"items", ownFile<playItems>},
         {"maniac", ownFile<playManiac>},
         {"keys", ownFile<playKeys>},
+        {"melon", ownFile<playMelon>},
         {"menu", playMenu},
         {"nightmare", ownFile<playNightmare>},
         {"noisy", noOption<playNoisy>},

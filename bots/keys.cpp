@@ -9,6 +9,7 @@
 
 #include "bots/held_item.h"
 #include "bots/reach.h"
+#include "bots/winch.h"
 #include "engine/ui.h"
 #include "run/startNewDay.h"
 
@@ -23,6 +24,9 @@ constexpr float kCentreToFeet = 1.38f;  // the player object over the floor
 constexpr double kMorning = 40;         // black, the day image, waking up
 // Where he stands in front of the picture frame, in the volume that takes the pieces.
 constexpr Vec3 kAtTheFrame{15.1f, 0, 3.0f};
+// In the strip between the playhouse's north wall and the fence: the playhouse stands between him
+// and the guillotine.
+constexpr Vec3 kBehindThePlayhouse{18.6f, 0, 29.2f};
 
 void note(const Bot& bot, BotReport& report, std::string what) {
     if (std::getenv("BOT_TRACE")) std::printf("bot %.1f: %s\n", bot.elapsed(), what.c_str());
@@ -193,38 +197,46 @@ bool caughtOnce(Bot& bot) {
     return bot.runUntil([&] { return bot.inControl() || bot.engine().activeSceneName() != "Scene"; }, kMorning + 20);
 }
 
-// Out through the living-room window (the back door is locked for him) to the yard west of the
-// house, once she is off the ground floor. Outdoors already, nothing to do.
-Step outThroughTheWindow(Bot& bot) {
+// In front of the weapon cabinet, the view on its door's middle (the door's own origin is its
+// hinge, down at the floor), the action button.
+Step pressTheCabinetDoor(Bot& bot) {
+    SceneObject* door = bot.object("KeysAndPlaces/vapenskopDoorFrame/vapenskopDoor");
+    if (!door) return Step::Failed;
+    const Vec3 stand{13.6f, -3.6f, 10.4f};
+    const Bot::Walk w =
+        bot.navigate([&] { return stand; }, 0.3f, 120, [&] { return !bot.inControl() || reach::inDanger(bot); });
+    if (!bot.inControl()) return Step::Caught;
+    if (w == Bot::Walk::Stopped) {
+        reach::keepAwayFromHer(bot);
+        return bot.inControl() ? Step::Failed : Step::Caught;
+    }
+    if (w != Bot::Walk::Arrived) return Step::Failed;
+    const Vec3 middle = door->position() + door->rotation() * Vec3(0.5f, 1.05f, 0);
+    if (!aimAt(bot, middle, 1.5f, 8) || !bot.runUntil([&] { return bot.object(reach::kAction) != nullptr; }, 1))
+        return Step::Failed;
+    bot.tap(reach::kAction);
+    bot.run(0.3);
+    return door->tag() == "Untagged" ? Step::Done : Step::Failed;
+}
+
+bool indoors(const Vec3& p) { return p.x > 0 && p.x < 16 && p.z > 0 && p.z < 12; }
+
+// Through the living-room window (the back door is locked for him), out to the yard west of the
+// house or back in, once she is off the ground floor. On that side already, nothing to do.
+Step throughTheWindowWhenClear(Bot& bot, bool out) {
     SceneObject* p = bot.player();
     if (!p) return Step::Failed;
-    const Vec3 at = p->position();
-    if (at.x < 0 || at.x > 16 || at.z < 0 || at.z > 12) return Step::Done;
+    if (indoors(p->position()) != out) return Step::Done;
     for (double t = 0; t < 600 && bot.inControl(); t += 0.5) {
         SceneObject* v = bot.object("VorlaParent");
-        if (!v || storey(v->position().y) != 1) break;
+        // Out: she is neither in the ground floor's rooms nor in the yard; in: not in those rooms.
+        if (!v || storey(v->position().y) != 1 || (!out && !indoors(v->position()))) break;
         if (reach::inDanger(bot)) reach::keepAwayFromHer(bot);
         bot.run(0.5);
     }
     if (!bot.inControl()) return Step::Caught;
-    const Vec3 byTheWindow{1.0f, 0, 3.0f};
-    const Bot::Walk w = bot.navigate([&] { return byTheWindow; }, 0.3f, 120, [&] { return !bot.inControl(); });
-    if (!bot.inControl()) return Step::Caught;
-    p = bot.player();
-    const auto failed = [&](const char* why) {
-        if (std::getenv("BOT_TRACE")) std::printf("bot %.1f: window: %s\n", bot.elapsed(), why);
-        return bot.inControl() ? Step::Failed : Step::Caught;
-    };
-    if (w != Bot::Walk::Arrived || !p) return failed("did not get there");
-    if (!bot.face({-2.0f, p->position().y, 3.0f}, 2.0f, 5)) return failed("could not face it");
-    if (!bot.runUntil([&] { return bot.object(reach::kDoorButton) != nullptr; }, 2)) return failed("no button");
-    bot.tap(reach::kDoorButton);
-    if (!bot.runUntil([&] { return bot.player() && bot.player()->position().x < -0.5f; }, 5))
-        return failed("did not jump");
-    // Away from the window first: while it can jump back in, the door button stays offered.
-    p = bot.player();
-    if (!p || !bot.walkTo({-4.0f, p->position().y, 3.0f}, 0.4f, 10)) return Step::Failed;
-    return bot.inControl() ? Step::Done : Step::Caught;
+    if (throughTheWindow(bot, out)) return Step::Done;
+    return bot.inControl() ? Step::Failed : Step::Caught;
 }
 
 }  // namespace
@@ -268,7 +280,7 @@ bool splitTheMelon(Bot& bot, BotReport& report) {
             const Step s = fetchWhenClear(bot, "melon");  // dropped when she caught him
             if (s != Step::Done) return s;
         }
-        const Step out = outThroughTheWindow(bot);
+        const Step out = throughTheWindowWhenClear(bot, true);
         if (out != Step::Done) return out;
         SceneObject* block = reach::nearest(bot, "giljocutarea");
         return block ? reach::pressOn(bot, *block) : Step::Failed;
@@ -277,15 +289,53 @@ bool splitTheMelon(Bot& bot, BotReport& report) {
     note(bot, report, "melon under the blade");
     const auto split = [&] { return bot.object("giljotin/keyShow") != nullptr; };
     const bool pulled = untilDone(bot, [&] {
+        if (split()) return Step::Done;
+        const Step out = throughTheWindowWhenClear(bot, true);
+        if (out != Step::Done) return out;
         SceneObject* lever = reach::nearest(bot, "giljotinspak");
-        if (!lever) return split() ? Step::Done : Step::Failed;
+        if (!lever) return Step::Failed;
         const Step s = reach::pressOn(bot, *lever, reach::kDoorButton);
         return s == Step::Done && !bot.runUntil(split, 3) ? Step::Failed : s;
     });
     if (!pulled) return false;
     note(bot, report, "melon split");
-    if (!untilDone(bot, [&] { return reach::fetch(bot, "weaponkey"); })) return false;
+    if (!untilDone(bot, [&] {
+            if (!reach::holding(bot, "weaponkey")) {
+                const Step out = throughTheWindowWhenClear(bot, true);
+                if (out != Step::Done) return out;
+            }
+            return reach::fetch(bot, "weaponkey");
+        }))
+        return false;
     note(bot, report, "picked up weaponkey");
+    // The blade's fall calls her to the guillotine, by the way he came: behind the playhouse, out of
+    // her sight from the guillotine, until she has gone in again.
+    if (bot.navigate([] { return kBehindThePlayhouse; }, 0.4f, 60, [&] { return !bot.inControl(); }) ==
+        Bot::Walk::Arrived)
+        bot.runUntil(
+            [&] {
+                SceneObject* v = bot.object("VorlaParent");
+                return !bot.inControl() || !v || indoors(v->position()) || storey(v->position().y) != 1;
+            },
+            300);
+    return true;
+}
+
+bool openTheWeaponCabinet(Bot& bot, BotReport& report) {
+    const bool opened = untilDone(bot, [&] {
+        if (!reach::anyTagged(bot, "vapenskopdoor")) return Step::Done;
+        if (!reach::holding(bot, "weaponkey")) {
+            const Step s = fetchWhenClear(bot, "weaponkey");  // dropped when she caught him
+            if (s != Step::Done) return s;
+        }
+        const Step in = throughTheWindowWhenClear(bot, false);
+        if (in != Step::Done) return in;
+        waitTillSheIsElsewhere(bot, "vapenskopdoor");
+        if (!bot.inControl()) return Step::Caught;
+        return pressTheCabinetDoor(bot);
+    });
+    if (!opened) return false;
+    note(bot, report, "opened the weapon cabinet");
     return true;
 }
 
@@ -298,12 +348,17 @@ bool caughtUntilDay(Bot& bot, BotReport& report, int day) {
     return today(bot) == day;
 }
 
+bool playMelon(Bot& bot, BotReport& report) {
+    return morning(bot) && splitTheMelon(bot, report) && openTheWeaponCabinet(bot, report);
+}
+
 bool playKeys(Bot& bot, BotReport& report) {
-    // The pieces first, while she is up in the attic or out: the way to them leads down the cellar
-    // stairs she comes up by.
-    if (!morning(bot, [&] { return sheIsUpOrOut(bot); })) return false;
-    return completeThePicture(bot, report) && openTheSafe(bot, report) && caughtUntilDay(bot, report, 6) &&
-           bot.runUntil([&] { return bot.inControl(); }, kMorning);
+    // The melon first: it lies upstairs, and the way to the guillotine is out of the living-room
+    // window while she is off the ground floor; the key it holds opens the weapon cabinet down in
+    // the storage room. Then the pieces, carried while she is elsewhere: the way to them leads down
+    // the cellar stairs she comes up by.
+    return playMelon(bot, report) && completeThePicture(bot, report) && openTheSafe(bot, report) &&
+           caughtUntilDay(bot, report, 6) && bot.runUntil([&] { return bot.inControl(); }, kMorning);
 }
 
 }  // namespace scenario

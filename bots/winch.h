@@ -7,6 +7,11 @@
 
 namespace scenario {
 
+/// Through the living room's jump window, out to the yard (`out`) or back in: up to the volume by
+/// it where the jump is offered, facing it, the open button; then a step away from it on the far
+/// side (while it can jump back, the button stays offered). True on the far side.
+bool throughTheWindow(Bot& bot, bool out);
+
 /// Walks to the loose item with `tag` (the run's layout puts one in the house) and picks it up
 /// ("held <tag>"); true with it in the hand.
 bool fetchItem(Bot& bot, BotReport& report, const char* tag);

@@ -21,7 +21,7 @@
 #include "engine/settings_store.h"
 #include "engine/sim_modules.h"
 #include "engine/ui.h"
-#include "game/test_content.h"
+#include "game/pickup_target_rig.h"
 #include "items/PickUp.h"
 #include "player/FPSControllerNEW.h"
 #include "run/CheckExitDoor.h"
@@ -30,26 +30,19 @@ using namespace eng;
 
 namespace {
 
-constexpr float kDt = 0.02f;
+constexpr float kDt = PickUpTargetRig::kDt;
 
-struct DoorRig {
-    Engine e{contentConfig()};
+struct DoorRig : PickUpTargetRig {
     CheckExitDoor* door = nullptr;
-    PickUp* pu = nullptr;
-    SceneObject* ray = nullptr;
-    AudioSource* source = nullptr;
     FPSControllerNEW* move = nullptr;
     EnemyAIVorla* ai = nullptr;
     Image* black = nullptr;
-    SceneObject* target = nullptr;
 
     DoorRig(int diff, int option, int layout = 1) {
-        installSimModules(e);
         e.loadProject();  // the build list, for the escape's scene
         e.settings().setInt(keys::DiffData, diff);
         e.settings().setInt(keys::twoLocksOnOff, option);
         e.settings().setInt(keys::randomNR, layout);
-        e.module<AudioModule>()->addClip(AudioClip::silence("snip", 30));
         SceneObject& gc = e.createObject("GameController");
         door = gc.addComponent<CheckExitDoor>();
         door->extraLock = &off("extraLock");
@@ -75,29 +68,14 @@ struct DoorRig {
         move = body.addComponent<FPSControllerNEW>();
         door->player = &body;
 
-        SceneObject& player = e.createObject("Player");
-        ray = &e.createObject("SeeRay", &player);
-        ray->setPosition({0, 1, 0});
-        source = player.addComponent<AudioSource>();
-        source->setPlayOnAwake(false);
-        pu = player.addComponent<PickUp>();
-        pu->SeeRay = ray;
-        pu->gameController = &gc;
-        pu->pickUpButton = &off("pickUpButton");
-        pu->mittenRing = &off("mittenRing");
-        pu->dropObjectButton = &e.createObject("dropButton");
-        for (PickUp::Obj* o : pu->needHints()) *o = &off("need");
+        addPlayer(gc, false);
+        SceneObject& player = pu->object();
         pu->klippKabel = pu->taBortPlanka = pu->doorLocked = pu->placeBattery = pu->drarIspak = "snip";
         pu->CantopenDoorYetText = door->CantopenDoorYetText;
         door->seeHolder = &player;
         door->dooropener = &player;
         player.addComponent<openDoors>();
         run(kDt);
-    }
-    SceneObject& off(const std::string& name) {
-        SceneObject& o = e.createObject(name);
-        o.setActive(false);
-        return o;
     }
     std::vector<CheckExitDoor::Obj*> codePlaces() {
         return {&door->padlockCodePL1, &door->padlockCodePL2, &door->padlockCodePL3, &door->padlockCodePL4,
@@ -112,26 +90,6 @@ struct DoorRig {
         for (size_t i = 0; i < places.size(); ++i)
             if ((*places[i])->activeSelf()) out.push_back(static_cast<int>(i) + 1);
         return out;
-    }
-    void run(double seconds) {
-        for (double t = 0; t < seconds - 1e-9; t += kDt) e.frame(kDt);
-    }
-    /// A target in front of the ray: a box on a kinematic body, with a clip player.
-    SceneObject& aimAt(const std::string& tag) {
-        SceneObject& t = e.createObject(tag);
-        t.setTag(tag);
-        t.setPosition({0, 1, 2});
-        t.addComponent<Body>()->isKinematic = true;
-        auto* c = t.addComponent<BoxCollider>();
-        c->size = {1, 1, 0.2f};
-        c->refresh();
-        target = &t;
-        return t;
-    }
-    /// One press of the action button (the button's handler sets the request) and a frame.
-    void press() {
-        pu->pickUp = true;
-        e.frame(kDt);
     }
     void hold(bool PickUp::*flag) { pu->*flag = true; }
     void allBaseLocks() {

@@ -10,6 +10,7 @@
 
 #include "core/settings_keys.h"
 #include "engine/engine.h"
+#include "engine/physics.h"
 #include "engine/settings_store.h"
 #include "enemy/noise_makers.h"
 #include "engine/sim_modules.h"
@@ -33,8 +34,11 @@ std::unique_ptr<Engine> houseWithLayout(int stored) {
 }
 
 // The items that lie behind a lock, in the object they lie in, instead of in the layouts.
-const std::map<std::string, std::string> kBehindALock = {
-    {"playhousekey", "safeInside"}, {"book", "toyChestInside"}, {"specialkey", "secretNiche"}};
+const std::map<std::string, std::string> kBehindALock = {{"playhousekey", "safeInside"},
+                                                         {"book", "toyChestInside"},
+                                                         {"specialkey", "secretNiche"},
+                                                         {"armborst", "vapenskopRackRest"},
+                                                         {"remotecontrol", "vind2Shelf"}};
 
 /// The layout group ("OP3", "OP3_2", ...) an object lies under, or empty.
 std::string layoutOf(const SceneObject* o) {
@@ -127,4 +131,31 @@ TEST(HouseItems, PickUpHasEveryRowsHandModelTemplateAndHint) {
     SceneObject* teddy = e->find("Teddy");
     ASSERT_TRUE(teddy);
     EXPECT_EQ(teddy->tag(), "teddy");
+}
+
+// What lies behind a shut front is out of the hand's reach until the front opens: a ray from a
+// standing player's eye in front of it toward the item meets the front first.
+TEST(HouseItems, TheCabinetAndTheClosetHideWhatTheyHoldWhileShut) {
+    auto e = houseWithLayout(1);
+    ASSERT_TRUE(e);
+    e->frame(0.02);
+    struct Case {
+        const char* item;
+        Vec3 eye;
+        const char* front;
+    };
+    for (const Case& c : {Case{"armborst", {13.6f, -3.6f + 2.2f, 10.3f}, "vapenskopDoor"},
+                          Case{"vapenskopArrow", {13.6f, -3.6f + 2.2f, 10.3f}, "vapenskopDoor"},
+                          Case{"remotecontrol", {2.8f, 7.2f + 2.2f, 7.8f}, "specialkeyDoor"}}) {
+        SCOPED_TRACE(c.item);
+        SceneObject* item = nullptr;  // the loose one, not the hand model of the same name
+        for (SceneObject* o : e->findAllNamed(c.item))
+            if (o->tag() != "Untagged" && !o->tag().empty()) item = o;
+        ASSERT_TRUE(item);
+        const Vec3 to = item->position() - c.eye;
+        ASSERT_LT(glm::length(to), 5.0f) << "within the hand's reach once open";
+        auto hit = e->module<PhysicsModule>()->raycast(c.eye, glm::normalize(to), 5, -257);
+        ASSERT_TRUE(hit);
+        EXPECT_EQ(hit->object->name(), c.front);
+    }
 }

@@ -18,7 +18,7 @@
 #include "engine/physics.h"
 #include "engine/sim_modules.h"
 #include "engine/ui.h"
-#include "game/test_content.h"
+#include "game/pickup_target_rig.h"
 #include "items/PickUp.h"
 #include "items/tavelbitTrigger.h"
 #include "run/startNewDay.h"
@@ -29,40 +29,22 @@ using namespace eng;
 
 namespace {
 
-constexpr float kDt = 0.02f;
+constexpr float kDt = PickUpTargetRig::kDt;
 
-struct TargetRig {
-    Engine e{contentConfig()};
-    PickUp* pu = nullptr;
+struct TargetRig : PickUpTargetRig {
     startNewDay* day = nullptr;
     giljotinTrigger* trap = nullptr;
     EnemyAIVorla* ai = nullptr;
-    AudioSource* source = nullptr;
-    SceneObject* target = nullptr;
 
     TargetRig() {
-        installSimModules(e);
-        e.module<AudioModule>()->addClip(AudioClip::silence("snip", 30));
         SceneObject& gc = off("GameController");  // the day's own routines stay out of this
         day = gc.addComponent<startNewDay>();
         SceneObject& v = off("VorlaParent");
         ai = v.addComponent<EnemyAIVorla>();
-        SceneObject& player = e.createObject("Player");
-        SceneObject& ray = e.createObject("SeeRay", &player);
-        ray.setPosition({0, 1, 0});
-        source = player.addComponent<AudioSource>();
-        source->setPlayOnAwake(false);
-        pu = player.addComponent<PickUp>();
-        pu->SeeRay = &ray;
-        pu->gameController = &gc;
+        addPlayer(gc, true);
         pu->Vorla = &v;
         pu->VorlaStartPos = &e.createObject("VorlaStartPos");
         pu->VorlaStartPos->setPosition({5, 0, 5});
-        pu->pickUpButton = &off("pickUpButton");
-        pu->mittenRing = &off("mittenRing");
-        pu->dropObjectButton = &e.createObject("dropButton");
-        for (PickUp::Obj* o : pu->needHints()) *o = &off("need");
-        for (const PickUp::Item& it : PickUp::items()) pu->*it.handField = &off(it.hand);
         pu->klippKabel = pu->safeDoordoorLocked = pu->safeDoorOpen = pu->vapenDoorOpen = pu->placebrunnsvev =
             pu->placeMelon = "snip";
         pu->playhouseDoor = &e.createObject("playhouseDoor");
@@ -83,35 +65,6 @@ struct TargetRig {
         pu->secretWall = &withClips("secretWall", {"fakeWallMove"});
         pu->bookInPlace = &off("bookInPlace");
         run(kDt);
-    }
-    SceneObject& off(const std::string& name) {
-        SceneObject& o = e.createObject(name);
-        o.setActive(false);
-        return o;
-    }
-    SceneObject& withClips(const std::string& name, const std::vector<std::string>& clips) {
-        SceneObject& o = e.createObject(name);
-        o.addComponent<ClipPlayer>()->clips = clips;
-        return o;
-    }
-    void run(double seconds) {
-        for (double t = 0; t < seconds - 1e-9; t += kDt) e.frame(kDt);
-    }
-    /// A target in front of the ray: a box on a kinematic body, with a clip player.
-    SceneObject& aimAt(const std::string& tag, const std::vector<std::string>& clips = {}) {
-        SceneObject& t = withClips(tag, clips);
-        t.setTag(tag);
-        t.setPosition({0, 1, 2});
-        t.addComponent<Body>()->isKinematic = true;
-        auto* c = t.addComponent<BoxCollider>();
-        c->size = {1, 1, 0.2f};
-        c->refresh();
-        target = &t;
-        return t;
-    }
-    void press() {
-        pu->pickUp = true;
-        e.frame(kDt);
     }
     bool playing(SceneObject& o, const char* clip) { return MyHelper::IsPlaying(&o, clip); }
 };

@@ -1387,7 +1387,9 @@ def build_ui():
                  button=True, key="Action"),
         ui_image("pickupButton", (1, 0), (1, 0), (-120, 300), (110, 110), (1, 1, 1, 0.5), "pickup", False,
                  button=True, key="Action"),
-        ui_image("openDoorButton", (1, 0), (1, 0), (-120, 300), (110, 110), (1, 1, 1, 0.5), "open", False,
+        # above the fire buttons, clear of the action button: both show when the hand's ray meets
+        # something on a door (the cell door's pins) while the door's own ray meets the door
+        ui_image("openDoorButton", (1, 0), (1, 0), (-280, 460), (110, 110), (1, 1, 1, 0.5), "open", False,
                  button=True, key="Action"),
         ui_image("trapButton", (0.5, 0), (0.5, 0), (0, 160), (140, 140), (1, 1, 1, 0.6), "trap", False, button=True,
                  key="Struggle"),

@@ -5,9 +5,11 @@
   two cogwheels, and with both on it the toy chest's lid opens: the book lies in it;
 - the shelf in the crypt takes the book, and the false wall in the crypt's corner moves aside: the
   special key lies behind it;
-- the closet in the attic, locked (the special key);
+- the closet in the attic, locked (the special key): the remote control lies on its shelf, and the
+  remote opens the garden shed;
 - the guillotine's block takes the melon; the blade splits it, and the weapon cabinet's key lies in it;
-- the weapon cabinet in the storage room (the weapon cabinet key);
+- the weapon cabinet in the storage room (the weapon cabinet key): the crossbow hangs on its rack, a
+  tranquilliser dart lies on its shelf;
 - the picture frame in the dining room takes its four pieces through the volume in front of it; the
   pieces lie at the three alternative places the first morning picks from.
 
@@ -23,6 +25,7 @@ import os
 
 import items
 from exitdoor import _find, _item_row as _row, _player  # the same clip-player, lookup and item-row helpers
+from weapons import _loose_ammo
 
 # The sounds of the locks and sockets (from the generated set).
 CLIPS = {"safeDoordoorLocked": "door_cupboard_locked", "safeDoorOpen": "door_vitrine_open",
@@ -31,7 +34,7 @@ CLIPS = {"safeDoordoorLocked": "door_cupboard_locked", "safeDoorOpen": "door_vit
 
 # Items that lie behind a lock instead of in the layouts: item tag -> the object they lie in.
 BEHIND = {"playhousekey": "safeInside", "book": "toyChestInside", "specialkey": "secretNiche",
-          "weaponkey": "keyShow"}
+          "weaponkey": "keyShow", "armborst": "vapenskopRackRest", "remotecontrol": "vind2Shelf"}
 PIECES = ("tb1", "tb2", "tb3", "tb4")
 
 
@@ -93,8 +96,13 @@ def _weapon_cabinet(hg):
     # the rack inside: three rests for long guns
     cab["children"] += [hg.obj("vapenskopRack%d" % i, (-0.3 + 0.3 * i, 1.2, 0.15), scale=(0.05, 1.6, 0.05),
                                comps=[hg.c_render("box", "metal")]) for i in range(3)]
-    return [cab, _front(hg, "vapenskopDoor", (x - w / 2, B + 0.04, z - d / 2 - 0.03), (w, h - 0.08, 0.05),
-                        "vapenskopdoor", "VapenDoorOpen", "door_wood")]
+    # the crossbow hangs on the rack in front of the rests, at a standing player's chest; a dart for
+    # it lies on the shelf below
+    cab["children"] += [hg.obj("vapenskopRackRest", (0, 1.3, -0.05)),
+                        hg.box("vapenskopShelf", (0, 0.9, -0.02), (w - 0.1, 0.03, d - 0.1), "wood_dark")]
+    dart = _loose_ammo(hg, "arrow", "B", x + 0.25, z - 0.05, 0.92, name="vapenskopArrow")
+    return [cab, dart, _front(hg, "vapenskopDoor", (x - w / 2, B + 0.04, z - d / 2 - 0.03), (w, h - 0.08, 0.05),
+                              "vapenskopdoor", "VapenDoorOpen", "door_wood")]
 
 
 # The playhouse: a small board house in the backyard, its door in the south wall.
@@ -160,7 +168,11 @@ def _attic_closet(hg):
     x0, x1, z0, z1, h = 0.1, 1.6, 7.0, 8.6, 2.6
     boards = [hg.box("vind2Wall", ((x0 + x1) / 2, A + h / 2, z0), (x1 - x0, h, 0.1), "attic_boards"),
               hg.box("vind2Wall", ((x0 + x1) / 2, A + h / 2, z1), (x1 - x0, h, 0.1), "attic_boards"),
-              hg.box("vind2Top", ((x0 + x1) / 2, A + h, (z0 + z1) / 2), (x1 - x0, 0.1, z1 - z0), "attic_boards")]
+              hg.box("vind2Top", ((x0 + x1) / 2, A + h, (z0 + z1) / 2), (x1 - x0, 0.1, z1 - z0), "attic_boards"),
+              # the shelf inside at a standing player's waist, the remote control on it
+              hg.box("vind2ShelfBoard", ((x0 + x1) / 2 - 0.1, A + 1.0, (z0 + z1) / 2), (x1 - x0 - 0.3, 0.04, z1 - z0 - 0.2),
+                     "wood_dark"),
+              hg.obj("vind2Shelf", ((x0 + x1) / 2 - 0.1, A + 1.02, (z0 + z1) / 2))]
     door = _front(hg, "specialkeyDoor", (x1, A, z0 + 0.05), (z1 - z0 - 0.1, h - 0.05, 0.06), None, "vind2DoorOpen",
                   "door_wood", yaw=-90, comps=[hg.c_audio("door_attic_open", spatial=1)])
     lock = hg.obj("specialkeyLock", (x1 + 0.08, A + 1.3, z1 + 0.2), tag="vind2lock", scale=(0.06, 0.2, 0.14),
@@ -253,8 +265,9 @@ def apply(hg, objs, path_of):
     # --- the plan document and the clips -----------------------------------------------------------
     hg.NEEDS.append(("Safe in the guest room (door tag safedoor, clip safeDoorOpen), the playhouse key inside",
                      ["safe", "safeDoor"]))
-    hg.NEEDS.append(("Weapon cabinet in the storage room (door tag vapenskopdoor, clip VapenDoorOpen)",
-                     ["vapenskop", "vapenskopDoor"]))
+    hg.NEEDS.append(("Weapon cabinet in the storage room (door tag vapenskopdoor, clip VapenDoorOpen), the "
+                     "crossbow on its rack and a dart on its shelf inside",
+                     ["vapenskop", "vapenskopDoor", "vapenskopArrow"]))
     hg.NEEDS.append(("Playhouse in the backyard: its door (locked, an ordinary room door once the padlock "
                      "phpadlock is off), the big cog (stortkugg) and the two wheels on it, the toy chest whose "
                      "lid opens with both (openToyLock) with the book inside",
@@ -264,7 +277,8 @@ def apply(hg, objs, path_of):
                      "aside (fakeWallMove), the niche behind it with the special key",
                      ["bookShelf", "bookInPlace", "secretWall", "secretNiche"]))
     hg.NEEDS.append(("Attic closet: its door (vind2DoorOpen) and the special key's lock (tag vind2lock, "
-                     "vind2LockOpen), the key in the lock", ["specialkeyDoor", "specialkeyLock", "specialkeyInPlace"]))
+                     "vind2LockOpen), the key in the lock, the remote control on the shelf inside",
+                     ["specialkeyDoor", "specialkeyLock", "specialkeyInPlace", "vind2Shelf"]))
     hg.NEEDS.append(("The guillotine's block takes the melon (giljocutarea); the weapon cabinet key lies in the "
                      "melon (keyShow)", ["giljoCutArea"]))
     hg.NEEDS.append(("Picture frame (tag tavelbitar), its four pieces on it once placed (the volume "
