@@ -51,6 +51,7 @@ struct Job {
 struct DoorOption {
     std::string difficulty = "Normal";
     bool locks = false;
+    bool careful = false;  // waits before each job till she is well away (on by default on Hard)
 };
 
 DoorOption parse(const std::string& option) {
@@ -62,8 +63,16 @@ DoorOption parse(const std::string& option) {
         rest = rest.substr(0, comma);
     }
     if (!rest.empty()) o.difficulty = rest;
+    // On Hard she runs faster than on Normal and sees further, and the battery lock adds trips
+    // across the house: he gives her more room.
+    o.careful = o.difficulty == "Hard";
     return o;
 }
+
+// A storey by height: 0 cellar, 1 ground floor and yard, 2 upper floor, 3 attic.
+int storey(float y) { return y < -1.8f ? 0 : y < 1.8f ? 1 : y < 5.4f ? 2 : 3; }
+constexpr float kFarWalk = 25;     // her walk to him or to where he goes, to count as far off
+constexpr double kMostWait = 300;  // he waits this long at most before a job
 
 constexpr const char* kEntries[] = {"Extreme", "Hard", "Normal", "Easy", "Practice"};
 
@@ -107,7 +116,8 @@ bool playDoor(Bot& bot, BotReport& report, const std::string& option) {
         if (trace()) std::printf("bot %.1f: %s\n", bot.elapsed(), what.c_str());
         report.milestones.push_back({std::move(what), bot.elapsed()});
     };
-    if (!throughTheMenu(bot, report, parse(option))) return false;
+    const DoorOption o = parse(option);
+    if (!throughTheMenu(bot, report, o)) return false;
     note("house");
     // Traced, where she is once a second next to where he walks.
     struct TraceHer {
@@ -153,6 +163,16 @@ bool playDoor(Bot& bot, BotReport& report, const std::string& option) {
         return bot.inControl();
     };
     if (!morning()) return false;
+    // Out of control: held in one of her traps he frees himself and goes on; taken by her, he goes
+    // on the next morning.
+    const auto lostControl = [&] {
+        if (reach::outOfATrap(bot)) {
+            note("out of a trap");
+            return true;
+        }
+        ++day;
+        return morning();
+    };
     // He knows the boards that creak (the run has put its set down by now) and the clock that
     // strikes when he passes in front of it: he walks round them where there is room.
     for (const char* prefix : {"knarr", "knarrX"})
@@ -216,10 +236,7 @@ bool playDoor(Bot& bot, BotReport& report, const std::string& option) {
             } else {
                 bot.run(2);
             }
-            if (!bot.inControl()) {
-                ++day;
-                if (!morning()) return false;
-            }
+            if (!bot.inControl() && !lostControl()) return false;
             continue;
         }
         if (left && !next) {
@@ -238,6 +255,29 @@ bool playDoor(Bot& bot, BotReport& report, const std::string& option) {
                 }
             note("no way to the locks left");
             return false;
+        }
+        if (next && o.careful) {
+            // He goes only once her rounds keep her off his floor and the one he goes to, or far
+            // off by her walk; till then he waits where he is, out of her way when she comes.
+            SceneObject* to = !next->item.empty() && !holding(bot, next->item) ? nearest(bot, next->item)
+                                                                               : nearest(bot, next->target);
+            const Vec3 place = to ? to->position() : feetOf(bot);
+            const auto clear = [&] {
+                SceneObject* v = bot.object("VorlaParent");
+                if (!v) return true;
+                const int hers = storey(v->position().y);
+                if (hers != storey(feetOf(bot).y) && hers != storey(place.y)) return true;
+                return !inHerView(bot) && reach::herWalk(bot, feetOf(bot)) > kFarWalk &&
+                       reach::herWalk(bot, place) > kFarWalk;
+            };
+            for (double waited = 0; waited < kMostWait && bot.inControl() && !clear(); waited += 0.5) {
+                if (inDanger(bot)) keepAwayFromHer(bot);
+                if (bot.inControl()) bot.run(0.5);
+            }
+            if (!bot.inControl()) {
+                if (!lostControl()) return false;
+                continue;
+            }
         }
         if (next) {
             if (!next->item.empty() && !holding(bot, next->item)) {
@@ -289,10 +329,7 @@ bool playDoor(Bot& bot, BotReport& report, const std::string& option) {
             note("could not do it");
             return false;
         }
-        if (s == Step::Caught) {
-            ++day;
-            if (!morning()) return false;
-        }
+        if (s == Step::Caught && !lostControl()) return false;
     }
     return false;
 }

@@ -178,6 +178,24 @@ void flee(Bot& bot) {
         std::printf("bot %.1f: she is near (%.1f %.1f %.1f), in view %d; away from her\n", bot.elapsed(), her.x, her.y,
                     her.z, int(inHerView(bot)));
     if (!best) {
+        // Cornered (every way leads toward her, a dead-end room): the place he reaches well before
+        // her, by ways that do not pass her.
+        float bestLead = 3;
+        for (int i = 1; i <= 16; ++i) {
+            SceneObject* nav = bot.object("Nav" + std::to_string(i));
+            if (!nav) continue;
+            const Vec3 at = nav->position();
+            if (outdoors(at) != outdoors(me)) continue;
+            const float len = walkLength(bot, at);
+            if (len > 40) continue;
+            const float lead = herWalk(bot, at) - len;
+            if (lead > bestLead && !wayPassesHer(bot, at, 3.0f)) {
+                bestLead = lead;
+                best = at;
+            }
+        }
+    }
+    if (!best) {
         bot.run(1.0);
         return;
     }
@@ -244,9 +262,20 @@ bool hideFromHer(Bot& bot) {
 constexpr Vec3 kHoleMouth{7.7f, -3.6f, 11.4f};
 constexpr Vec3 kHoleInside{6.55f, -3.6f, 11.45f};
 
+// Crouched: his eye well under its standing height over the floor he is on.
 bool crouching(Bot& bot) {
     SceneObject* cam = bot.object(kCamera);
-    return cam && cam->position().y - floorOf(cam->position() - Vec3(0, 2.0f, 0)) < 1.9f;
+    return cam && cam->position().y - floorOf(cam->position() - Vec3(0, 0.9f, 0)) < 1.6f;
+}
+
+// Up from crouching; under a low ceiling he cannot, so he steps on toward `open` and tries again.
+void standUp(Bot& bot, const Vec3& open) {
+    for (int i = 0; i < 4 && crouching(bot) && bot.inControl(); ++i) {
+        bot.tap("Canvas/crouchButton");
+        bot.run(0.3);
+        if (crouching(bot)) bot.walkTo(open, 0.3f, 2);
+    }
+    bot.stick(0, 0);
 }
 
 bool intoTheHole(Bot& bot) {
@@ -269,13 +298,12 @@ bool intoTheHole(Bot& bot) {
     }
     if (trace()) std::printf("bot %.1f: out of the crawl hole\n", bot.elapsed());
     bot.walkTo(kHoleMouth, 0.3f, 4);
-    if (crouching(bot)) bot.tap("Canvas/crouchButton");
-    bot.run(0.3);
+    standUp(bot, kHoleMouth + Vec3(1.0f, 0, 0));
     return bot.inControl();
 }
 
 // Out of the living room by the window when she comes: she has to go round by the back door. He
-// waits outside till she is well away from the window, or goes back in if she comes out.
+// waits outside till she is well away from the window, or until she comes out, and goes back in.
 bool outByTheWindow(Bot& bot) {
     const Vec3 me = feetOf(bot), by{1.0f, 0, 3.0f};
     if (std::fabs(me.y) > 1.0f || me.x < 0 || me.x > 6 || me.z < 0 || me.z > 6.5f) return false;
@@ -289,6 +317,8 @@ bool outByTheWindow(Bot& bot) {
         if (calm > 6) break;
         bot.frame();
     }
+    // Back in, so that whoever called goes on in the house.
+    if (bot.inControl()) throughTheWindow(bot, false, true);
     return bot.inControl();
 }
 
@@ -342,20 +372,58 @@ bool outdoors(const Vec3& feet) {
     return feet.y > -1.0f && feet.y < 2.0f && (feet.x < 0 || feet.x > 16 || feet.z < 0 || feet.z > 12);
 }
 
-// How far he walks to a point over the navigation mesh. A way that ends short of it (a door locked
-// between) is no way.
+namespace {
+
+constexpr float kHalfLeaf = 0.74f;  // a door leaf's middle from its hinge
+
+float fromSegment(const Vec3& c, const Vec3& a, const Vec3& b) {
+    const Vec2 ab{b.x - a.x, b.z - a.z}, ac{c.x - a.x, c.z - a.z};
+    const float n = glm::dot(ab, ab);
+    const float t = n > 1e-6f ? std::clamp(glm::dot(ac, ab) / n, 0.0f, 1.0f) : 0.0f;
+    return glm::length(ac - ab * t);
+}
+
+// Whether a planned way crosses the doorway of a door locked for him: the mesh runs on through a
+// shut leaf, so the plan alone does not show it.
+bool throughALockedDoor(Bot& bot, const NavPath& path) {
+    for (SceneObject* d : bot.engine().findAllWithTag("innerdoorLocked")) {
+        if (!d->activeInHierarchy()) continue;
+        const Vec3 mid = d->position() + d->rotation() * Vec3(kHalfLeaf, 0, 0);
+        for (size_t i = 1; i < path.corners.size(); ++i) {
+            const Vec3 a = path.corners[i - 1], b = path.corners[i];
+            if (mid.y < std::min(a.y, b.y) - 1.0f || mid.y > std::max(a.y, b.y) + 1.0f) continue;
+            if (fromSegment(mid, a, b) < kHalfLeaf) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+// How far he walks to a point over the navigation mesh. A way that ends short of it, or crosses a
+// door locked for him, is no way.
 float walkLength(Bot& bot, const Vec3& to, float slack) {
     SceneObject* p = bot.player();
     auto* nav = bot.engine().module<NavModule>();
     if (!p || !nav) return 1e9f;
     const Vec3 feet = p->position() - Vec3(0, kCentreToFeet, 0);
-    const Vec3 from = nav->samplePosition(feet, 1.0f).value_or(feet);
-    const NavPath path = nav->findPath(from, to);
-    if (path.status == NavPathStatus::Invalid || path.corners.empty()) return 1e9f;
-    if (flat(path.corners.back(), to) > slack || std::fabs(path.corners.back().y - to.y) > 1.0f) return 1e9f;
-    float len = 0;
-    for (size_t i = 1; i < path.corners.size(); ++i) len += glm::distance(path.corners[i - 1], path.corners[i]);
-    return len;
+    const auto length = [&](const Vec3& a, const Vec3& b, float within) {
+        const NavPath path = nav->findPath(nav->samplePosition(a, 1.0f).value_or(a), b);
+        if (path.status == NavPathStatus::Invalid || path.corners.empty()) return 1e9f;
+        if (flat(path.corners.back(), b) > within || std::fabs(path.corners.back().y - b.y) > 1.0f) return 1e9f;
+        if (throughALockedDoor(bot, path)) return 1e9f;
+        float len = 0;
+        for (size_t i = 1; i < path.corners.size(); ++i) len += glm::distance(path.corners[i - 1], path.corners[i]);
+        return len;
+    };
+    // Between house and yard he goes by the living-room window.
+    if (outdoors(feet) != outdoors(to)) {
+        const Vec3 inside{1.0f, 0, 3.0f}, outside{-1.0f, 0, 3.0f};
+        const bool out = outdoors(to);
+        return std::min(1e9f,
+                        length(feet, out ? inside : outside, 0.4f) + 2 + length(out ? outside : inside, to, slack));
+    }
+    return length(feet, to, slack);
 }
 
 // How far she walks to a point over the navigation mesh (far when no way is planned): her steps
@@ -614,6 +682,43 @@ Step pressOn(Bot& bot, SceneObject& target, BotReport& report, const std::string
 }
 Step fetch(Bot& bot, const std::string& tag) { return fetchWith(bot, tag, nullptr); }
 Step fetch(Bot& bot, const std::string& tag, BotReport& report) { return fetchWith(bot, tag, &report); }
+
+bool outOfATrap(Bot& bot) {
+    SceneObject* p = bot.player();
+    if (!p || bot.inControl()) return bot.inControl();
+    SceneObject* trap = nullptr;
+    for (SceneObject* t : bot.engine().findAllWithTag("BearTrapActivated"))
+        if (t->activeInHierarchy() && glm::distance(t->position(), p->position()) < 2.5f) trap = t;
+    if (!trap) return false;
+    if (trace()) std::printf("bot %.1f: held in a trap\n", bot.elapsed());
+    const Vec3 point = trap->position() + Vec3(0, 0.05f, 0);
+    constexpr const char* kRemove = "Canvas/trapButton";
+    // The button may still show from a look before: it frees him only while he looks at the trap.
+    for (double t = 0; t < 5; t += bot.dt()) {
+        SceneObject* cam = bot.object(kCamera);
+        if (!cam) return false;
+        const Vec3 to = point - cam->position();
+        const Vec3 f = cam->forward();
+        const float yawErr = std::atan2(f.z * to.x - f.x * to.z, f.x * to.x + f.z * to.z) * kRad2Deg;
+        const float horizontal = std::max(1e-3f, std::sqrt(to.x * to.x + to.z * to.z));
+        const float wantDown = std::atan2(-to.y, horizontal) * kRad2Deg;
+        const float down = std::asin(std::clamp(-f.y, -1.0f, 1.0f)) * kRad2Deg;
+        if (std::fabs(yawErr) < 4 && std::fabs(down - wantDown) < 4 && bot.object(kRemove)) break;
+        bot.look(std::clamp(yawErr * 2.0f, -30.0f, 30.0f), std::clamp(down - wantDown, -30.0f, 30.0f));
+        bot.frame();
+    }
+    bot.look(0, 0);
+    if (bot.object(kRemove))
+        bot.hold(
+            kRemove, [&] { return bot.inControl(); }, 6);
+    if (trace()) {
+        SceneObject* cam = bot.object(kCamera);
+        std::printf("bot %.1f: remove button %d, free %d; trap (%.2f %.2f %.2f), looking (%.2f %.2f %.2f)\n",
+                    bot.elapsed(), int(bot.object(kRemove) != nullptr), int(bot.inControl()), point.x, point.y, point.z,
+                    cam ? cam->forward().x : 0.0f, cam ? cam->forward().y : 0.0f, cam ? cam->forward().z : 0.0f);
+    }
+    return bot.inControl();
+}
 
 SceneObject* nearest(Bot& bot, const std::string& tag) { return nearestTagged(bot, tag); }
 

@@ -72,6 +72,10 @@ bool inDanger(Bot& bot);
 /// into the cellar's crawl hole, out by the living-room window, under a bed, or away from her.
 void keepAwayFromHer(Bot& bot);
 
+/// Held in one of her bear traps: looks down at it until the remove button shows and holds the
+/// button until he is free. True once he has the controls again (false when no trap holds him).
+bool outOfATrap(Bot& bot);
+
 /// Between house and yard by the living-room window (the back door stays locked for him): into
 /// the volume by it, the open button, a step away on the other side. Unless `fleeing`, he gives up
 /// the walk there when she comes near.
