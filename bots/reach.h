@@ -50,8 +50,9 @@ eng::Vec3 feetOf(const Bot& bot);
 /// Out in the yard (the garage too): on the ground outside the house's walls.
 bool outdoors(const eng::Vec3& feet);
 
-/// How far he walks from where he is to `to` over the navigation mesh; 1e9 when no way is planned
-/// or the way stops more than `slack` short of it (a locked door between).
+/// How far he walks from where he is to `to` over the navigation mesh (between house and yard, by
+/// the living-room window); 1e9 when no way is planned, the way stops more than `slack` short of it,
+/// or it crosses a door locked for him (the mesh runs on through shut doors).
 float walkLength(Bot& bot, const eng::Vec3& to, float slack = 0.4f);
 
 /// How far she walks from where she is to `to` (up and down the stairs too); 1e9 when no way
