@@ -8,591 +8,30 @@
 #include <optional>
 #include <vector>
 
-#include "engine/navigation.h"
-#include "engine/physics.h"
+#include "bots/bots.h"
+#include "bots/reach.h"
 
 namespace scenario {
 
 using namespace eng;
+using reach::anyTagged;
+using reach::feetOf;
+using reach::floorOf;
+using reach::herDistance;
+using reach::holding;
+using reach::inDanger;
+using reach::inHerView;
+using reach::keepAwayFromHer;
+using reach::nearest;
+using reach::Step;
+using reach::walkLength;
 
 namespace {
 
-constexpr const char* kCamera = "Player/playerHead/Main Camera";
-constexpr const char* kEye = "Player/playerHead/Main Camera/seeHolder";
-constexpr const char* kAction = "Canvas/pickupButton";
-constexpr float kEyeAboveFeet = 2.17f;  // the camera over the floor he stands on
 constexpr float kCentreToFeet = 1.38f;  // the player object over the floor
-constexpr float kRay = 4.8f;            // a little short of the action ray's 5 m
 constexpr double kMorning = 40;         // black, the day image, waking up
-constexpr double kSearchSeconds = 120;  // to walk to one place
 
 bool trace() { return std::getenv("BOT_TRACE") != nullptr; }
-
-float flat(const Vec3& a, const Vec3& b) { return glm::length(Vec2{a.x - b.x, a.z - b.z}); }
-
-// The floor a point stands over: the top of the storey slab at or below it.
-float floorUnder(const Vec3& p) {
-    float best = -3.6f;
-    for (float f : {-3.6f, 0.0f, 3.6f, 7.2f})
-        if (f <= p.y + 0.3f) best = f;
-    return best;
-}
-
-// What the middle of the screen rests on: the object a ray from the eye meets (the body's object
-// for a part of a moving thing), as a player sees it under the centre ring.
-SceneObject* underTheRing(Bot& bot) {
-    SceneObject* eye = bot.object(kEye);
-    if (!eye) return nullptr;
-    auto hit = bot.engine().module<PhysicsModule>()->raycast(eye->position(), eye->forward(), kRay, -257);
-    if (!hit) return nullptr;
-    return hit->body ? &hit->body->object() : hit->object;
-}
-
-// Whether a line from an eye at `from` meets `target` first.
-bool seesFrom(Bot& bot, const Vec3& from, const Vec3& at, const SceneObject& target) {
-    const Vec3 d = at - from;
-    const float n = glm::length(d);
-    if (n < 0.05f || n > kRay) return false;
-    auto hit = bot.engine().module<PhysicsModule>()->raycast(from, d / n, kRay, -257);
-    if (!hit) return false;
-    const SceneObject* o = hit->body ? &hit->body->object() : hit->object;
-    return o == &target;
-}
-
-// How far he walks to a point over the navigation mesh (a straight line when it plans none).
-float walkLength(Bot& bot, const Vec3& to, float slack = 0.4f) {
-    SceneObject* p = bot.player();
-    auto* nav = bot.engine().module<NavModule>();
-    if (!p || !nav) return 1e9f;
-    const Vec3 feet = p->position() - Vec3(0, kCentreToFeet, 0);
-    const Vec3 from = nav->samplePosition(feet, 1.0f).value_or(feet);
-    const NavPath path = nav->findPath(from, to);
-    if (path.status == NavPathStatus::Invalid || path.corners.empty()) return 1e9f;
-    if (flat(path.corners.back(), to) > slack || std::fabs(path.corners.back().y - to.y) > 1.0f) return 1e9f;
-    float len = 0;
-    for (size_t i = 1; i < path.corners.size(); ++i) len += glm::distance(path.corners[i - 1], path.corners[i]);
-    return len;
-}
-
-// Out in the yard (the garage too): on the ground outside the house's walls.
-bool outdoors(const Vec3& feet) {
-    return feet.y > -1.0f && feet.y < 2.0f && (feet.x < 0 || feet.x > 16 || feet.z < 0 || feet.z > 12);
-}
-
-// Where he can stand to reach `at` on `target` with the ray: a point on the walkable floor round
-// it from which his eye sees it, the one he walks to soonest.
-std::optional<Vec3> standPoint(Bot& bot, const SceneObject& target, const Vec3& at,
-                               const std::vector<Vec3>& avoid = {}) {
-    auto* nav = bot.engine().module<NavModule>();
-    if (!nav) return std::nullopt;
-    const float floor = floorUnder(at);
-    std::optional<Vec3> best;
-    float bestLen = 1e9f;
-    for (float r : {1.1f, 1.5f, 1.9f}) {
-        for (int k = 0; k < 16; ++k) {
-            const float a = static_cast<float>(k) * kPi / 8;
-            const Vec3 want{at.x + r * std::cos(a), floor, at.z + r * std::sin(a)};
-            const std::optional<Vec3> on = nav->samplePosition(want, 0.4f);
-            if (!on || flat(*on, want) > 0.3f || std::fabs(on->y - floor) > 0.5f) continue;
-            if (std::any_of(avoid.begin(), avoid.end(), [&](const Vec3& a) { return flat(a, *on) < 0.6f; })) continue;
-            // The main door he opens from the hall, the way out of the house.
-            if (target.tag() == "exitdoor" && outdoors(*on)) continue;
-            // It must show square on, not only at its middle: a target seen edge-on past a wall
-            // slips out from under the ring.
-            const Vec3 eye = *on + Vec3(0, kEyeAboveFeet, 0);
-            Vec3 side = glm::cross(at - eye, Vec3(0, 1, 0));
-            side = glm::length(side) > 1e-4f ? glm::normalize(side) * 0.03f : Vec3(0.03f, 0, 0);
-            if (!seesFrom(bot, eye, at, target) || !seesFrom(bot, eye, at + side, target) ||
-                !seesFrom(bot, eye, at - side, target))
-                continue;
-            const float len = walkLength(bot, *on);
-            if (len < bestLen) {
-                bestLen = len;
-                best = *on;
-            }
-        }
-        if (best) return best;
-    }
-    return best;
-}
-
-// The nearest active object of a tag (by the walk to where he would stand for it).
-SceneObject* nearestTagged(Bot& bot, const std::string& tag) {
-    SceneObject* best = nullptr;
-    float bestLen = 1e9f;
-    for (SceneObject* o : bot.engine().findAllWithTag(tag)) {
-        if (!o->activeInHierarchy()) continue;
-        const Vec3 at = o->position();
-        const float len = walkLength(bot, Vec3{at.x, floorUnder(at), at.z}, 1.6f) + 0.01f * std::fabs(at.y);
-        if (len < bestLen || !best) {
-            bestLen = len;
-            best = o;
-        }
-    }
-    return best;
-}
-
-// Where on a target he aims: its middle; on the main door, its leaf above the locks.
-Vec3 aimPoint(const SceneObject& o) {
-    if (o.tag() == "exitdoor") return o.position() + o.rotation() * Vec3(1.1f, 2.65f, 0);
-    return o.position();
-}
-
-enum class Step { Done, Failed, Caught };
-
-// She is close on his floor with nothing between her eyes and his.
-bool sheIsNear(Bot& bot, float within) {
-    SceneObject* v = bot.object("VorlaParent");
-    SceneObject* eye = bot.object("VorlaParent/VorlaEye");
-    SceneObject* cam = bot.object(kCamera);
-    SceneObject* p = bot.player();
-    if (!v || !eye || !cam || !p) return false;
-    const Vec3 feet = p->position() - Vec3(0, kCentreToFeet, 0);
-    if (std::fabs(v->position().y - feet.y) > 2.5f || flat(v->position(), feet) > within) return false;
-    const Vec3 d = cam->position() - eye->position();
-    const float n = glm::length(d);
-    auto hit = bot.engine().module<PhysicsModule>()->raycast(eye->position(), d / n, n, -257);
-    return !hit || hit->object == p || (hit->body && &hit->body->object() == p);
-}
-
-// She could see him: her eyes turned his way and nothing between, on any floor.
-bool inHerView(Bot& bot) {
-    SceneObject* eye = bot.object("VorlaParent/VorlaEye");
-    SceneObject* cam = bot.object(kCamera);
-    SceneObject* p = bot.player();
-    if (!eye || !cam || !p) return false;
-    const Vec3 d = cam->position() - eye->position();
-    const float n = glm::length(d);
-    if (n > 25 || n < 1e-3f) return n < 1e-3f;
-    if (glm::dot(eye->forward(), d / n) < std::cos(glm::radians(55.0f))) return false;
-    auto hit = bot.engine().module<PhysicsModule>()->raycast(eye->position(), d / n, n, -257);
-    return !hit || hit->object == p || (hit->body && &hit->body->object() == p);
-}
-
-// How far she walks to a point over the navigation mesh (far when no way is planned): her steps
-// carry up and down the stairs, so this is how near he hears her.
-float herWalk(Bot& bot, const Vec3& to) {
-    SceneObject* v = bot.object("VorlaParent");
-    auto* nav = bot.engine().module<NavModule>();
-    if (!v || !nav) return 1e9f;
-    const std::optional<Vec3> from = nav->samplePosition(v->position(), 1.5f);
-    const std::optional<Vec3> end = nav->samplePosition(to, 1.5f);
-    if (!from || !end) return 1e9f;
-    const NavPath path = nav->findPath(*from, *end);
-    if (path.status == NavPathStatus::Invalid || path.corners.empty()) return 1e9f;
-    // A way that stops short (a locked door between) does not bring her.
-    if (flat(path.corners.back(), *end) > 0.5f || std::fabs(path.corners.back().y - end->y) > 1.0f) return 1e9f;
-    float len = 0;
-    for (size_t i = 1; i < path.corners.size(); ++i) len += glm::distance(path.corners[i - 1], path.corners[i]);
-    return len;
-}
-
-Vec3 feetOf(Bot& bot) {
-    SceneObject* p = bot.player();
-    return p ? p->position() - Vec3(0, kCentreToFeet, 0) : Vec3(0);
-}
-
-// Her steps are heard this far off by the way she walks (up or down the stairs too).
-constexpr float kHearWalk = 11;
-
-// She is a danger: close on his floor (he hears her), in sight of him further off, or close by
-// way of the stairs.
-bool danger(Bot& bot) {
-    SceneObject* v = bot.object("VorlaParent");
-    SceneObject* p = bot.player();
-    if (!v || !p) return false;
-    const Vec3 feet = p->position() - Vec3(0, kCentreToFeet, 0);
-    if (inHerView(bot)) return true;
-    if (std::fabs(v->position().y - feet.y) < 2.5f && (flat(v->position(), feet) < 8 || sheIsNear(bot, 20)))
-        return true;
-    return glm::distance(v->position(), feet) < kHearWalk + 4 && herWalk(bot, feet) < kHearWalk;
-}
-
-// Whether the walk to `to` passes near her: a point of the planned path within `within` of her
-// on her floor (he hears her steps there).
-bool wayPassesHer(Bot& bot, const Vec3& to, float within) {
-    SceneObject* v = bot.object("VorlaParent");
-    SceneObject* p = bot.player();
-    auto* nav = bot.engine().module<NavModule>();
-    if (!v || !p || !nav) return false;
-    const Vec3 her = v->position();
-    const Vec3 feet = p->position() - Vec3(0, kCentreToFeet, 0);
-    const NavPath path = nav->findPath(nav->samplePosition(feet, 1.0f).value_or(feet), to);
-    for (size_t i = 1; i < path.corners.size(); ++i) {
-        const Vec3 a = path.corners[i - 1], b = path.corners[i];
-        const float n = glm::distance(a, b);
-        for (float t = 0; t <= n; t += 0.5f) {
-            const Vec3 q = n > 0 ? a + (b - a) * (t / n) : a;
-            if (std::fabs(q.y - her.y) < 2.0f && flat(q, her) < within) return true;
-        }
-    }
-    return false;
-}
-
-// Away from her: to the patrol point on his floor or the next that lies farthest from her and
-// not past her, until she is well behind him.
-void flee(Bot& bot) {
-    SceneObject* v = bot.object("VorlaParent");
-    SceneObject* p = bot.player();
-    if (!v || !p) return;
-    const Vec3 her = v->position(), me = p->position() - Vec3(0, kCentreToFeet, 0);
-    std::optional<Vec3> best;
-    float bestScore = -1e9f;
-    for (int i = 1; i <= 16; ++i) {
-        SceneObject* nav = bot.object("Nav" + std::to_string(i));
-        if (!nav) continue;
-        const Vec3 at = nav->position();
-        if (std::fabs(at.y - me.y) > 4.0f) continue;
-        // The back door stays locked for him: no running out to the yard by it, or in.
-        if (outdoors(at) != outdoors(me)) continue;
-        const Vec3 toIt = at - me, toHer = her - me;
-        if (glm::dot(Vec2{toIt.x, toIt.z}, Vec2{toHer.x, toHer.z}) > 0 && std::fabs(her.y - me.y) < 2.5f) continue;
-        const float len = walkLength(bot, at);
-        if (len > 40) continue;
-        const float score = glm::distance(at, her) - 0.2f * len;
-        if (score > bestScore) {
-            bestScore = score;
-            best = at;
-        }
-    }
-    if (trace())
-        std::printf("bot %.1f: she is near (%.1f %.1f %.1f), in view %d; away from her\n", bot.elapsed(), her.x, her.y,
-                    her.z, int(inHerView(bot)));
-    if (!best) {
-        bot.run(1.0);
-        return;
-    }
-    const Vec3 to = *best;
-    bot.navigate([&] { return to; }, 0.5f, 4, [&] { return !bot.inControl(); });
-}
-
-// The hiding places he knows: the volume by each, its button and the hidden view it switches on.
-struct Hideout {
-    const char* volume;
-    const char* button;
-    const char* view;
-};
-constexpr Hideout kHideouts[] = {
-    {"bedTrigger1", "Canvas/allBedButtons/bedButton1", "bedCam1Holder"},
-    {"bedTrigger2", "Canvas/allBedButtons/bedButton2", "bedCam2Holder"},
-    {"bedTrigger3", "Canvas/allBedButtons/bedButton3", "bedCam3Holder"},
-    {"coffinTrigger4", "Canvas/allBedButtons/CoffinButton1", "coffinHead1"},
-};
-
-// Her distance from a point on its floor (far when she is on another).
-float herDistance(Bot& bot, const Vec3& at) {
-    SceneObject* v = bot.object("VorlaParent");
-    if (!v || std::fabs(v->position().y - at.y) > 2.5f) return 1e9f;
-    return flat(v->position(), at);
-}
-
-// Into the nearest hiding place he reaches before her, and out again once her steps are gone;
-// false when none is near (or she found him there: the day ends).
-bool hideFromHer(Bot& bot) {
-    SceneObject* p = bot.player();
-    if (!p) return false;
-    const Hideout* best = nullptr;
-    float bestLen = 9;
-    for (const Hideout& h : kHideouts) {
-        SceneObject* v = bot.object(h.volume);
-        if (!v) continue;
-        const Vec3 at{v->position().x, floorUnder(v->position()), v->position().z};
-        const float len = walkLength(bot, at);
-        if (len < bestLen && !wayPassesHer(bot, at, 2.5f)) {
-            bestLen = len;
-            best = &h;
-        }
-    }
-    if (!best) return false;
-    SceneObject* v = bot.object(best->volume);
-    const Vec3 at = v->position();
-    const Hideout h = *best;
-    if (trace()) std::printf("bot %.1f: hides at %s\n", bot.elapsed(), h.volume);
-    bot.navigate([&] { return at; }, 0.4f, 8, [&] { return !bot.inControl() || bot.object(h.button) != nullptr; });
-    bot.stick(0, 0);
-    if (!bot.inControl() || !bot.runUntil([&] { return bot.object(h.button) != nullptr; }, 1) || !bot.tap(h.button))
-        return false;
-    if (!bot.runUntil([&] { return bot.object(h.view) != nullptr; }, 1)) return false;
-    SceneObject* view = bot.object(h.view);
-    const Vec3 where = view ? view->position() : at;
-    double away = 0;
-    for (double t = 0; t < 240; t += bot.dt()) {
-        if (!bot.object(h.view)) return false;  // she found him: the day ends
-        away = herDistance(bot, where) > 11 ? away + bot.dt() : 0;
-        if (away > 4) break;
-        bot.frame();
-    }
-    if (trace()) std::printf("bot %.1f: out of %s\n", bot.elapsed(), h.volume);
-    bot.tap(h.button);
-    return bot.runUntil([&] { return bot.inControl(); }, 2);
-}
-
-// The crawl hole in the cellar hall: crouched in it he is hidden and she cannot take him, even
-// when she saw him go in. He goes in from the east and waits there until she is long gone.
-constexpr Vec3 kHoleMouth{7.7f, -3.6f, 11.4f};
-constexpr Vec3 kHoleInside{6.55f, -3.6f, 11.45f};
-
-bool crouching(Bot& bot) {
-    SceneObject* cam = bot.object(kCamera);
-    return cam && cam->position().y - floorUnder(cam->position() - Vec3(0, 2.0f, 0)) < 1.9f;
-}
-
-bool intoTheHole(Bot& bot) {
-    const Vec3 me = feetOf(bot);
-    if (std::fabs(me.y - kHoleMouth.y) > 1.0f) return false;
-    const float len = walkLength(bot, kHoleMouth);
-    if (len > 12 || herWalk(bot, kHoleMouth) < len + 1.5f || wayPassesHer(bot, kHoleMouth, 2.5f)) return false;
-    if (trace()) std::printf("bot %.1f: to the crawl hole\n", bot.elapsed());
-    bot.navigate([] { return kHoleMouth; }, 0.4f, 10, [&] { return !bot.inControl(); });
-    if (!bot.inControl() || flat(feetOf(bot), kHoleMouth) > 0.6f) return false;
-    if (!crouching(bot)) bot.tap("Canvas/crouchButton");
-    bot.run(0.3);
-    bot.walkTo(kHoleInside, 0.25f, 4);
-    bot.stick(0, 0);
-    double away = 0;
-    for (double t = 0; t < 300 && bot.inControl(); t += bot.dt()) {
-        away = herWalk(bot, kHoleMouth) > 16 ? away + bot.dt() : 0;
-        if (away > 5) break;
-        bot.frame();
-    }
-    if (trace()) std::printf("bot %.1f: out of the crawl hole\n", bot.elapsed());
-    bot.walkTo(kHoleMouth, 0.3f, 4);
-    if (crouching(bot)) bot.tap("Canvas/crouchButton");
-    bot.run(0.3);
-    return bot.inControl();
-}
-
-bool throughTheWindow(Bot& bot, bool out, bool fleeing);
-
-// Out of the living room by the window when she comes: she has to go round by the back door. He
-// waits outside till she is well away from the window, or goes back in if she comes out.
-bool outByTheWindow(Bot& bot) {
-    const Vec3 me = feetOf(bot), by{1.0f, 0, 3.0f};
-    if (std::fabs(me.y) > 1.0f || me.x < 0 || me.x > 6 || me.z < 0 || me.z > 6.5f) return false;
-    if (walkLength(bot, by) > 7 || wayPassesHer(bot, by, 2.0f)) return false;
-    if (!throughTheWindow(bot, true, true)) return false;
-    double calm = 0;
-    for (double t = 0; t < 180 && bot.inControl(); t += bot.dt()) {
-        SceneObject* v = bot.object("VorlaParent");
-        if (v && outdoors(v->position()) && herWalk(bot, feetOf(bot)) < 14) break;  // she came out
-        calm = (!inHerView(bot) && herWalk(bot, by) > 14) ? calm + bot.dt() : 0;
-        if (calm > 6) break;
-        bot.frame();
-    }
-    return bot.inControl();
-}
-
-// Keeps away from her until she has not been a danger for two seconds (half a minute at most):
-// into a hiding place near by, or away from her.
-void keepAway(Bot& bot) {
-    double calm = 0;
-    for (double t = 0; t < 30 && bot.inControl(); t += bot.dt()) {
-        if (danger(bot)) {
-            calm = 0;
-            const double before = bot.elapsed();
-            // Hidden while she is after him, she finds him: then he runs.
-            const bool seen =
-                inHerView(bot) || herDistance(bot, bot.player()->position() - Vec3(0, kCentreToFeet, 0)) < 5;
-            if (intoTheHole(bot) || outByTheWindow(bot)) {
-                t += bot.elapsed() - before;
-                continue;
-            }
-            if ((seen || !hideFromHer(bot)) && bot.inControl()) flee(bot);
-            t += bot.elapsed() - before;
-            continue;
-        }
-        if ((calm += bot.dt()) > 2) return;
-        bot.frame();
-    }
-}
-
-// Turns the body (look pad across) and the head (look pad up and down) until the centre of the
-// screen rests on `target` at `at`.
-bool aimAt(Bot& bot, SceneObject& target, const Vec3& at, double maxSeconds) {
-    bot.stick(0, 0);
-    for (double t = 0; t < maxSeconds; t += bot.dt()) {
-        SceneObject* p = bot.player();
-        SceneObject* eye = bot.object(kEye);
-        if (!p || !eye || !bot.inControl()) return false;
-        const Vec3 to = at - eye->position();
-        const Vec3 f = p->forward();
-        const float yawErr = std::atan2(f.z * to.x - f.x * to.z, f.x * to.x + f.z * to.z) * kRad2Deg;
-        const Vec3 ef = eye->forward();
-        const float want = std::atan2(to.y, glm::length(Vec2{to.x, to.z})) * kRad2Deg;
-        const float have = std::asin(std::clamp(ef.y, -1.0f, 1.0f)) * kRad2Deg;
-        const float pitchErr = want - have;
-        if (danger(bot)) {
-            bot.look(0, 0);
-            return false;
-        }
-        if (std::fabs(yawErr) < 1.5f && std::fabs(pitchErr) < 1.5f && underTheRing(bot) == &target) {
-            bot.look(0, 0);
-            bot.frame();
-            return underTheRing(bot) == &target;
-        }
-        bot.look(std::clamp(yawErr * 5, -30.0f, 30.0f), std::clamp(pitchErr * 10, -30.0f, 30.0f));
-        bot.frame();
-    }
-    bot.look(0, 0);
-    return false;
-}
-
-// The back door stays locked for him and the main door is the way out at the end, so he goes
-// between house and yard by the living-room window: into the volume by it, facing it, the open
-// button; then a step away from it on the other side (the button there takes him back).
-bool throughTheWindow(Bot& bot, bool out, bool fleeing) {
-    const Vec3 by = out ? Vec3{1.0f, 0, 3.0f} : Vec3{-1.0f, 0, 3.0f};
-    const Vec3 beyond = out ? Vec3{-3.0f, 0, 3.0f} : Vec3{2.6f, 0, 3.0f};
-    if (trace()) std::printf("bot %.1f: through the window %s\n", bot.elapsed(), out ? "out" : "in");
-    if (bot.navigate([&] { return by; }, 0.3f, fleeing ? 8 : kSearchSeconds,
-                     [&] { return !bot.inControl() || (!fleeing && danger(bot)); }) != Bot::Walk::Arrived)
-        return false;
-    SceneObject* p = bot.player();
-    if (!p || !bot.face({out ? -2.0f : 2.0f, p->position().y, 3.0f}, 2.0f, 5)) return false;
-    // Head up: he may still look down at the last thing he picked up, and the ray would meet the wall.
-    for (double t = 0; t < 2; t += bot.dt()) {
-        SceneObject* eye = bot.object(kEye);
-        if (!eye || std::fabs(eye->forward().y) < 0.05f) break;
-        bot.look(0, std::clamp(-std::asin(std::clamp(eye->forward().y, -1.0f, 1.0f)) * kRad2Deg * 10, -30.0f, 30.0f));
-        bot.frame();
-    }
-    if (!bot.runUntil([&] { return bot.object("Canvas/openDoorButton") != nullptr; }, 2)) {
-        if (trace()) {
-            SceneObject* under = underTheRing(bot);
-            SceneObject* eye = bot.object(kEye);
-            std::printf(
-                "bot %.1f: no open button at the window; under the ring: %s; eye (%.2f %.2f %.2f) "
-                "looking (%.2f %.2f %.2f)\n",
-                bot.elapsed(), under ? under->name().c_str() : "nothing", eye->position().x, eye->position().y,
-                eye->position().z, eye->forward().x, eye->forward().y, eye->forward().z);
-        }
-        return false;
-    }
-    bot.tap("Canvas/openDoorButton");
-    if (!bot.runUntil([&] { return bot.player() && (bot.player()->position().x < 0) == out; }, 5)) return false;
-    if (!bot.runUntil([&] { return bot.inControl(); }, 5)) return false;
-    p = bot.player();
-    return p && bot.walkTo({beyond.x, p->position().y, beyond.z}, 0.4f, 10);
-}
-
-// Walks to where he reaches it and presses the action button on it.
-Step pressOn(Bot& bot, SceneObject& target, BotReport* report = nullptr) {
-    Ref<SceneObject> held(&target);
-    const double giveUpAt = bot.elapsed() + 900;
-    int attempt = 0;
-    std::vector<Vec3> avoid;  // where the door button took the press
-    while (attempt < 3 && bot.elapsed() < giveUpAt) {
-        if (!held) return Step::Done;
-        const Vec3 at = aimPoint(*held);
-        std::optional<Vec3> stand = standPoint(bot, *held, at, avoid);
-        if (!stand && !avoid.empty()) {
-            avoid.clear();
-            stand = standPoint(bot, *held, at);
-        }
-        if (!stand) {
-            // Out of sight from everywhere near (a shut door between): walk up to it over the
-            // mesh, opening the doors on the way, and look again.
-            auto* nav = bot.engine().module<NavModule>();
-            const std::optional<Vec3> near =
-                nav ? nav->samplePosition(Vec3{at.x, floorUnder(at), at.z}, 1.5f) : std::nullopt;
-            if (near && attempt < 2) {
-                ++attempt;
-                const Vec3 to = *near;
-                bot.navigate([&] { return to; }, 0.8f, kSearchSeconds, [&] { return !bot.inControl() || danger(bot); });
-                if (!bot.inControl()) return Step::Caught;
-                if (danger(bot)) keepAway(bot);
-                continue;
-            }
-        }
-        if (!stand) {
-            if (trace())
-                std::printf("bot %.1f: no place to reach %s at (%.2f %.2f %.2f)\n", bot.elapsed(), held->name().c_str(),
-                            at.x, at.y, at.z);
-            return Step::Failed;
-        }
-        if (trace())
-            std::printf("bot %.1f: to %s at (%.1f %.1f %.1f) from (%.1f %.1f %.1f)\n", bot.elapsed(),
-                        held->name().c_str(), at.x, at.y, at.z, stand->x, stand->y, stand->z);
-        if (outdoors(*stand) != outdoors(feetOf(bot))) {
-            const bool out = outdoors(*stand);
-            if (throughTheWindow(bot, out, false)) {
-                if (report)
-                    report->milestones.push_back({out ? "out by the window" : "in by the window", bot.elapsed()});
-            } else {
-                if (!bot.inControl()) return Step::Caught;
-                if (danger(bot)) keepAway(bot);
-                if (!bot.inControl()) return Step::Caught;
-                ++attempt;
-            }
-            continue;
-        }
-        // He listens first: with her steps on his way he waits where he is, out of her way when
-        // she comes.
-        while (bot.inControl() && bot.elapsed() < giveUpAt && wayPassesHer(bot, *stand, 7)) {
-            if (danger(bot)) {
-                keepAway(bot);
-            } else {
-                bot.run(0.2);
-            }
-        }
-        if (!bot.inControl()) return Step::Caught;
-        double checked = bot.elapsed();
-        const Bot::Walk w = bot.navigate([&] { return *stand; }, 0.3f, kSearchSeconds,
-                                         [&] {
-                                             if (!bot.inControl() || danger(bot)) return true;
-                                             if (bot.elapsed() - checked < 0.5) return false;
-                                             checked = bot.elapsed();
-                                             return wayPassesHer(bot, *stand, 6);
-                                         });
-        if (!bot.inControl()) return Step::Caught;
-        if (w == Bot::Walk::Stopped) {
-            // She came near or onto his way: away from her, then plan again.
-            if (danger(bot)) keepAway(bot);
-            if (!bot.inControl()) return Step::Caught;
-            continue;
-        }
-        ++attempt;
-        if (w != Bot::Walk::Arrived) {
-            if (trace()) std::printf("bot %.1f: did not get there (%d)\n", bot.elapsed(), static_cast<int>(w));
-            continue;
-        }
-        if (!held || !aimAt(bot, *held, aimPoint(*held), 6)) {
-            if (danger(bot)) {
-                --attempt;
-                keepAway(bot);
-                if (!bot.inControl()) return Step::Caught;
-                continue;
-            }
-            if (trace()) {
-                SceneObject* under = underTheRing(bot);
-                std::printf("bot %.1f: could not aim; under the ring: %s\n", bot.elapsed(),
-                            under ? under->name().c_str() : "nothing");
-            }
-            avoid.push_back(*stand);  // something stands between: from elsewhere
-            continue;
-        }
-        if (!bot.object(kAction)) {
-            if (trace()) std::printf("bot %.1f: the action button does not show\n", bot.elapsed());
-            continue;
-        }
-        if (bot.object("Canvas/openDoorButton")) {
-            // A door in view puts its own button over the action button: from elsewhere.
-            avoid.push_back(*stand);
-            --attempt;
-            if (avoid.size() > 6) return Step::Failed;
-            continue;
-        }
-        bot.tap(kAction);
-        bot.frame();
-        if (trace()) {
-            SceneObject* under = underTheRing(bot);
-            std::printf("bot %.1f: pressed; under the ring now: %s; door button %d\n", bot.elapsed(),
-                        under ? under->name().c_str() : "-", int(bot.object("Canvas/openDoorButton") != nullptr));
-        }
-        return bot.inControl() ? Step::Done : Step::Caught;
-    }
-    return bot.inControl() ? Step::Failed : Step::Caught;
-}
 
 // The attic door locks itself again each time it closes, and only she opens it: what lies up
 // there waits till she has opened it (he is up there, or it stands open).
@@ -609,44 +48,10 @@ struct Job {
     std::vector<std::string> after;  // targets that stand in front of this one until they are gone
 };
 
-bool anyTagged(Bot& bot, const std::string& tag) {
-    for (SceneObject* o : bot.engine().findAllWithTag(tag))
-        if (o->activeInHierarchy()) return true;
-    return false;
-}
-
-bool holding(Bot& bot, const std::string& tag);
-
-// The hand models by the tag of the item they show.
-const char* handOf(const std::string& tag) {
-    if (tag == "avbitare") return "avbitare";
-    if (tag == "hammer") return "hammare";
-    if (tag == "hanglockkey") return "hanglockKey";
-    if (tag == "dpadlockCode") return "padlockCode";
-    if (tag == "battery") return "battery";
-    if (tag == "exitkey") return "exitKey";
-    return "";
-}
-
-bool holding(Bot& bot, const std::string& tag) {
-    return bot.object(std::string(kCamera) + "/handHolder/" + handOf(tag)) != nullptr;
-}
-
-// Picks up the nearest loose item of the tag (a copy dropped when she caught him counts).
-Step fetch(Bot& bot, const std::string& tag, BotReport* report = nullptr) {
-    for (int attempt = 0; attempt < 4 && !holding(bot, tag); ++attempt) {
-        SceneObject* item = nearestTagged(bot, tag);
-        if (!item) return Step::Failed;
-        const Step s = pressOn(bot, *item, report);
-        if (s != Step::Done) return s;
-        bot.run(0.1);
-    }
-    return holding(bot, tag) ? Step::Done : Step::Failed;
-}
-
 struct DoorOption {
     std::string difficulty = "Normal";
     bool locks = false;
+    bool careful = false;  // waits before each job till she is well away (on by default on Hard)
 };
 
 DoorOption parse(const std::string& option) {
@@ -658,8 +63,16 @@ DoorOption parse(const std::string& option) {
         rest = rest.substr(0, comma);
     }
     if (!rest.empty()) o.difficulty = rest;
+    // On Hard she runs faster than on Normal and sees further, and the battery lock adds trips
+    // across the house: he gives her more room.
+    o.careful = o.difficulty == "Hard";
     return o;
 }
+
+// A storey by height: 0 cellar, 1 ground floor and yard, 2 upper floor, 3 attic.
+int storey(float y) { return y < -1.8f ? 0 : y < 1.8f ? 1 : y < 5.4f ? 2 : 3; }
+constexpr float kFarWalk = 25;     // her walk to him or to where he goes, to count as far off
+constexpr double kMostWait = 300;  // he waits this long at most before a job
 
 constexpr const char* kEntries[] = {"Extreme", "Hard", "Normal", "Easy", "Practice"};
 
@@ -703,7 +116,8 @@ bool playDoor(Bot& bot, BotReport& report, const std::string& option) {
         if (trace()) std::printf("bot %.1f: %s\n", bot.elapsed(), what.c_str());
         report.milestones.push_back({std::move(what), bot.elapsed()});
     };
-    if (!throughTheMenu(bot, report, parse(option))) return false;
+    const DoorOption o = parse(option);
+    if (!throughTheMenu(bot, report, o)) return false;
     note("house");
     // Traced, where she is once a second next to where he walks.
     struct TraceHer {
@@ -749,6 +163,16 @@ bool playDoor(Bot& bot, BotReport& report, const std::string& option) {
         return bot.inControl();
     };
     if (!morning()) return false;
+    // Out of control: held in one of her traps he frees himself and goes on; taken by her, he goes
+    // on the next morning.
+    const auto lostControl = [&] {
+        if (reach::outOfATrap(bot)) {
+            note("out of a trap");
+            return true;
+        }
+        ++day;
+        return morning();
+    };
     // He knows the boards that creak (the run has put its set down by now) and the clock that
     // strikes when he passes in front of it: he walks round them where there is room.
     for (const char* prefix : {"knarr", "knarrX"})
@@ -787,15 +211,15 @@ bool playDoor(Bot& bot, BotReport& report, const std::string& option) {
                 continue;
             float len = 0;
             if (!j.item.empty() && !holding(bot, j.item)) {
-                SceneObject* item = nearestTagged(bot, j.item);
+                SceneObject* item = nearest(bot, j.item);
                 if (!item) continue;
                 const Vec3 at = item->position();
                 // Not where she is now: he comes back for it once she has gone on.
-                if (herDistance(bot, Vec3{at.x, floorUnder(at), at.z}) < 10 || behindTheAtticDoor(bot, at)) continue;
-                len = walkLength(bot, Vec3{at.x, floorUnder(at), at.z}, 1.6f);
-            } else if (SceneObject* t = nearestTagged(bot, j.target)) {
+                if (herDistance(bot, Vec3{at.x, floorOf(at), at.z}) < 10 || behindTheAtticDoor(bot, at)) continue;
+                len = walkLength(bot, Vec3{at.x, floorOf(at), at.z}, 1.6f);
+            } else if (SceneObject* t = nearest(bot, j.target)) {
                 const Vec3 at = t->position();
-                if (herDistance(bot, Vec3{at.x, floorUnder(at), at.z}) < 10 || behindTheAtticDoor(bot, at)) continue;
+                if (herDistance(bot, Vec3{at.x, floorOf(at), at.z}) < 10 || behindTheAtticDoor(bot, at)) continue;
             }
             if (len < bestLen) {
                 bestLen = len;
@@ -807,28 +231,24 @@ bool playDoor(Bot& bot, BotReport& report, const std::string& option) {
         if (next) stalledSince = -1;
         if (left && !next && bot.elapsed() - stalledSince < 900) {
             // What is left lies behind a door locked again: she opens it on her rounds.
-            if (danger(bot)) {
-                keepAway(bot);
+            if (inDanger(bot)) {
+                keepAwayFromHer(bot);
             } else {
                 bot.run(2);
             }
-            if (!bot.inControl()) {
-                ++day;
-                if (!morning()) return false;
-            }
+            if (!bot.inControl() && !lostControl()) return false;
             continue;
         }
         if (left && !next) {
             if (trace())
                 for (const Job& j : jobs) {
-                    SceneObject* item = j.item.empty() ? nullptr : nearestTagged(bot, j.item);
+                    SceneObject* item = j.item.empty() ? nullptr : nearest(bot, j.item);
                     std::printf(
                         "bot: job %s -> %s: target %d, item %s, walk %.1f\n", j.item.c_str(), j.target.c_str(),
                         int(anyTagged(bot, j.target)), item ? item->name().c_str() : "-",
-                        item
-                            ? walkLength(
-                                  bot, Vec3{item->position().x, floorUnder(item->position()), item->position().z}, 1.6f)
-                            : -1.0f);
+                        item ? walkLength(bot, Vec3{item->position().x, floorOf(item->position()), item->position().z},
+                                          1.6f)
+                             : -1.0f);
                     if (SceneObject* p = bot.player())
                         std::printf("bot: he is at (%.2f %.2f %.2f)\n", p->position().x, p->position().y,
                                     p->position().z);
@@ -836,27 +256,50 @@ bool playDoor(Bot& bot, BotReport& report, const std::string& option) {
             note("no way to the locks left");
             return false;
         }
+        if (next && o.careful) {
+            // He goes only once her rounds keep her off his floor and the one he goes to, or far
+            // off by her walk; till then he waits where he is, out of her way when she comes.
+            SceneObject* to = !next->item.empty() && !holding(bot, next->item) ? nearest(bot, next->item)
+                                                                               : nearest(bot, next->target);
+            const Vec3 place = to ? to->position() : feetOf(bot);
+            const auto clear = [&] {
+                SceneObject* v = bot.object("VorlaParent");
+                if (!v) return true;
+                const int hers = storey(v->position().y);
+                if (hers != storey(feetOf(bot).y) && hers != storey(place.y)) return true;
+                return !inHerView(bot) && reach::herWalk(bot, feetOf(bot)) > kFarWalk &&
+                       reach::herWalk(bot, place) > kFarWalk;
+            };
+            for (double waited = 0; waited < kMostWait && bot.inControl() && !clear(); waited += 0.5) {
+                if (inDanger(bot)) keepAwayFromHer(bot);
+                if (bot.inControl()) bot.run(0.5);
+            }
+            if (!bot.inControl()) {
+                if (!lostControl()) return false;
+                continue;
+            }
+        }
         if (next) {
             if (!next->item.empty() && !holding(bot, next->item)) {
-                s = fetch(bot, next->item, &report);
+                s = reach::fetch(bot, next->item, report);
                 if (s == Step::Done) note("picked up " + next->item);
             }
             while (s == Step::Done && anyTagged(bot, next->target)) {
-                SceneObject* t = nearestTagged(bot, next->target);
+                SceneObject* t = nearest(bot, next->target);
                 if (!t) break;
                 Ref<SceneObject> target(t);
                 const std::string tag = t->tag();
-                s = pressOn(bot, *t, &report);
+                s = reach::pressOn(bot, *t, report);
                 bot.run(0.3);
                 if (s == Step::Done && (!target || target->tag() != tag)) note("freed " + tag);
             }
         } else {
             // Every lock is gone: the house key, and the door.
-            s = fetch(bot, "exitkey", &report);
+            s = reach::fetch(bot, "exitkey", report);
             if (s == Step::Done) note("picked up exitkey");
-            SceneObject* door = s == Step::Done ? nearestTagged(bot, "exitdoor") : nullptr;
+            SceneObject* door = s == Step::Done ? nearest(bot, "exitdoor") : nullptr;
             if (s == Step::Done && !door) s = Step::Failed;
-            if (s == Step::Done) s = pressOn(bot, *door, &report);
+            if (s == Step::Done) s = reach::pressOn(bot, *door, report);
             if (s == Step::Done) note("tried the door");
             if (s == Step::Done || s == Step::Caught) {
                 // The escape freezes him and blacks out the screen.
@@ -886,10 +329,7 @@ bool playDoor(Bot& bot, BotReport& report, const std::string& option) {
             note("could not do it");
             return false;
         }
-        if (s == Step::Caught) {
-            ++day;
-            if (!morning()) return false;
-        }
+        if (s == Step::Caught && !lostControl()) return false;
     }
     return false;
 }

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "bots/bots.h"
 #include "bots/held_item.h"
 #include "engine/navigation.h"
 #include "engine/physics.h"
@@ -27,13 +28,6 @@ constexpr double kSearchSeconds = 120;  // to walk to one place
 bool trace() { return std::getenv("BOT_TRACE") != nullptr; }
 
 float flat(const Vec3& a, const Vec3& b) { return glm::length(Vec2{a.x - b.x, a.z - b.z}); }
-
-float floorUnder(const Vec3& p) {
-    float best = -3.6f;
-    for (float f : {-3.6f, 0.0f, 3.6f, 7.2f})
-        if (f <= p.y + 0.3f) best = f;
-    return best;
-}
 
 // What the middle of the screen rests on: the object a ray from the eye meets (the body's object
 // for a part of a moving thing), as a player sees it under the centre ring.
@@ -56,28 +50,13 @@ bool seesFrom(Bot& bot, const Vec3& from, const Vec3& at, const SceneObject& tar
     return o == &target;
 }
 
-// How far he walks to a point over the navigation mesh (a straight line when it plans none).
-float walkLength(Bot& bot, const Vec3& to, float slack = 0.4f) {
-    SceneObject* p = bot.player();
-    auto* nav = bot.engine().module<NavModule>();
-    if (!p || !nav) return 1e9f;
-    const Vec3 feet = p->position() - Vec3(0, kCentreToFeet, 0);
-    const Vec3 from = nav->samplePosition(feet, 1.0f).value_or(feet);
-    const NavPath path = nav->findPath(from, to);
-    if (path.status == NavPathStatus::Invalid || path.corners.empty()) return 1e9f;
-    if (flat(path.corners.back(), to) > slack || std::fabs(path.corners.back().y - to.y) > 1.0f) return 1e9f;
-    float len = 0;
-    for (size_t i = 1; i < path.corners.size(); ++i) len += glm::distance(path.corners[i - 1], path.corners[i]);
-    return len;
-}
-
 // Where he can stand to reach `at` on `target` with the ray: a point on the walkable floor round
 // it from which his eye sees it, the one he walks to soonest.
 std::optional<Vec3> standPoint(Bot& bot, const SceneObject& target, const Vec3& at,
                                const std::vector<Vec3>& avoid = {}) {
     auto* nav = bot.engine().module<NavModule>();
     if (!nav) return std::nullopt;
-    const float floor = floorUnder(at);
+    const float floor = floorOf(at);
     std::optional<Vec3> best;
     float bestLen = 1e9f;
     for (float r : {1.1f, 1.5f, 1.9f}) {
@@ -87,6 +66,8 @@ std::optional<Vec3> standPoint(Bot& bot, const SceneObject& target, const Vec3& 
             const std::optional<Vec3> on = nav->samplePosition(want, 0.4f);
             if (!on || flat(*on, want) > 0.3f || std::fabs(on->y - floor) > 0.5f) continue;
             if (std::any_of(avoid.begin(), avoid.end(), [&](const Vec3& a) { return flat(a, *on) < 0.6f; })) continue;
+            // The main door he opens from the hall, the way out of the house.
+            if (target.tag() == "exitdoor" && outdoors(*on)) continue;
             // It must show square on, not only at its middle: a target seen edge-on past a wall
             // slips out from under the ring.
             const Vec3 eye = *on + Vec3(0, kEyeAboveFeet, 0);
@@ -113,7 +94,7 @@ SceneObject* nearestTagged(Bot& bot, const std::string& tag) {
     for (SceneObject* o : bot.engine().findAllWithTag(tag)) {
         if (!o->activeInHierarchy()) continue;
         const Vec3 at = o->position();
-        const float len = walkLength(bot, Vec3{at.x, floorUnder(at), at.z}, 1.6f) + 0.01f * std::fabs(at.y);
+        const float len = walkLength(bot, Vec3{at.x, floorOf(at), at.z}, 1.6f) + 0.01f * std::fabs(at.y);
         if (len < bestLen || !best) {
             bestLen = len;
             best = o;
@@ -143,30 +124,8 @@ bool sheIsNear(Bot& bot, float within) {
     return !hit || hit->object == p || (hit->body && &hit->body->object() == p);
 }
 
-// She could see him: her eyes turned his way and nothing between, on any floor.
-bool inHerView(Bot& bot) {
-    SceneObject* eye = bot.object("VorlaParent/VorlaEye");
-    SceneObject* cam = bot.object(kCamera);
-    SceneObject* p = bot.player();
-    if (!eye || !cam || !p) return false;
-    const Vec3 d = cam->position() - eye->position();
-    const float n = glm::length(d);
-    if (n > 25 || n < 1e-3f) return n < 1e-3f;
-    if (glm::dot(eye->forward(), d / n) < std::cos(glm::radians(55.0f))) return false;
-    auto hit = bot.engine().module<PhysicsModule>()->raycast(eye->position(), d / n, n, -257);
-    return !hit || hit->object == p || (hit->body && &hit->body->object() == p);
-}
-
-// She is a danger: close on his floor (he hears her), or in sight of him further off.
-bool danger(Bot& bot) {
-    SceneObject* v = bot.object("VorlaParent");
-    SceneObject* p = bot.player();
-    if (!v || !p) return false;
-    const Vec3 feet = p->position() - Vec3(0, kCentreToFeet, 0);
-    if (inHerView(bot)) return true;
-    if (std::fabs(v->position().y - feet.y) > 2.5f) return false;
-    return flat(v->position(), feet) < 8 || sheIsNear(bot, 20);
-}
+// Her steps are heard this far off by the way she walks (up or down the stairs too).
+constexpr float kHearWalk = 11;
 
 // Whether the walk to `to` passes near her: a point of the planned path within `within` of her
 // on her floor (he hears her steps there).
@@ -203,6 +162,8 @@ void flee(Bot& bot) {
         if (!nav) continue;
         const Vec3 at = nav->position();
         if (std::fabs(at.y - me.y) > 4.0f) continue;
+        // The back door stays locked for him: no running out to the yard by it, or in.
+        if (outdoors(at) != outdoors(me)) continue;
         const Vec3 toIt = at - me, toHer = her - me;
         if (glm::dot(Vec2{toIt.x, toIt.z}, Vec2{toHer.x, toHer.z}) > 0 && std::fabs(her.y - me.y) < 2.5f) continue;
         const float len = walkLength(bot, at);
@@ -216,6 +177,24 @@ void flee(Bot& bot) {
     if (trace())
         std::printf("bot %.1f: she is near (%.1f %.1f %.1f), in view %d; away from her\n", bot.elapsed(), her.x, her.y,
                     her.z, int(inHerView(bot)));
+    if (!best) {
+        // Cornered (every way leads toward her, a dead-end room): the place he reaches well before
+        // her, by ways that do not pass her.
+        float bestLead = 3;
+        for (int i = 1; i <= 16; ++i) {
+            SceneObject* nav = bot.object("Nav" + std::to_string(i));
+            if (!nav) continue;
+            const Vec3 at = nav->position();
+            if (outdoors(at) != outdoors(me)) continue;
+            const float len = walkLength(bot, at);
+            if (len > 40) continue;
+            const float lead = herWalk(bot, at) - len;
+            if (lead > bestLead && !wayPassesHer(bot, at, 3.0f)) {
+                bestLead = lead;
+                best = at;
+            }
+        }
+    }
     if (!best) {
         bot.run(1.0);
         return;
@@ -237,13 +216,6 @@ constexpr Hideout kHideouts[] = {
     {"coffinTrigger4", "Canvas/allBedButtons/CoffinButton1", "coffinHead1"},
 };
 
-// Her distance from a point on its floor (far when she is on another).
-float herDistance(Bot& bot, const Vec3& at) {
-    SceneObject* v = bot.object("VorlaParent");
-    if (!v || std::fabs(v->position().y - at.y) > 2.5f) return 1e9f;
-    return flat(v->position(), at);
-}
-
 // Into the nearest hiding place he reaches before her, and out again once her steps are gone;
 // false when none is near (or she found him there: the day ends).
 bool hideFromHer(Bot& bot) {
@@ -254,7 +226,7 @@ bool hideFromHer(Bot& bot) {
     for (const Hideout& h : kHideouts) {
         SceneObject* v = bot.object(h.volume);
         if (!v) continue;
-        const Vec3 at{v->position().x, floorUnder(v->position()), v->position().z};
+        const Vec3 at{v->position().x, floorOf(v->position()), v->position().z};
         const float len = walkLength(bot, at);
         if (len < bestLen && !wayPassesHer(bot, at, 2.5f)) {
             bestLen = len;
@@ -285,24 +257,69 @@ bool hideFromHer(Bot& bot) {
     return bot.runUntil([&] { return bot.inControl(); }, 2);
 }
 
-// Keeps away from her until she has not been a danger for two seconds (half a minute at most):
-// into a hiding place near by, or away from her.
-void keepAway(Bot& bot) {
-    double calm = 0;
-    for (double t = 0; t < 30 && bot.inControl(); t += bot.dt()) {
-        if (danger(bot)) {
-            calm = 0;
-            const double before = bot.elapsed();
-            // Hidden while she is after him, she finds him: then he runs.
-            const bool seen =
-                inHerView(bot) || herDistance(bot, bot.player()->position() - Vec3(0, kCentreToFeet, 0)) < 5;
-            if ((seen || !hideFromHer(bot)) && bot.inControl()) flee(bot);
-            t += bot.elapsed() - before;
-            continue;
-        }
-        if ((calm += bot.dt()) > 2) return;
+// The crawl hole in the cellar hall: crouched in it he is hidden and she cannot take him, even
+// when she saw him go in. He goes in from the east and waits there until she is long gone.
+constexpr Vec3 kHoleMouth{7.7f, -3.6f, 11.4f};
+constexpr Vec3 kHoleInside{6.55f, -3.6f, 11.45f};
+
+// Crouched: his eye well under its standing height over the floor he is on.
+bool crouching(Bot& bot) {
+    SceneObject* cam = bot.object(kCamera);
+    return cam && cam->position().y - floorOf(cam->position() - Vec3(0, 0.9f, 0)) < 1.6f;
+}
+
+// Up from crouching; under a low ceiling he cannot, so he steps on toward `open` and tries again.
+void standUp(Bot& bot, const Vec3& open) {
+    for (int i = 0; i < 4 && crouching(bot) && bot.inControl(); ++i) {
+        bot.tap("Canvas/crouchButton");
+        bot.run(0.3);
+        if (crouching(bot)) bot.walkTo(open, 0.3f, 2);
+    }
+    bot.stick(0, 0);
+}
+
+bool intoTheHole(Bot& bot) {
+    const Vec3 me = feetOf(bot);
+    if (std::fabs(me.y - kHoleMouth.y) > 1.0f) return false;
+    const float len = walkLength(bot, kHoleMouth);
+    if (len > 12 || herWalk(bot, kHoleMouth) < len + 1.5f || wayPassesHer(bot, kHoleMouth, 2.5f)) return false;
+    if (trace()) std::printf("bot %.1f: to the crawl hole\n", bot.elapsed());
+    bot.navigate([] { return kHoleMouth; }, 0.4f, 10, [&] { return !bot.inControl(); });
+    if (!bot.inControl() || flat(feetOf(bot), kHoleMouth) > 0.6f) return false;
+    if (!crouching(bot)) bot.tap("Canvas/crouchButton");
+    bot.run(0.3);
+    bot.walkTo(kHoleInside, 0.25f, 4);
+    bot.stick(0, 0);
+    double away = 0;
+    for (double t = 0; t < 300 && bot.inControl(); t += bot.dt()) {
+        away = herWalk(bot, kHoleMouth) > 16 ? away + bot.dt() : 0;
+        if (away > 5) break;
         bot.frame();
     }
+    if (trace()) std::printf("bot %.1f: out of the crawl hole\n", bot.elapsed());
+    bot.walkTo(kHoleMouth, 0.3f, 4);
+    standUp(bot, kHoleMouth + Vec3(1.0f, 0, 0));
+    return bot.inControl();
+}
+
+// Out of the living room by the window when she comes: she has to go round by the back door. He
+// waits outside till she is well away from the window, or until she comes out, and goes back in.
+bool outByTheWindow(Bot& bot) {
+    const Vec3 me = feetOf(bot), by{1.0f, 0, 3.0f};
+    if (std::fabs(me.y) > 1.0f || me.x < 0 || me.x > 6 || me.z < 0 || me.z > 6.5f) return false;
+    if (walkLength(bot, by) > 7 || wayPassesHer(bot, by, 2.0f)) return false;
+    if (!throughTheWindow(bot, true, true)) return false;
+    double calm = 0;
+    for (double t = 0; t < 180 && bot.inControl(); t += bot.dt()) {
+        SceneObject* v = bot.object("VorlaParent");
+        if (v && outdoors(v->position()) && herWalk(bot, feetOf(bot)) < 14) break;  // she came out
+        calm = (!inHerView(bot) && herWalk(bot, by) > 14) ? calm + bot.dt() : 0;
+        if (calm > 6) break;
+        bot.frame();
+    }
+    // Back in, so that whoever called goes on in the house.
+    if (bot.inControl()) throughTheWindow(bot, false, true);
+    return bot.inControl();
 }
 
 // Turns the body (look pad across) and the head (look pad up and down) until the centre of the
@@ -320,7 +337,7 @@ bool aimAt(Bot& bot, SceneObject& target, const Vec3& at, double maxSeconds) {
         const float want = std::atan2(to.y, glm::length(Vec2{to.x, to.z})) * kRad2Deg;
         const float have = std::asin(std::clamp(ef.y, -1.0f, 1.0f)) * kRad2Deg;
         const float pitchErr = want - have;
-        if (danger(bot)) {
+        if (inDanger(bot)) {
             bot.look(0, 0);
             return false;
         }
@@ -338,7 +355,194 @@ bool aimAt(Bot& bot, SceneObject& target, const Vec3& at, double maxSeconds) {
 
 }  // namespace
 
-Step pressOn(Bot& bot, SceneObject& target, const std::string& button) {
+float floorOf(const Vec3& p) {
+    float best = -3.6f;
+    for (float f : {-3.6f, 0.0f, 3.6f, 7.2f})
+        if (f <= p.y + 0.3f) best = f;
+    return best;
+}
+
+Vec3 feetOf(const Bot& bot) {
+    SceneObject* p = bot.player();
+    return p ? p->position() - Vec3(0, kCentreToFeet, 0) : Vec3(0);
+}
+
+// Out in the yard (the garage too): on the ground outside the house's walls.
+bool outdoors(const Vec3& feet) {
+    return feet.y > -1.0f && feet.y < 2.0f && (feet.x < 0 || feet.x > 16 || feet.z < 0 || feet.z > 12);
+}
+
+namespace {
+
+constexpr float kHalfLeaf = 0.74f;  // a door leaf's middle from its hinge
+
+float fromSegment(const Vec3& c, const Vec3& a, const Vec3& b) {
+    const Vec2 ab{b.x - a.x, b.z - a.z}, ac{c.x - a.x, c.z - a.z};
+    const float n = glm::dot(ab, ab);
+    const float t = n > 1e-6f ? std::clamp(glm::dot(ac, ab) / n, 0.0f, 1.0f) : 0.0f;
+    return glm::length(ac - ab * t);
+}
+
+// Whether a planned way crosses the doorway of a door locked for him: the mesh runs on through a
+// shut leaf, so the plan alone does not show it.
+bool throughALockedDoor(Bot& bot, const NavPath& path) {
+    for (SceneObject* d : bot.engine().findAllWithTag("innerdoorLocked")) {
+        if (!d->activeInHierarchy()) continue;
+        const Vec3 mid = d->position() + d->rotation() * Vec3(kHalfLeaf, 0, 0);
+        for (size_t i = 1; i < path.corners.size(); ++i) {
+            const Vec3 a = path.corners[i - 1], b = path.corners[i];
+            if (mid.y < std::min(a.y, b.y) - 1.0f || mid.y > std::max(a.y, b.y) + 1.0f) continue;
+            if (fromSegment(mid, a, b) < kHalfLeaf) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+// How far he walks to a point over the navigation mesh. A way that ends short of it, or crosses a
+// door locked for him, is no way.
+float walkLength(Bot& bot, const Vec3& to, float slack) {
+    SceneObject* p = bot.player();
+    auto* nav = bot.engine().module<NavModule>();
+    if (!p || !nav) return 1e9f;
+    const Vec3 feet = p->position() - Vec3(0, kCentreToFeet, 0);
+    const auto length = [&](const Vec3& a, const Vec3& b, float within) {
+        const NavPath path = nav->findPath(nav->samplePosition(a, 1.0f).value_or(a), b);
+        if (path.status == NavPathStatus::Invalid || path.corners.empty()) return 1e9f;
+        if (flat(path.corners.back(), b) > within || std::fabs(path.corners.back().y - b.y) > 1.0f) return 1e9f;
+        if (throughALockedDoor(bot, path)) return 1e9f;
+        float len = 0;
+        for (size_t i = 1; i < path.corners.size(); ++i) len += glm::distance(path.corners[i - 1], path.corners[i]);
+        return len;
+    };
+    // Between house and yard he goes by the living-room window.
+    if (outdoors(feet) != outdoors(to)) {
+        const Vec3 inside{1.0f, 0, 3.0f}, outside{-1.0f, 0, 3.0f};
+        const bool out = outdoors(to);
+        return std::min(1e9f,
+                        length(feet, out ? inside : outside, 0.4f) + 2 + length(out ? outside : inside, to, slack));
+    }
+    return length(feet, to, slack);
+}
+
+// How far she walks to a point over the navigation mesh (far when no way is planned): her steps
+// carry up and down the stairs, so this is how near he hears her.
+float herWalk(Bot& bot, const Vec3& to) {
+    SceneObject* v = bot.object("VorlaParent");
+    auto* nav = bot.engine().module<NavModule>();
+    if (!v || !nav) return 1e9f;
+    const std::optional<Vec3> from = nav->samplePosition(v->position(), 1.5f);
+    const std::optional<Vec3> end = nav->samplePosition(to, 1.5f);
+    if (!from || !end) return 1e9f;
+    const NavPath path = nav->findPath(*from, *end);
+    if (path.status == NavPathStatus::Invalid || path.corners.empty()) return 1e9f;
+    // A way that stops short (a locked door between) does not bring her.
+    if (flat(path.corners.back(), *end) > 0.5f || std::fabs(path.corners.back().y - end->y) > 1.0f) return 1e9f;
+    float len = 0;
+    for (size_t i = 1; i < path.corners.size(); ++i) len += glm::distance(path.corners[i - 1], path.corners[i]);
+    return len;
+}
+
+// Her distance from a point on its floor (far when she is on another).
+float herDistance(Bot& bot, const Vec3& at) {
+    SceneObject* v = bot.object("VorlaParent");
+    if (!v || std::fabs(v->position().y - at.y) > 2.5f) return 1e9f;
+    return flat(v->position(), at);
+}
+
+// She could see him: her eyes turned his way and nothing between, on any floor.
+bool inHerView(Bot& bot) {
+    SceneObject* eye = bot.object("VorlaParent/VorlaEye");
+    SceneObject* cam = bot.object(kCamera);
+    SceneObject* p = bot.player();
+    if (!eye || !cam || !p) return false;
+    const Vec3 d = cam->position() - eye->position();
+    const float n = glm::length(d);
+    if (n > 25 || n < 1e-3f) return n < 1e-3f;
+    if (glm::dot(eye->forward(), d / n) < std::cos(glm::radians(55.0f))) return false;
+    auto hit = bot.engine().module<PhysicsModule>()->raycast(eye->position(), d / n, n, -257);
+    return !hit || hit->object == p || (hit->body && &hit->body->object() == p);
+}
+
+// She is a danger: close on his floor (he hears her), in sight of him further off, or close by
+// way of the stairs.
+bool inDanger(Bot& bot) {
+    SceneObject* v = bot.object("VorlaParent");
+    SceneObject* p = bot.player();
+    if (!v || !p) return false;
+    const Vec3 feet = p->position() - Vec3(0, kCentreToFeet, 0);
+    if (inHerView(bot)) return true;
+    if (std::fabs(v->position().y - feet.y) < 2.5f && (flat(v->position(), feet) < 8 || sheIsNear(bot, 20)))
+        return true;
+    return glm::distance(v->position(), feet) < kHearWalk + 4 && herWalk(bot, feet) < kHearWalk;
+}
+
+// Keeps away from her until she has not been a danger for two seconds (half a minute at most):
+// into the crawl hole, out by the window, into a hiding place near by, or away from her.
+void keepAwayFromHer(Bot& bot) {
+    double calm = 0;
+    for (double t = 0; t < 30 && bot.inControl(); t += bot.dt()) {
+        if (inDanger(bot)) {
+            calm = 0;
+            const double before = bot.elapsed();
+            // Hidden while she is after him, she finds him: then he runs.
+            const bool seen =
+                inHerView(bot) || herDistance(bot, bot.player()->position() - Vec3(0, kCentreToFeet, 0)) < 5;
+            if (intoTheHole(bot) || outByTheWindow(bot)) {
+                t += bot.elapsed() - before;
+                continue;
+            }
+            if ((seen || !hideFromHer(bot)) && bot.inControl()) flee(bot);
+            t += bot.elapsed() - before;
+            continue;
+        }
+        if ((calm += bot.dt()) > 2) return;
+        bot.frame();
+    }
+}
+
+// The back door stays locked for him and the main door is the way out at the end, so he goes
+// between house and yard by the living-room window: into the volume by it, facing it, the open
+// button; then a step away from it on the other side (the button there takes him back).
+bool throughTheWindow(Bot& bot, bool out, bool fleeing) {
+    const Vec3 by = out ? Vec3{1.0f, 0, 3.0f} : Vec3{-1.0f, 0, 3.0f};
+    const Vec3 beyond = out ? Vec3{-3.0f, 0, 3.0f} : Vec3{2.6f, 0, 3.0f};
+    if (trace()) std::printf("bot %.1f: through the window %s\n", bot.elapsed(), out ? "out" : "in");
+    if (bot.navigate([&] { return by; }, 0.3f, fleeing ? 8 : kSearchSeconds,
+                     [&] { return !bot.inControl() || (!fleeing && inDanger(bot)); }) != Bot::Walk::Arrived)
+        return false;
+    SceneObject* p = bot.player();
+    if (!p || !bot.face({out ? -2.0f : 2.0f, p->position().y, 3.0f}, 2.0f, 5)) return false;
+    // Head up: he may still look down at the last thing he picked up, and the ray would meet the wall.
+    for (double t = 0; t < 2; t += bot.dt()) {
+        SceneObject* eye = bot.object(kEye);
+        if (!eye || std::fabs(eye->forward().y) < 0.05f) break;
+        bot.look(0, std::clamp(-std::asin(std::clamp(eye->forward().y, -1.0f, 1.0f)) * kRad2Deg * 10, -30.0f, 30.0f));
+        bot.frame();
+    }
+    if (!bot.runUntil([&] { return bot.object(kDoorButton) != nullptr; }, 2)) {
+        if (trace()) {
+            SceneObject* under = underTheRing(bot);
+            SceneObject* eye = bot.object(kEye);
+            std::printf(
+                "bot %.1f: no open button at the window; under the ring: %s; eye (%.2f %.2f %.2f) "
+                "looking (%.2f %.2f %.2f)\n",
+                bot.elapsed(), under ? under->name().c_str() : "nothing", eye->position().x, eye->position().y,
+                eye->position().z, eye->forward().x, eye->forward().y, eye->forward().z);
+        }
+        return false;
+    }
+    bot.tap(kDoorButton);
+    if (!bot.runUntil([&] { return bot.player() && (bot.player()->position().x < 0) == out; }, 5)) return false;
+    if (!bot.runUntil([&] { return bot.inControl(); }, 5)) return false;
+    p = bot.player();
+    return p && bot.walkTo({beyond.x, p->position().y, beyond.z}, 0.4f, 10);
+}
+
+namespace {
+
+Step pressWith(Bot& bot, SceneObject& target, const std::string& button, BotReport* report) {
     Ref<SceneObject> held(&target);
     const double giveUpAt = bot.elapsed() + 900;
     int attempt = 0;
@@ -356,13 +560,14 @@ Step pressOn(Bot& bot, SceneObject& target, const std::string& button) {
             // mesh, opening the doors on the way, and look again.
             auto* nav = bot.engine().module<NavModule>();
             const std::optional<Vec3> near =
-                nav ? nav->samplePosition(Vec3{at.x, floorUnder(at), at.z}, 1.5f) : std::nullopt;
+                nav ? nav->samplePosition(Vec3{at.x, floorOf(at), at.z}, 1.5f) : std::nullopt;
             if (near && attempt < 2) {
                 ++attempt;
                 const Vec3 to = *near;
-                bot.navigate([&] { return to; }, 0.8f, kSearchSeconds, [&] { return !bot.inControl() || danger(bot); });
+                bot.navigate([&] { return to; }, 0.8f, kSearchSeconds,
+                             [&] { return !bot.inControl() || inDanger(bot); });
                 if (!bot.inControl()) return Step::Caught;
-                if (danger(bot)) keepAway(bot);
+                if (inDanger(bot)) keepAwayFromHer(bot);
                 continue;
             }
         }
@@ -375,11 +580,24 @@ Step pressOn(Bot& bot, SceneObject& target, const std::string& button) {
         if (trace())
             std::printf("bot %.1f: to %s at (%.1f %.1f %.1f) from (%.1f %.1f %.1f)\n", bot.elapsed(),
                         held->name().c_str(), at.x, at.y, at.z, stand->x, stand->y, stand->z);
+        if (outdoors(*stand) != outdoors(feetOf(bot))) {
+            const bool out = outdoors(*stand);
+            if (throughTheWindow(bot, out, false)) {
+                if (report)
+                    report->milestones.push_back({out ? "out by the window" : "in by the window", bot.elapsed()});
+            } else {
+                if (!bot.inControl()) return Step::Caught;
+                if (inDanger(bot)) keepAwayFromHer(bot);
+                if (!bot.inControl()) return Step::Caught;
+                ++attempt;
+            }
+            continue;
+        }
         // He listens first: with her steps on his way he waits where he is, out of her way when
         // she comes.
         while (bot.inControl() && bot.elapsed() < giveUpAt && wayPassesHer(bot, *stand, 7)) {
-            if (danger(bot)) {
-                keepAway(bot);
+            if (inDanger(bot)) {
+                keepAwayFromHer(bot);
             } else {
                 bot.run(0.2);
             }
@@ -388,7 +606,7 @@ Step pressOn(Bot& bot, SceneObject& target, const std::string& button) {
         double checked = bot.elapsed();
         const Bot::Walk w = bot.navigate([&] { return *stand; }, 0.3f, kSearchSeconds,
                                          [&] {
-                                             if (!bot.inControl() || danger(bot)) return true;
+                                             if (!bot.inControl() || inDanger(bot)) return true;
                                              if (bot.elapsed() - checked < 0.5) return false;
                                              checked = bot.elapsed();
                                              return wayPassesHer(bot, *stand, 6);
@@ -396,7 +614,7 @@ Step pressOn(Bot& bot, SceneObject& target, const std::string& button) {
         if (!bot.inControl()) return Step::Caught;
         if (w == Bot::Walk::Stopped) {
             // She came near or onto his way: away from her, then plan again.
-            if (danger(bot)) keepAway(bot);
+            if (inDanger(bot)) keepAwayFromHer(bot);
             if (!bot.inControl()) return Step::Caught;
             continue;
         }
@@ -406,9 +624,9 @@ Step pressOn(Bot& bot, SceneObject& target, const std::string& button) {
             continue;
         }
         if (!held || !aimAt(bot, *held, aimPoint(*held), 6)) {
-            if (danger(bot)) {
+            if (inDanger(bot)) {
                 --attempt;
-                keepAway(bot);
+                keepAwayFromHer(bot);
                 if (!bot.inControl()) return Step::Caught;
                 continue;
             }
@@ -436,17 +654,73 @@ Step pressOn(Bot& bot, SceneObject& target, const std::string& button) {
         if (trace()) {
             SceneObject* under = underTheRing(bot);
             std::printf("bot %.1f: pressed; under the ring now: %s; door button %d\n", bot.elapsed(),
-                        under ? under->name().c_str() : "-", int(bot.object("Canvas/openDoorButton") != nullptr));
+                        under ? under->name().c_str() : "-", int(bot.object(kDoorButton) != nullptr));
         }
         return bot.inControl() ? Step::Done : Step::Caught;
     }
     return bot.inControl() ? Step::Failed : Step::Caught;
 }
 
-float floorOf(const Vec3& p) { return floorUnder(p); }
+Step fetchWith(Bot& bot, const std::string& tag, BotReport* report) {
+    for (int attempt = 0; attempt < 4 && !holding(bot, tag); ++attempt) {
+        SceneObject* item = nearestTagged(bot, tag);
+        if (!item) return Step::Failed;
+        const Step s = pressWith(bot, *item, kAction, report);
+        if (s != Step::Done) return s;
+        bot.run(0.1);
+    }
+    return holding(bot, tag) ? Step::Done : Step::Failed;
+}
+
+}  // namespace
+
+Step pressOn(Bot& bot, SceneObject& target, const std::string& button) {
+    return pressWith(bot, target, button, nullptr);
+}
+Step pressOn(Bot& bot, SceneObject& target, BotReport& report, const std::string& button) {
+    return pressWith(bot, target, button, &report);
+}
+Step fetch(Bot& bot, const std::string& tag) { return fetchWith(bot, tag, nullptr); }
+Step fetch(Bot& bot, const std::string& tag, BotReport& report) { return fetchWith(bot, tag, &report); }
+
+bool outOfATrap(Bot& bot) {
+    SceneObject* p = bot.player();
+    if (!p || bot.inControl()) return bot.inControl();
+    SceneObject* trap = nullptr;
+    for (SceneObject* t : bot.engine().findAllWithTag("BearTrapActivated"))
+        if (t->activeInHierarchy() && glm::distance(t->position(), p->position()) < 2.5f) trap = t;
+    if (!trap) return false;
+    if (trace()) std::printf("bot %.1f: held in a trap\n", bot.elapsed());
+    const Vec3 point = trap->position() + Vec3(0, 0.05f, 0);
+    constexpr const char* kRemove = "Canvas/trapButton";
+    // The button may still show from a look before: it frees him only while he looks at the trap.
+    for (double t = 0; t < 5; t += bot.dt()) {
+        SceneObject* cam = bot.object(kCamera);
+        if (!cam) return false;
+        const Vec3 to = point - cam->position();
+        const Vec3 f = cam->forward();
+        const float yawErr = std::atan2(f.z * to.x - f.x * to.z, f.x * to.x + f.z * to.z) * kRad2Deg;
+        const float horizontal = std::max(1e-3f, std::sqrt(to.x * to.x + to.z * to.z));
+        const float wantDown = std::atan2(-to.y, horizontal) * kRad2Deg;
+        const float down = std::asin(std::clamp(-f.y, -1.0f, 1.0f)) * kRad2Deg;
+        if (std::fabs(yawErr) < 4 && std::fabs(down - wantDown) < 4 && bot.object(kRemove)) break;
+        bot.look(std::clamp(yawErr * 2.0f, -30.0f, 30.0f), std::clamp(down - wantDown, -30.0f, 30.0f));
+        bot.frame();
+    }
+    bot.look(0, 0);
+    if (bot.object(kRemove))
+        bot.hold(
+            kRemove, [&] { return bot.inControl(); }, 6);
+    if (trace()) {
+        SceneObject* cam = bot.object(kCamera);
+        std::printf("bot %.1f: remove button %d, free %d; trap (%.2f %.2f %.2f), looking (%.2f %.2f %.2f)\n",
+                    bot.elapsed(), int(bot.object(kRemove) != nullptr), int(bot.inControl()), point.x, point.y, point.z,
+                    cam ? cam->forward().x : 0.0f, cam ? cam->forward().y : 0.0f, cam ? cam->forward().z : 0.0f);
+    }
+    return bot.inControl();
+}
+
 SceneObject* nearest(Bot& bot, const std::string& tag) { return nearestTagged(bot, tag); }
-bool inDanger(Bot& bot) { return danger(bot); }
-void keepAwayFromHer(Bot& bot) { keepAway(bot); }
 
 bool anyTagged(Bot& bot, const std::string& tag) {
     for (SceneObject* o : bot.engine().findAllWithTag(tag))
@@ -457,17 +731,6 @@ bool anyTagged(Bot& bot, const std::string& tag) {
 bool holding(const Bot& bot, const std::string& tag) {
     const PickUp::Item* it = itemInHand(bot);
     return it && tag == it->tag;
-}
-
-Step fetch(Bot& bot, const std::string& tag) {
-    for (int attempt = 0; attempt < 4 && !holding(bot, tag); ++attempt) {
-        SceneObject* item = nearestTagged(bot, tag);
-        if (!item) return Step::Failed;
-        const Step s = pressOn(bot, *item);
-        if (s != Step::Done) return s;
-        bot.run(0.1);
-    }
-    return holding(bot, tag) ? Step::Done : Step::Failed;
 }
 
 }  // namespace scenario::reach

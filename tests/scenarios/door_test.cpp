@@ -75,9 +75,6 @@ std::string caseName(const testing::TestParamInfo<DoorCase>& i) {
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(EachDifficulty, DoorScenario,
-                         testing::Values(DoorCase{"Practice", 8}, DoorCase{"Easy", 1}, DoorCase{"Normal", 5},
-                                         DoorCase{"Extreme", 1}, DoorCase{"Easy", 1, 2}),
+                         testing::Values(DoorCase{"Practice", 8}, DoorCase{"Easy", 2}, DoorCase{"Normal", 1},
+                                         DoorCase{"Hard", 8}, DoorCase{"Extreme", 1}, DoorCase{"Easy", 1, 2}),
                          caseName);
-// On Hard she still catches him on every seed tried in this house (1..40, first run): kept, switched
-// off, until the bot gets past her there.
-INSTANTIATE_TEST_SUITE_P(DISABLED_NotYetPastHerOnHard, DoorScenario, testing::Values(DoorCase{"Hard", 5, 0}), caseName);
