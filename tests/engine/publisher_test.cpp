@@ -1,6 +1,7 @@
 // The publisher bridge: calls out by name, answers queued and delivered to named objects in
 // phase 1 of a later frame, answers for nothing dropped, calls held until a platform side exists.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -159,7 +160,7 @@ TEST(PublisherBridge, CallsMadeBeforeAPlatformSideIsAttachedAreHeldAndMadeInOrde
 }
 
 TEST(PublisherBridge, TheStandInReadsItsAnswersAndNamesABadField) {
-    const std::string path = ::testing::TempDir() + "publisher_standin.json";
+    const std::string path = ::testing::TempDir() + "publisher_standin_" + std::to_string(getpid()) + ".json";
     {
         std::ofstream f(path);
         f << R"({ "answers": { "SetPolicy": "1", "SetEmail": 5 },

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
+
+#include <unistd.h>
 
 #include "core/settings_keys.h"
 #include "enemy/EnemyAIVorla.h"
@@ -87,7 +90,8 @@ TEST(BotScenario, CaughtEveryDayTheRunIsLostAfterTheFifthDay) {
     // Three lost runs in a row on one settings file: each plays the film the stored rotation
     // picks (the car first on a fresh install, then the guillotine, then she stands over him) and
     // ends in the menu, each film as long as its timeline.
-    const std::string prefs = ::testing::TempDir() + "days_bot_settings.json";
+    // Named by the process: several checkouts may run this test on one machine at once.
+    const std::string prefs = ::testing::TempDir() + "days_bot_settings_" + std::to_string(getpid()) + ".json";
     std::remove(prefs.c_str());
     struct Run {
         const char* film;

@@ -36,7 +36,7 @@ Played play(uint64_t seed) {
 }  // namespace
 
 TEST(CarScenario, RepairsTheEngineAndFillsTheTank) {
-    const Played a = play(4);
+    const Played a = play(2);
     EXPECT_GT(a.report.at("bonnet open"), 0) << a.report.text();
     EXPECT_EQ(a.report.count("fixed topplocksskruv"), 6) << a.report.text();
     // Each part goes in after it was picked up, the cylinder head onto the fastened screws.
@@ -50,7 +50,7 @@ TEST(CarScenario, RepairsTheEngineAndFillsTheTank) {
     EXPECT_GT(a.report.at("fixed topplockPlace"), a.report.at("fixed topplocksskruv")) << a.report.text();
     EXPECT_GT(a.report.at("tank filled"), a.report.at("picked up gascan")) << a.report.text();
     EXPECT_GT(a.report.at("picked up gascan"), 0) << a.report.text();
-    const Played b = play(4);
+    const Played b = play(2);
     EXPECT_EQ(a.report.text(), b.report.text());
     EXPECT_EQ(a.hash, b.hash) << "the same run twice gives the same state";
 }

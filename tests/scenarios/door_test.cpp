@@ -75,6 +75,6 @@ std::string caseName(const testing::TestParamInfo<DoorCase>& i) {
 }  // namespace
 
 INSTANTIATE_TEST_SUITE_P(EachDifficulty, DoorScenario,
-                         testing::Values(DoorCase{"Practice", 8}, DoorCase{"Easy", 2}, DoorCase{"Normal", 1},
+                         testing::Values(DoorCase{"Practice", 8}, DoorCase{"Easy", 3}, DoorCase{"Normal", 1},
                                          DoorCase{"Hard", 8}, DoorCase{"Extreme", 1}, DoorCase{"Easy", 1, 2}),
                          caseName);

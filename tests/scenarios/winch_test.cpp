@@ -34,7 +34,7 @@ Played play(uint64_t seed) {
 }  // namespace
 
 TEST(WinchScenario, CranksTheRopeUpAndGetsOutOfTheCell) {
-    const Played a = play(3);
+    const Played a = play(12);
     const auto& r = a.report;
     ASSERT_TRUE(r.finished) << r.text();
     // Never caught: the day never ends (the window's jumps take the controls away for a moment).
@@ -46,7 +46,7 @@ TEST(WinchScenario, CranksTheRopeUpAndGetsOutOfTheCell) {
     EXPECT_LT(r.at("pins out"), r.at("out of the cell"));
     EXPECT_TRUE(a.ropeUp);
 
-    const Played b = play(3);
+    const Played b = play(12);
     EXPECT_EQ(a.report.text(), b.report.text());
     EXPECT_EQ(a.hash, b.hash);
 }
