@@ -11,7 +11,6 @@
 
 #include "enemy/EnemyAIVorla.h"
 #include "engine/navigation.h"
-#include "engine/physics.h"
 
 namespace scenario {
 
@@ -87,20 +86,6 @@ bool sheIsOnTheFlight(const Bot& bot) {
     return at.y > kUpper + 0.8f && at.y < kAttic - 0.3f && at.x > kBoxWest && at.x < 10;
 }
 
-// She sees him: his camera in her view cone, nothing in between.
-bool sheSeesHim(const Bot& bot) {
-    SceneObject* eye = bot.object("VorlaParent/VorlaEye");
-    SceneObject* cam = bot.object("Player/playerHead/Main Camera");
-    SceneObject* p = bot.player();
-    if (!eye || !cam || !p) return false;
-    const Vec3 d = cam->position() - eye->position();
-    const float n = glm::length(d);
-    if (n > 25 || n < 1e-3f) return n < 1e-3f;
-    if (glm::dot(eye->forward(), d / n) < std::cos(glm::radians(55.0f))) return false;
-    auto hit = bot.engine().module<PhysicsModule>()->raycast(eye->position(), d / n, n, -257);
-    return !hit || hit->object == p || (hit->body && &hit->body->object() == p);
-}
-
 // She is within `keepBack` of him on his floor.
 bool tooClose(const Bot& bot, float keepBack = kKeepBack) {
     const Vec3 h = herAt(bot), p = feetOf(bot);
@@ -164,7 +149,7 @@ bool waitForHerToClimb(Bot& bot, double until) {
     const auto comesHisWay = [&] {
         const auto g = herGoal(bot);
         const bool toTheGuestRoom = g && std::fabs(g->y - kUpper) < 1 && g->x > 10 && g->z < 6;
-        return sheSeesHim(bot) || (toTheGuestRoom && std::fabs(herAt(bot).y - kUpper) < 2);
+        return reach::inHerView(bot) || (toTheGuestRoom && std::fabs(herAt(bot).y - kUpper) < 2);
     };
     while (bot.elapsed() < until) {
         if (caught(bot)) return false;
